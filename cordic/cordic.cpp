@@ -1,0 +1,82 @@
+#include "cordic/cordic.h"
+
+#include <cmath>
+
+CordicTables cordic_tables{};
+
+void cordic_init()
+{
+    CordicTables& t = cordic_tables;
+    t.one = 16384;
+    t.round_half = static_cast<uint16_t>(t.one >> 1);
+    t.half_turn = static_cast<uint16_t>(t.one << 1);
+    t.three_quarter_turn = static_cast<uint16_t>(t.one + t.half_turn);
+
+    // arc_tan[i] = arctan(2^-i) as a fraction of a right angle, rounded by
+    // adding 0.5 and truncating.
+    const double half_pi = 1.5707963267948966;
+    int32_t p = 1;
+    for (int i = 0; i < cordic_steps; ++i) {
+        t.arc_tan[i] = static_cast<int16_t>(std::atan(1.0 / p) / half_pi * t.one + 0.5);
+        p = 2 * p;
+    }
+
+    // Each step lengthens the vector by sqrt(1 + 4^-i); starting x at `one`
+    // over the product of those lengths makes the rotation end on the unit
+    // circle.  The last d used is 4^13, so d needs 32 bits.
+    double product = 1.0;
+    int32_t d = 1;
+    for (int i = 0; i < cordic_steps; ++i) {
+        product = (d + 1) * product / d;
+        d = 4 * d;
+    }
+    t.gain = static_cast<int16_t>(t.one * (1.0 / std::sqrt(product)) + 0.5);
+}
+
+// The rotation is written without branches on the data: the direction of each
+// step is a sign mask m (0 or -1) taken from z, and "add or subtract v" is
+// v ^ m - m.  Random angles then cost the same as sequential ones, and the
+// only dependency chain is the fourteen steps themselves.  The results are
+// bit-identical to the plain if/else form of the steps for every angle.
+//
+// x, y and z are kept in 32 bits: no step takes any of them beyond +-16388,
+// so 32-bit arithmetic gives exactly what 16-bit arithmetic gives, and the
+// results are reduced to 16 bits at the end.
+void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
+{
+    const CordicTables& t = cordic_tables;
+
+    // Fold into the first quadrant.  `one` is 2^14, so the top two bits of
+    // the angle are the quadrant (0 to 3): below one, below half_turn, below
+    // three_quarter_turn, or above.  Quadrants 1 and 3 (counting from 0) are
+    // mirrored: r = one - (angle mod one), which gives r = 16384 for the
+    // angles 16384 and 49152.
+    const int32_t quadrant = angle >> 14;
+    const int32_t low = angle & 0x3FFF;
+    const int32_t mirror = -(quadrant & 1);
+    const int32_t r = ((low ^ mirror) - mirror) + (mirror & t.one);
+
+    int32_t x = t.gain;
+    int32_t y = 0;
+    int32_t z = -r;  // the angle still to turn, negated
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 14
+#endif
+    for (int i = 0; i < cordic_steps; ++i) {
+        const int32_t m = z >> 31;  // -1: turn counter-clockwise; 0: clockwise
+        const int32_t step_x = ((y >> i) ^ m) - m;
+        const int32_t step_y = ((x >> i) ^ m) - m;
+        const int32_t step_z = (t.arc_tan[i] ^ m) - m;
+        x += step_x;
+        y -= step_y;
+        z -= step_z;
+    }
+
+    // Unfold: cosine is negative in quadrants 1 and 2, sine in 2 and 3.
+    const int32_t negate_cos = -(((quadrant + 1) >> 1) & 1);
+    const int32_t negate_sin = -(quadrant >> 1);
+    cosine = static_cast<int16_t>((x ^ negate_cos) - negate_cos);
+    sine = static_cast<int16_t>((y ^ negate_sin) - negate_sin);
+}

@@ -1,0 +1,37 @@
+// Fixed-point sine and cosine by CORDIC rotation.
+//
+// Angles are unsigned 16-bit "CORDIC units": 65,536 to a full turn, 16,384 to
+// a right angle, so angle arithmetic wraps round a full turn by itself.
+// Values are signed 16-bit with 16,384 standing for 1.0 (sign bit, one integer
+// bit, fourteen fraction bits).
+#pragma once
+
+#include <cstdint>
+
+// Number of shift-and-add rotation steps of the engine.
+inline constexpr int cordic_steps = 14;
+
+// The constants and arctangent table read by every rotation.  Filled once by
+// cordic_init(); all zero before that.
+struct CordicTables {
+    uint16_t one;                   // 16384: fixed-point 1.0, and the quarter-turn angle
+    uint16_t round_half;            // 8192: rounding addend for products scaled by `one`
+    uint16_t half_turn;             // 32768: 180 degrees
+    uint16_t three_quarter_turn;    // 49152: 270 degrees
+    int16_t gain;                   // 9949: `one` over the magnification of 14 steps
+    int16_t arc_tan[cordic_steps];  // arctan(2^-i) in angle units
+};
+
+// The one process-wide instance.
+extern CordicTables cordic_tables;
+
+// Builds cordic_tables (floating point is used here and nowhere else in the
+// engine).  Call once at start-up, before any cordic_sin_cos.
+void cordic_init();
+
+// Sine and cosine of `angle` (any of the 65,536 angles) in units of 1/16384,
+// by fourteen add/subtract/arithmetic-shift steps: no multiplication, no
+// division, no floating point, no allocation.  The absolute error against the
+// true values is at most 0.00064 in the first quadrant (about 11 units of
+// 1/16384); the extreme results are -16388 and 16388.
+void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine);

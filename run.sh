@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds cordic-bench (optimised, program only) and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+need_packages cmake ninja-build g++ pkg-config libncurses-dev
+
+cmake --preset app >/dev/null
+cmake --build --preset app --target cordic-bench >/dev/null
+exec ./build/app/app/cordic-bench

@@ -1,0 +1,187 @@
+#include "cordic/cordic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+class Cordic : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cordic_init(); }
+};
+
+struct Step {
+    int16_t x, y, z;
+};
+
+// The rotation written plainly, as the method states it: the fold by
+// comparisons against the table constants, then fourteen if/else steps in
+// 16-bit variables.  The engine's branch-free form must agree with it bit for
+// bit.  When `trace` is given it receives x, y and z after every step.
+void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine, std::vector<Step>* trace = nullptr)
+{
+    const CordicTables& t = cordic_tables;
+    int quadrant;
+    uint16_t r;
+    if (angle < t.one) {
+        quadrant = 1;
+        r = angle;
+    } else if (angle < t.half_turn) {
+        quadrant = 2;
+        r = static_cast<uint16_t>(t.half_turn - angle);
+    } else if (angle < t.three_quarter_turn) {
+        quadrant = 3;
+        r = static_cast<uint16_t>(angle - t.half_turn);
+    } else {
+        quadrant = 4;
+        r = static_cast<uint16_t>(-angle);
+    }
+    int16_t x = t.gain;
+    int16_t y = 0;
+    int16_t z = static_cast<int16_t>(-r);
+    for (int i = 0; i < cordic_steps; ++i) {
+        const int16_t old_x = x;
+        const int16_t old_y = y;
+        if (z < 0) {
+            z = static_cast<int16_t>(z + t.arc_tan[i]);
+            x = static_cast<int16_t>(old_x - (old_y >> i));
+            y = static_cast<int16_t>(old_y + (old_x >> i));
+        } else {
+            z = static_cast<int16_t>(z - t.arc_tan[i]);
+            x = static_cast<int16_t>(old_x + (old_y >> i));
+            y = static_cast<int16_t>(old_y - (old_x >> i));
+        }
+        if (trace) trace->push_back({x, y, z});
+    }
+    cosine = (quadrant == 1 || quadrant == 4) ? x : static_cast<int16_t>(-x);
+    sine = (quadrant == 1 || quadrant == 2) ? y : static_cast<int16_t>(-y);
+}
+
+TEST_F(Cordic, TablesAreExact)
+{
+    const CordicTables& t = cordic_tables;
+    EXPECT_EQ(t.one, 16384);
+    EXPECT_EQ(t.round_half, 8192);
+    EXPECT_EQ(t.half_turn, 32768);
+    EXPECT_EQ(t.three_quarter_turn, 49152);
+    EXPECT_EQ(t.gain, 9949);
+    const int16_t arc_tan[cordic_steps] = {8192, 4836, 2555, 1297, 651, 326, 163, 81, 41, 20, 10, 5, 3, 1};
+    for (int i = 0; i < cordic_steps; ++i) EXPECT_EQ(t.arc_tan[i], arc_tan[i]) << "entry " << i;
+}
+
+TEST_F(Cordic, EdgeAngles)
+{
+    struct Case {
+        uint16_t angle;
+        int16_t sine, cosine;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, -1, 16388, "zero: the residual angle is 0, so the first step turns clockwise"},
+        {1, 4, 16383, "smallest positive angle"},
+        {8192, 11586, 11585, "45 degrees: sine and cosine differ by one unit"},
+        {10923, 14191, 8191, "60 degrees: the hexagon's turn"},
+        {16383, 16383, 4, "last angle of quadrant 1"},
+        {16384, 16383, -4, "quarter turn folds as quadrant 2 with r = 16384"},
+        {16385, 16383, -4, "first angle past the quarter turn"},
+        {32768, 1, -16388, "half turn: quadrant 3 with r = 0"},
+        {49152, -16383, 4, "three quarters folds as quadrant 4 with r = 16384"},
+        {65535, -4, 16383, "last angle: 16-bit negation gives r = 1"},
+    };
+    for (const Case& c : cases) {
+        int16_t s = 0x5555;
+        int16_t co = 0x5555;
+        cordic_sin_cos(c.angle, s, co);
+        EXPECT_EQ(s, c.sine) << c.angle << ": " << c.why;
+        EXPECT_EQ(co, c.cosine) << c.angle << ": " << c.why;
+    }
+}
+
+TEST_F(Cordic, SixtyDegreeRotationPassesThroughEveryStep)
+{
+    const Step expected[cordic_steps] = {
+        {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
+        {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
+        {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
+    };
+    std::vector<Step> trace;
+    int16_t s;
+    int16_t c;
+    reference_sin_cos(10923, s, c, &trace);
+    ASSERT_EQ(trace.size(), static_cast<size_t>(cordic_steps));
+    for (int i = 0; i < cordic_steps; ++i) {
+        EXPECT_EQ(trace[i].x, expected[i].x) << "step " << i;
+        EXPECT_EQ(trace[i].y, expected[i].y) << "step " << i;
+        EXPECT_EQ(trace[i].z, expected[i].z) << "step " << i;
+    }
+    EXPECT_EQ(s, 14191);
+    EXPECT_EQ(c, 8191);
+}
+
+TEST_F(Cordic, EngineMatchesPlainStepsForEveryAngle)
+{
+    int mismatches = 0;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        int16_t s, c, ref_s, ref_c;
+        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+        reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
+        if (s != ref_s || c != ref_c) {
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "angle " << a << ": engine (" << s << ", " << c << ") plain (" << ref_s << ", "
+                              << ref_c << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Cordic, EveryAngleIsWithinTheErrorBound)
+{
+    // Worst case over the full turn, in units of 1/16384: the first-quadrant
+    // figure 0.00064 is 10.5 units; the folds mirror it into the other three.
+    const double bound = 11.0 / 16384;
+    double worst = 0;
+    uint16_t worst_angle = 0;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        int16_t s, c;
+        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+        const double radians = a / 16384.0 * pi / 2.0;
+        const double e =
+            std::max(std::fabs(std::sin(radians) - s / 16384.0), std::fabs(std::cos(radians) - c / 16384.0));
+        if (e > worst) {
+            worst = e;
+            worst_angle = static_cast<uint16_t>(a);
+        }
+    }
+    EXPECT_LE(worst, bound) << "at angle " << worst_angle;
+}
+
+// The first quadrant measured exactly as the statistics screen does: the
+// sine looked at before the cosine, the sum of both absolute differences, the
+// mean over 32,768 differences, each shown with "%8.5f".
+TEST_F(Cordic, FirstQuadrantWorstAndAverage)
+{
+    const double one = cordic_tables.one;
+    double worst = 0.0;
+    double total = 0.0;
+    for (uint16_t u = 0; u < cordic_tables.one; ++u) {
+        int16_t s, c;
+        cordic_sin_cos(u, s, c);
+        const double a = u / one * pi / 2.0;
+        const double es = std::fabs(std::sin(a) - s / one);
+        const double ec = std::fabs(std::cos(a) - c / one);
+        if (es > worst) worst = es;
+        if (ec > worst) worst = ec;
+        total = es + ec + total;
+    }
+    const double average = 0.5 * total / one;
+    char text[64];
+    std::snprintf(text, sizeof text, "%8.5f %8.5f", worst, average);
+    EXPECT_STREQ(text, " 0.00064  0.00011");
+}
+
+}  // namespace

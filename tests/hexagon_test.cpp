@@ -1,0 +1,90 @@
+#include "hexagon/hexagon.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cordic/cordic.h"
+
+// Shows a vertex as (x, y) in failure messages.
+void PrintTo(const Point16& p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+
+namespace {
+
+using HexagonRoutine = void (*)(int16_t, int16_t, int16_t, int16_t);
+
+struct Variant {
+    const char* name;
+    HexagonRoutine routine;
+};
+
+void PrintTo(const Variant& v, std::ostream* os)
+{
+    *os << v.name;
+}
+
+class Hexagon : public ::testing::TestWithParam<Variant> {
+protected:
+    static void SetUpTestSuite() { cordic_init(); }
+
+    // Fills the buffer with a pattern first, so that an entry the routine
+    // forgot to write shows up.
+    static void run(int16_t cx, int16_t cy, int16_t sx, int16_t sy)
+    {
+        for (Point16& p : hexagon_vertices) p = {-12345, -12345};
+        GetParam().routine(cx, cy, sx, sy);
+    }
+};
+
+TEST_P(Hexagon, TimingWorkloadGivesTheSevenVertices)
+{
+    run(320, 240, 400, 305);
+    const Point16 expected[7] = {{400, 305}, {304, 342}, {224, 277}, {240, 175}, {336, 138}, {416, 203}, {400, 305}};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(hexagon_vertices[k], expected[k]) << "vertex " << k;
+}
+
+// On the non-negative grid that the bench draws on.  (The rounding rule,
+// add 0.5 and truncate toward zero, moves a negative floating-point
+// coordinate one unit toward zero, so a negative centre is not kept exactly
+// by hexagon_float.)
+TEST_P(Hexagon, StartAtTheCentreStaysThere)
+{
+    for (const Point16 centre : {Point16{0, 0}, Point16{320, 240}, Point16{32767, 1}}) {
+        run(centre.x, centre.y, centre.x, centre.y);
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(hexagon_vertices[k], centre) << "vertex " << k;
+    }
+}
+
+// Any int16 arguments, the extremes included, are valid: the last entry
+// closes the outline on the start point, and (under the sanitizers) no
+// intermediate value overflows.
+TEST_P(Hexagon, LastEntryClosesTheOutlineForAnyArguments)
+{
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> any16(-32768, 32767);
+    const int16_t extremes[] = {-32768, -1, 0, 1, 32767};
+    auto check = [](int16_t sx, int16_t sy) {
+        EXPECT_EQ(hexagon_vertices[0], (Point16{sx, sy}));
+        EXPECT_EQ(hexagon_vertices[6], (Point16{sx, sy}));
+    };
+    for (int16_t cx : extremes)
+        for (int16_t sx : extremes) {
+            run(cx, cx, sx, static_cast<int16_t>(-sx - 1));
+            check(sx, static_cast<int16_t>(-sx - 1));
+        }
+    for (int i = 0; i < 2000; ++i) {
+        const auto cx = static_cast<int16_t>(any16(random)), cy = static_cast<int16_t>(any16(random));
+        const auto sx = static_cast<int16_t>(any16(random)), sy = static_cast<int16_t>(any16(random));
+        run(cx, cy, sx, sy);
+        check(sx, sy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoutines, Hexagon,
+                         ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"float", hexagon_float}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
