@@ -1,0 +1,183 @@
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/number_entry.h"
+#include "console/screen_model.h"
+#include "console/terminal.h"
+
+namespace {
+
+// The one screen of the program.
+ScreenModel screen = make_screen_model();
+
+// PC codes read from the terminal but not yet handed out: the scan code
+// after a 0, or a key that key_waiting has seen.
+uint8_t pending_codes[4];
+int pending_count = 0;
+
+uint8_t take_pending()
+{
+    const uint8_t code = pending_codes[0];
+    for (int i = 1; i < pending_count; ++i) pending_codes[i - 1] = pending_codes[i];
+    --pending_count;
+    return code;
+}
+
+// Queues the PC codes of a key press; false for a key that has none.
+bool queue_key(const KeyPress& press)
+{
+    uint8_t codes[2];
+    const int count = pc_key_codes(press, codes);
+    for (int i = 0; i < count; ++i) pending_codes[pending_count++] = codes[i];
+    return count > 0;
+}
+
+void show()
+{
+    terminal_show(screen);
+}
+
+// The refusal shown by read_unsigned, centred on the row below the field.
+constexpr char refusal_text[] = "Enter a whole number from 0 to 65535.";
+
+// Shows the entry's text at the field, blanks out what was there before
+// beyond it, and leaves the cursor after the text.
+void show_field(const NumberEntry& entry, int column, int row, int shown_length)
+{
+    model_move(screen, column, row);
+    for (int i = 0; i < entry.length; ++i) model_put(screen, static_cast<uint8_t>(entry.text[i]));
+    for (int i = entry.length; i < shown_length; ++i) model_put(screen, ' ');
+    model_move(screen, column + entry.length, row);
+    show();
+}
+
+}  // namespace
+
+const char* console_open()
+{
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(console_close);
+        registered = true;
+    }
+    const char* problem = terminal_open();
+    if (!problem) {
+        screen.changed_rows = (1u << screen_rows) - 1;
+        show();
+    }
+    return problem;
+}
+
+void console_close()
+{
+    terminal_close();
+}
+
+void clear_screen()
+{
+    model_clear(screen);
+    show();
+}
+
+void move_cursor(int column, int row)
+{
+    model_move(screen, column, row);
+    show();
+}
+
+uint8_t get_attribute()
+{
+    return screen.attribute;
+}
+
+void set_attribute(uint8_t attribute)
+{
+    screen.attribute = attribute;
+}
+
+void put_char(uint8_t character)
+{
+    model_put(screen, character);
+    show();
+}
+
+void put_text(const char* text)
+{
+    model_put_text(screen, text);
+    show();
+}
+
+void print_formatted(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    put_text(text);
+}
+
+uint16_t read_unsigned()
+{
+    const int column = screen.column;
+    const int row = screen.row;
+    // Room up to the right edge, so the field never wraps.
+    NumberEntry entry = make_number_entry(screen_columns - column);
+    int shown_length = 0;
+
+    // The refusal goes on the row below the field (above it on the last
+    // row); what it covers is put back once a number is accepted.
+    const int message_row = row < screen_rows ? row + 1 : row - 1;
+    Cell covered[screen_columns];
+    bool message_shown = false;
+
+    for (;;) {
+        uint16_t value = 0;
+        const EntryEvent event = number_entry_key(entry, read_key(), value);
+        switch (event) {
+            case EntryEvent::none:
+                break;
+            case EntryEvent::changed:
+                show_field(entry, column, row, shown_length);
+                shown_length = entry.length;
+                break;
+            case EntryEvent::refused: {
+                if (!message_shown) {
+                    for (int c = 0; c < screen_columns; ++c) covered[c] = screen.cells[message_row - 1][c];
+                    message_shown = true;
+                }
+                const uint8_t saved = screen.attribute;
+                screen.attribute = static_cast<uint8_t>((saved & 0xF0) | 0x04);  // red on the current background
+                model_move(screen, (screen_columns - static_cast<int>(sizeof refusal_text - 1)) / 2 + 1, message_row);
+                model_put_text(screen, refusal_text);
+                screen.attribute = saved;
+                show_field(entry, column, row, shown_length);
+                shown_length = 0;
+                break;
+            }
+            case EntryEvent::accepted:
+                if (message_shown) {
+                    for (int c = 0; c < screen_columns; ++c) screen.cells[message_row - 1][c] = covered[c];
+                    screen.changed_rows |= 1u << (message_row - 1);
+                    show();
+                }
+                return value;
+        }
+    }
+}
+
+uint8_t read_key()
+{
+    while (pending_count == 0) queue_key(terminal_wait_key());
+    return take_pending();
+}
+
+bool key_waiting()
+{
+    KeyPress press;
+    while (pending_count == 0 && terminal_poll_key(press)) queue_key(press);
+    return pending_count > 0;
+}

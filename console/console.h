@@ -1,0 +1,70 @@
+// The text console and clock that the test screens run on: an 80x25 screen
+// of code page 437 characters with PC colour attributes, a keyboard read key
+// by key, and the time of day.  Positions are 1-based: column 1 to 80, row 1
+// to 25.  Every output call is visible on the terminal before it returns.
+#pragma once
+
+#include <cstdint>
+
+// A time of day.  hour is 0 to 23; hundredths 0 to 99.
+struct ClockReading {
+    uint8_t minute;
+    uint8_t hour;
+    uint8_t hundredths;
+    uint8_t second;
+};
+
+// Takes over the terminal: full screen, keys without echo, colours.  Returns
+// nullptr on success, or a one-line description of why the program cannot run
+// here (not a terminal, unknown or incapable terminal type, smaller than
+// 80x25); the terminal is then untouched.
+const char* console_open();
+
+// Gives the terminal back as it was found.  Safe to call more than once; also
+// runs at exit and before the program dies of SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT.
+void console_close();
+
+// Every cell becomes a blank in the current attribute; cursor to (1, 1).
+void clear_screen();
+
+// Next output starts at (column, row); a position off the screen leaves the
+// cursor where it is.
+void move_cursor(int column, int row);
+
+// The PC attribute used by clear_screen, put_char, put_text and
+// print_formatted: bits 0-3 foreground, 4-6 background, 7 blink.
+uint8_t get_attribute();
+void set_attribute(uint8_t attribute);
+
+// One code page 437 character at the cursor; the cursor moves one column on,
+// to the next row after column 80, scrolling after row 25.  "\n" goes to
+// column 1 of the next row and "\r" to column 1 of this one.
+void put_char(uint8_t character);
+
+// UTF-8 text written as put_char writes each of its characters, in code page
+// 437; a character that code page 437 lacks shows as "?".
+void put_text(const char* text);
+
+// printf-style formatting, then put_text.  Output is at most 511 bytes.
+[[gnu::format(printf, 1, 2)]] void print_formatted(const char* format, ...);
+
+// Reads a whole number 0 to 65535 typed at the cursor and ended by Enter.
+// Typed characters echo; Backspace deletes, Escape clears; leading blanks and
+// empty lines are skipped.  Anything else (letters, signs, a decimal point,
+// a number above 65535) is refused: a short message appears on the row below
+// and the field is cleared for a new entry.  When a valid number is entered
+// the message row is put back as it was.  The Enter is consumed.
+uint16_t read_unsigned();
+
+// Waits for one key press and returns its code page 437 character code,
+// without echo.  Escape is 27, Enter 13, Backspace 8.  A key without a
+// character code (arrows, Home, F1, ...) gives 0, and its PC scan code on the
+// next call.  A resize of the terminal is no key press.
+uint8_t read_key();
+
+// Whether a key press is waiting for read_key, without taking it.
+bool key_waiting();
+
+// The local time of day, to the hundredth of a second.
+void read_clock(ClockReading& reading);

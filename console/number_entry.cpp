@@ -1,0 +1,71 @@
+#include "console/number_entry.h"
+
+NumberEntry make_number_entry(int capacity)
+{
+    NumberEntry entry{};
+    if (capacity < 1) capacity = 1;
+    if (capacity > number_entry_capacity) capacity = number_entry_capacity;
+    entry.capacity = static_cast<uint8_t>(capacity);
+    return entry;
+}
+
+namespace {
+
+// The value of the text, or -1 when it is not a whole number 0 to 65535.
+int32_t parse(const NumberEntry& entry)
+{
+    int end = entry.length;
+    while (end > 0 && entry.text[end - 1] == ' ') --end;
+    if (end == 0) return -1;
+    int32_t value = 0;
+    for (int i = 0; i < end; ++i) {
+        const char c = entry.text[i];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+        if (value > 0xFFFF) return -1;
+    }
+    return value;
+}
+
+}  // namespace
+
+EntryEvent number_entry_key(NumberEntry& entry, uint8_t key, uint16_t& value)
+{
+    if (entry.skip_scan_code) {
+        entry.skip_scan_code = false;
+        return EntryEvent::none;
+    }
+    switch (key) {
+        case 0:
+            entry.skip_scan_code = true;
+            return EntryEvent::none;
+        case 13:
+        case 10: {
+            if (entry.length == 0) return EntryEvent::none;
+            const int32_t parsed = parse(entry);
+            if (parsed < 0) {
+                entry.length = 0;
+                return EntryEvent::refused;
+            }
+            value = static_cast<uint16_t>(parsed);
+            return EntryEvent::accepted;
+        }
+        case 8:
+            if (entry.length == 0) return EntryEvent::none;
+            --entry.length;
+            return EntryEvent::changed;
+        case 27:
+        case 21:
+            if (entry.length == 0) return EntryEvent::none;
+            entry.length = 0;
+            return EntryEvent::changed;
+        default:
+            break;
+    }
+    const bool blank = key == ' ' || key == '\t';
+    if ((key < 0x20 && !blank) || key == 0x7F) return EntryEvent::none;
+    if (blank && entry.length == 0) return EntryEvent::none;
+    if (entry.length >= entry.capacity) return EntryEvent::none;
+    entry.text[entry.length++] = blank ? ' ' : static_cast<char>(key);
+    return EntryEvent::changed;
+}

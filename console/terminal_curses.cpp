@@ -1,0 +1,398 @@
+// The terminal through ncursesw: the screen model painted cell by cell,
+// keys decoded by ncurses and mapped to the console's keys, and the terminal
+// restored on every way out.
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h>
+#include <term.h>
+
+#include "console/cp437.h"
+#include "console/terminal.h"
+
+namespace {
+
+SCREEN* curses_screen = nullptr;
+bool utf8 = false;
+
+enum class Colours { none, eight, sixteen };
+Colours colours = Colours::none;
+
+// PC colour number (0 to 7) -> curses colour.  PC red (4) is ANSI red (1).
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// ---------------------------------------------------------------- signals
+
+// The signal that asked the program to end, handled at the next console
+// call: a blocking key read returns at once (no SA_RESTART), and no test
+// runs long between console calls.
+volatile sig_atomic_t pending_signal = 0;
+
+extern "C" void note_signal(int sig)
+{
+    pending_signal = sig;
+}
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Installed before ncurses starts, so that ncurses leaves these signals to
+// us and the terminal is restored by the same path as every other way out.
+void install_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (const int sig : ending_signals) sigaction(sig, &action, nullptr);
+}
+
+// Restores the terminal, then dies of the signal as if it had not been
+// caught, so that the parent sees why the program ended.
+[[noreturn]] void end_by_signal(int sig)
+{
+    terminal_close();
+    std::signal(sig, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void act_on_signal()
+{
+    if (pending_signal != 0) end_by_signal(pending_signal);
+}
+
+// The terminal is gone (hang-up, end of input): nothing more can be shown
+// or read, so the program ends at once instead of spinning on errors.
+[[noreturn]] void end_terminal_lost()
+{
+    terminal_close();
+    std::exit(1);
+}
+
+// ---------------------------------------------------------------- painting
+
+// Curses colour pair and attributes for a PC attribute.  Pair 0 is light
+// grey on black (the terminal's default colours), so the numbering maps
+// foreground 7 on background 0 to 0.  With eight colours, or none, a bright
+// foreground is shown bold.
+void curses_attributes(uint8_t pc, attr_t& attributes, short& pair)
+{
+    const int foreground = pc & 0x0F;
+    const int background = (pc >> 4) & 0x07;
+    attributes = (pc & 0x80) ? A_BLINK : A_NORMAL;
+    switch (colours) {
+        case Colours::sixteen:
+            pair = static_cast<short>(background * 16 + (foreground ^ 7));
+            break;
+        case Colours::eight:
+            pair = static_cast<short>(background * 8 + (7 - (foreground & 7)));
+            if (foreground & 8) attributes |= A_BOLD;
+            break;
+        case Colours::none:
+            pair = 0;
+            if (foreground != 7) attributes |= A_BOLD;
+            if (background != 0) attributes |= A_REVERSE;
+            break;
+    }
+}
+
+// Light grey on black, the PC's normal text, is drawn in the terminal's own
+// default colours: the screen then looks the same in any colour scheme, and
+// beyond the 80x25 screen on a larger terminal.  Every other colour is the
+// terminal's numbered colour.
+short foreground_colour(int pc)
+{
+    if (pc == 7) return -1;
+    return static_cast<short>(curses_colour[pc & 7] + (pc & 8));
+}
+
+short background_colour(int pc)
+{
+    return pc == 0 ? -1 : curses_colour[pc];
+}
+
+void init_colours()
+{
+    const char* no_color = std::getenv("NO_COLOR");
+    if (!has_colors() || (no_color && *no_color)) return;
+    start_color();
+    use_default_colors();
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+        colours = Colours::sixteen;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg) {
+                const int pair = bg * 16 + (fg ^ 7);
+                if (pair != 0) init_pair(static_cast<short>(pair), foreground_colour(fg), background_colour(bg));
+            }
+    } else if (COLOR_PAIRS >= 64) {
+        colours = Colours::eight;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg) {
+                const int pair = bg * 8 + (7 - fg);
+                if (pair != 0) init_pair(static_cast<short>(pair), foreground_colour(fg), background_colour(bg));
+            }
+    }
+}
+
+// Under a locale that is not UTF-8 the wide box characters cannot be shown:
+// code page 437's line-drawing characters go through the terminal's own
+// line-drawing set (double lines as single ones), the rest of the upper half
+// as "?".  Each entry is a code page 437 byte and the VT100 line-drawing
+// letter that curses keys its ACS_ characters by (ACS_ULCORNER is 'l').
+struct LineDrawing {
+    uint8_t byte;
+    char acs;
+};
+
+constexpr LineDrawing line_drawing[] = {
+    {0xC9, 'l'}, {0xDA, 'l'}, {0xBB, 'k'}, {0xBF, 'k'}, {0xC8, 'm'}, {0xC0, 'm'}, {0xBC, 'j'}, {0xD9, 'j'},
+    {0xCD, 'q'}, {0xC4, 'q'}, {0xBA, 'x'}, {0xB3, 'x'}, {0xCC, 't'}, {0xC3, 't'}, {0xB9, 'u'}, {0xB4, 'u'},
+    {0xCB, 'w'}, {0xC2, 'w'}, {0xCA, 'v'}, {0xC1, 'v'}, {0xCE, 'n'}, {0xC5, 'n'}, {0xDB, '0'}, {0xB0, 'a'},
+    {0xB1, 'a'}, {0xB2, 'a'}, {0xF8, 'f'}, {0xF1, 'g'}, {0xF9, '~'}, {0xFA, '~'}, {0x07, '~'},
+};
+
+chtype fallback_character(uint8_t byte)
+{
+    if (byte >= 0x20 && byte < 0x7F) return byte;
+    for (const LineDrawing& d : line_drawing)
+        if (d.byte == byte) return NCURSES_ACS(d.acs);
+    return byte == 0 ? ' ' : '?';
+}
+
+void paint_cell(int row, int column, const Cell& cell)
+{
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+    curses_attributes(cell.attribute, attributes, pair);
+    // Writing the bottom-right cell returns ERR although the character is
+    // placed, so the results are not checked.
+    if (utf8) {
+        const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, attributes, pair, nullptr);
+        mvadd_wch(row, column, &wide);
+    } else {
+        mvaddch(row, column, fallback_character(cell.character) | attributes | COLOR_PAIR(pair));
+    }
+}
+
+// The last screen shown, painted again in full after a resize.
+ScreenModel* shown_screen = nullptr;
+
+void repaint_after_resize()
+{
+    if (!shown_screen) return;
+    // The terminal may have dropped or moved what it showed (rows cut off
+    // when it shrank), so everything is sent anew.
+    clearok(curscr, TRUE);
+    erase();
+    shown_screen->changed_rows = (1u << screen_rows) - 1;
+    terminal_show(*shown_screen);
+}
+
+// ---------------------------------------------------------------- keys
+
+struct CursesKey {
+    int code;
+    Key key;
+};
+
+constexpr CursesKey curses_keys[] = {
+    {KEY_ENTER, Key::enter},
+    {KEY_BACKSPACE, Key::backspace},
+    {KEY_UP, Key::up},
+    {KEY_DOWN, Key::down},
+    {KEY_LEFT, Key::left},
+    {KEY_RIGHT, Key::right},
+    {KEY_HOME, Key::home},
+    {KEY_END, Key::end},
+    {KEY_PPAGE, Key::page_up},
+    {KEY_NPAGE, Key::page_down},
+    {KEY_IC, Key::insert},
+    {KEY_DC, Key::del},
+    {KEY_A1, Key::home},
+    {KEY_A3, Key::page_up},
+    {KEY_B2, Key::keypad_centre},
+    {KEY_C1, Key::end},
+    {KEY_C3, Key::page_down},
+    {KEY_BTAB, Key::shift_tab},
+    {KEY_F(1), Key::f1},
+    {KEY_F(2), Key::f2},
+    {KEY_F(3), Key::f3},
+    {KEY_F(4), Key::f4},
+    {KEY_F(5), Key::f5},
+    {KEY_F(6), Key::f6},
+    {KEY_F(7), Key::f7},
+    {KEY_F(8), Key::f8},
+    {KEY_F(9), Key::f9},
+    {KEY_F(10), Key::f10},
+    {KEY_F(11), Key::f11},
+    {KEY_F(12), Key::f12},
+};
+
+// A key press from what wget_wch returned; false for what is no key press
+// the PC knows (a resize, mouse events, keys outside the table).
+bool to_key_press(int status, wint_t code, KeyPress& press)
+{
+    if (status == OK) {
+        press = {Key::character, static_cast<char32_t>(code)};
+        return true;
+    }
+    if (code == KEY_RESIZE) {
+        repaint_after_resize();
+        return false;
+    }
+    for (const CursesKey& k : curses_keys)
+        if (k.code == static_cast<int>(code)) {
+            press = {k.key, 0};
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------- start
+
+char problem_text[160];
+
+// Checks, before anything is sent to the terminal, that the program can run
+// on it; nullptr if it can.
+const char* check_terminal()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return "TERM is not set; set it to your terminal's type (for example xterm-256color)";
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        std::snprintf(problem_text, sizeof problem_text, "unknown terminal type \"%s\" (TERM)", term);
+        return problem_text;
+    }
+    const char* cup = tigetstr("cup");
+    int rows = tigetnum("lines");
+    int cols = tigetnum("cols");
+    del_curterm(cur_term);
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        std::snprintf(problem_text, sizeof problem_text, "terminal type \"%s\" cannot move the cursor", term);
+        return problem_text;
+    }
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        cols = size.ws_col;
+    }
+    if (rows < screen_rows || cols < screen_columns) {
+        std::snprintf(problem_text, sizeof problem_text,
+                      "the terminal is %dx%d; it needs at least %dx%d (columns x rows)", cols, rows, screen_columns,
+                      screen_rows);
+        return problem_text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* terminal_open()
+{
+    if (curses_screen) return nullptr;
+    // Only the character type follows the user's locale: number formatting
+    // must keep its "." whatever the locale.
+    std::setlocale(LC_CTYPE, "");
+    // The size comes from the terminal itself: LINES and COLUMNS in the
+    // environment would override it, and keep overriding it after every
+    // resize.
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    if (const char* problem = check_terminal()) return problem;
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    install_signal_handlers();
+    curses_screen = newterm(nullptr, stdout, stdin);
+    if (!curses_screen) return "the terminal could not be set up";
+    set_term(curses_screen);
+    cbreak();
+    noecho();
+    nonl();  // Enter arrives as 13
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    set_escdelay(25);  // a lone Escape is seen at once
+    curs_set(1);
+    init_colours();
+    return nullptr;
+}
+
+void terminal_close()
+{
+    if (!curses_screen) return;
+    endwin();
+    delscreen(curses_screen);
+    curses_screen = nullptr;
+    shown_screen = nullptr;
+    std::fflush(stdout);
+}
+
+void terminal_show(ScreenModel& screen)
+{
+    act_on_signal();
+    if (!curses_screen) return;
+    shown_screen = &screen;
+    const int visible_rows = LINES < screen_rows ? LINES : screen_rows;
+    const int visible_columns = COLS < screen_columns ? COLS : screen_columns;
+    for (int row = 0; row < visible_rows; ++row) {
+        if (!(screen.changed_rows & (1u << row))) continue;
+        for (int column = 0; column < visible_columns; ++column) paint_cell(row, column, screen.cells[row][column]);
+    }
+    screen.changed_rows = 0;
+    if (screen.row <= LINES && screen.column <= COLS) move(screen.row - 1, screen.column - 1);
+    refresh();
+}
+
+KeyPress terminal_wait_key()
+{
+    for (;;) {
+        act_on_signal();
+        errno = 0;
+        wint_t code = 0;
+        const int status = wget_wch(stdscr, &code);
+        if (status == ERR) {
+            act_on_signal();
+            // Interrupted by a signal that is not ours to act on (a stop
+            // and continue, say): read again.  Any other failure means the
+            // terminal is gone.
+            if (errno == EINTR) continue;
+            end_terminal_lost();
+        }
+        KeyPress press;
+        if (to_key_press(status, code, press)) return press;
+    }
+}
+
+bool terminal_poll_key(KeyPress& press)
+{
+    act_on_signal();
+    nodelay(stdscr, TRUE);
+    bool found = false;
+    for (;;) {
+        wint_t code = 0;
+        const int status = wget_wch(stdscr, &code);
+        if (status == ERR) break;
+        if (to_key_press(status, code, press)) {
+            found = true;
+            break;
+        }
+    }
+    nodelay(stdscr, FALSE);
+    return found;
+}

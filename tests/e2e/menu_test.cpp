@@ -1,0 +1,108 @@
+// The menu: its rows and colours, and what every key does there.
+#include <string>
+
+#include "tests/e2e/bench_screen.h"
+
+namespace {
+
+using MenuTest = BenchTest;
+
+TEST_F(MenuTest, SixteenRowsWithRedHotKeysOverGrey)
+{
+    start_at_menu();
+    expect_menu_alone();
+    for (int row = 1; row <= 16; ++row)
+        for (int column = 26; column <= 51; ++column) {
+            const VTermScreenCell cell = term.cell(column, row);
+            bool hot = false;
+            for (const HotKeyCell& k : menu_hot_keys) hot = hot || (k.column == column && k.row == row);
+            if (hot)
+                EXPECT_TRUE(is_red(cell)) << "hot key at column " << column << ", row " << row;
+            else
+                EXPECT_TRUE(is_default_colour(cell)) << "column " << column << ", row " << row;
+        }
+    for (const HotKeyCell& k : menu_hot_keys) EXPECT_EQ(term.text_at(k.column, k.row, 1), std::string(1, k.letter));
+    quit_and_expect_success();
+}
+
+// The three keys of each menu row open the same test; every test leads back
+// to a menu drawn on a cleared screen.
+TEST_F(MenuTest, DigitUpperAndLowerCaseKeysOfEachRowOpenTheSameTest)
+{
+    struct Row {
+        const char* keys;
+        int column, row;
+        const char* shows;   // what the test shows first
+        const char* finish;  // keys that take it back to the menu
+    };
+    const Row rows[] = {
+        {"1Dd", 25, 20, "Enter angle, in degrees : ", "7\rx"},
+        {"2Cc", 22, 20, "Enter angle, in CORDIC units : ", "7\rx"},
+        {"3Ll", 14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║", "\x1b"},
+        {"4Ss", 25, 19, "║   Press <ESC> to quit.   ║", ""},
+        {"5Tt", 25, 19, "║   Timing .............   ║", ""},
+    };
+    start_at_menu();
+    for (const Row& r : rows)
+        for (const char* k = r.keys; *k; ++k) {
+            SCOPED_TRACE(std::string("key ") + *k);
+            term.type(std::string(1, *k));
+            ASSERT_TRUE(term.wait_for_text(r.column, r.row, r.shows)) << term.dump();
+            if (*r.finish) {
+                term.type(r.finish);
+            } else {
+                // The statistics and timing tests end on their key prompt.
+                ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+                term.type(" ");
+            }
+            ASSERT_TRUE(wait_for_menu()) << term.dump();
+            term.settle(30ms);
+            expect_menu_alone();
+        }
+    quit_and_expect_success();
+}
+
+// Escape, Enter, and keys of no row (a code above 127 among them) only draw
+// the menu again; it still answers its keys afterwards.
+TEST_F(MenuTest, OtherKeysRedrawTheMenu)
+{
+    start_at_menu();
+    for (const char* key : {"\x1b", "\r", "x", "7", "0", " ", "é", "\b"}) {
+        SCOPED_TRACE(std::string("key ") + key);
+        term.type(key);
+        term.settle(60ms);
+        ASSERT_TRUE(menu_is_up(term)) << term.dump();
+        expect_menu_alone();
+    }
+    term.type("1");
+    EXPECT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+    term.type("0\rx");
+    ASSERT_TRUE(wait_for_menu());
+    quit_and_expect_success();
+}
+
+// A key without a character code arrives as 0 and then its scan code: the 0
+// only redraws the menu, and the scan code is taken as a key of its own.
+TEST_F(MenuTest, TwoCodeKeysDispatchTheirScanCode)
+{
+    start_at_menu();
+    term.function_key(10);  // scan code 68, "D"
+    EXPECT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+    term.type("1\rx");
+    ASSERT_TRUE(wait_for_menu());
+    term.function_key(9);  // scan code 67, "C"
+    EXPECT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+    term.type("1\rx");
+    ASSERT_TRUE(wait_for_menu());
+    term.key(VTERM_KEY_UP);    // scan code 72, "H": no row
+    term.key(VTERM_KEY_HOME);  // 71, "G": no row
+    term.settle(60ms);
+    expect_menu_alone();
+    term.key(VTERM_KEY_PAGEDOWN);  // scan code 81, "Q": quit
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "tests/e2e/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void append_utf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes UTF-8 into code points (the expected texts of the tests).
+std::u32string decode_utf8(std::string_view text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + k < text.size(); ++k) c = c << 6 | (text[i + k] & 0x3F);
+        out += static_cast<char32_t>(c);
+        i += length;
+    }
+    return out;
+}
+
+std::string rstrip(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal() : PtyTerminal(Options{}) {}
+
+PtyTerminal::PtyTerminal(Options options) : options_(std::move(options))
+{
+    vt_ = vterm_new(options_.rows, options_.columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &PtyTerminal::write_to_program, this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal()
+{
+    if (child_ > 0 && !reaped_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    vterm_free(vt_);
+}
+
+void PtyTerminal::write_to_program(const char* bytes, size_t length, void* self)
+{
+    const int fd = static_cast<PtyTerminal*>(self)->master_;
+    while (length > 0 && fd >= 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void PtyTerminal::start(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const std::string path = program.empty() ? std::string(CORDIC_BENCH_PATH) : program;
+    std::vector<std::string> argv_text{path};
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : options_.environment)
+        if (!value.empty()) env_text.push_back(name + "=" + value);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
+    std::vector<char*> argv;
+    for (auto& s : argv_text) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& s : env_text) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(options_.rows);
+    size.ws_col = static_cast<unsigned short>(options_.columns);
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    slave_name_ = ttyname(slave) ? ttyname(slave) : "";
+    tcgetattr(slave, &initial_modes_);
+    child_ = fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+        close(master_);
+        login_tty(slave);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(slave);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtyTerminal::type(std::string_view text)
+{
+    for (const char32_t c : decode_utf8(text)) {
+        switch (c) {
+            case U'\r':
+                key(VTERM_KEY_ENTER);
+                break;
+            case U'\x1b':
+                key(VTERM_KEY_ESCAPE);
+                break;
+            case U'\b':
+                key(VTERM_KEY_BACKSPACE);
+                break;
+            default:
+                vterm_keyboard_unichar(vt_, c, VTERM_MOD_NONE);
+        }
+    }
+}
+
+void PtyTerminal::key(VTermKey key, VTermModifier modifiers)
+{
+    vterm_keyboard_key(vt_, key, modifiers);
+}
+
+void PtyTerminal::function_key(int n)
+{
+    key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)));
+}
+
+void PtyTerminal::control(char letter)
+{
+    vterm_keyboard_unichar(vt_, static_cast<uint32_t>(letter), VTERM_MOD_CTRL);
+}
+
+void PtyTerminal::send_raw(std::string_view bytes)
+{
+    write_to_program(bytes.data(), bytes.size(), this);
+}
+
+VTermScreenCell PtyTerminal::cell(int column, int row) const
+{
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+}
+
+std::string PtyTerminal::text_at(int column, int row, int length) const
+{
+    std::string text;
+    for (int c = column; c < column + length && c <= options_.columns; ++c) {
+        const VTermScreenCell cell = this->cell(c, row);
+        if (cell.chars[0] == 0) {
+            text += ' ';
+            continue;
+        }
+        for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) append_utf8(text, cell.chars[k]);
+    }
+    return text;
+}
+
+std::string PtyTerminal::row(int row) const
+{
+    return rstrip(text_at(1, row, options_.columns));
+}
+
+std::pair<int, int> PtyTerminal::cursor() const
+{
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col + 1, pos.row + 1};
+}
+
+std::string PtyTerminal::dump() const
+{
+    std::string text = "screen:\n";
+    for (int r = 1; r <= options_.rows; ++r) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%2d|", r);
+        text += number + row(r) + "\n";
+    }
+    const auto [column, row] = cursor();
+    text += "cursor at column " + std::to_string(column) + ", row " + std::to_string(row) + "\n";
+    return text;
+}
+
+void PtyTerminal::pump(int timeout_ms)
+{
+    if (master_ < 0) return;
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;  // EAGAIN: all read; EIO: the program has closed the terminal
+        output_.append(buffer, static_cast<size_t>(n));
+        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    }
+    vterm_screen_flush_damage(screen_);
+}
+
+bool PtyTerminal::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pump(0);
+        if (done()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pump(static_cast<int>(std::min<long>(left.count(), 20)));
+    }
+}
+
+bool PtyTerminal::wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout)
+{
+    const int length = static_cast<int>(decode_utf8(text).size());
+    return wait_until([&] { return text_at(column, row, length) == text; }, timeout);
+}
+
+bool PtyTerminal::wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout)
+{
+    return wait_until([&] { return this->row(row) == rstrip(std::string(text)); }, timeout);
+}
+
+void PtyTerminal::settle(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) pump(10);
+}
+
+bool PtyTerminal::running()
+{
+    if (child_ <= 0 || reaped_) return false;
+    if (waitpid(child_, &wait_status_, WNOHANG) == child_) reaped_ = true;
+    return !reaped_;
+}
+
+bool PtyTerminal::wait_exit(ExitStatus& status, std::chrono::milliseconds timeout)
+{
+    if (!wait_until([&] { return !running(); }, timeout)) return false;
+    pump(0);
+    status.exited = WIFEXITED(wait_status_);
+    status.code = status.exited ? WEXITSTATUS(wait_status_) : -1;
+    status.signal = WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_) : 0;
+    return true;
+}
+
+void PtyTerminal::send_signal(int sig) const
+{
+    if (child_ > 0 && !reaped_) kill(child_, sig);
+}
+
+void PtyTerminal::resize(int rows, int columns)
+{
+    options_.rows = rows;
+    options_.columns = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+}
+
+void PtyTerminal::hang_up()
+{
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+termios PtyTerminal::current_modes() const
+{
+    termios modes{};
+    const int fd = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+        tcgetattr(fd, &modes);
+        close(fd);
+    }
+    return modes;
+}

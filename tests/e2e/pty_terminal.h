@@ -1,0 +1,108 @@
+// A real terminal for end-to-end tests: the program runs on a
+// pseudo-terminal whose output is read by libvterm, so a test sees the cells,
+// colours and cursor that a person would see, and sends keys as a terminal
+// sends them.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+struct ExitStatus {
+    bool exited = false;  // ended by exit(); otherwise by a signal
+    int code = -1;        // exit code, when exited
+    int signal = 0;       // the signal, when not exited
+};
+
+class PtyTerminal {
+public:
+    struct Options {
+        int rows = 25;
+        int columns = 80;
+        // Environment of the program.  An empty value leaves the variable
+        // unset.  ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS are passed on
+        // from the test's own environment.
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    };
+
+    PtyTerminal();
+    explicit PtyTerminal(Options options);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Starts `program` (the bench by default) with `arguments`.
+    void start(const std::string& program = "", const std::vector<std::string>& arguments = {});
+
+    // Keys as the terminal sends them: each character of `text` typed, "\r"
+    // as Enter, "\x1b" as Escape, "\b" as Backspace.
+    void type(std::string_view text);
+    void key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+    void function_key(int n);
+    void control(char letter);
+    // Bytes straight to the program's input.
+    void send_raw(std::string_view bytes);
+
+    // Row `row` (1-based) as UTF-8, every column, trailing blanks removed.
+    std::string row(int row) const;
+    // `length` characters from (column, row).
+    std::string text_at(int column, int row, int length) const;
+    VTermScreenCell cell(int column, int row) const;
+    // 1-based column and row of the cursor.
+    std::pair<int, int> cursor() const;
+    // The whole screen, rows numbered, for failure messages.
+    std::string dump() const;
+
+    // Feeds the program's output into the terminal until `done` holds (true)
+    // or `timeout` passes (false).  `done` is checked after every chunk.
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+    // Until `text` stands at (column, row).
+    bool wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+    // Until row `row` reads `text` exactly (trailing blanks ignored).
+    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+    // Feeds output for `duration`, whatever comes.
+    void settle(std::chrono::milliseconds duration);
+
+    // Until the program has ended; false on timeout.
+    bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = 10s);
+    bool running();
+    pid_t pid() const { return child_; }
+    void send_signal(int sig) const;
+    // Changes the terminal's size, as a window resize does.
+    void resize(int rows, int columns);
+    // Closes the terminal under the program, as a hang-up does.
+    void hang_up();
+
+    // The terminal's line modes when the program was started, and now.
+    const termios& initial_modes() const { return initial_modes_; }
+    termios current_modes() const;
+
+    // What the program wrote before it took over the screen, or instead of
+    // it (stderr and stdout both go to the terminal).
+    std::string output() const { return output_; }
+
+private:
+    void pump(int timeout_ms);
+    static void write_to_program(const char* bytes, size_t length, void* self);
+
+    Options options_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool reaped_ = false;
+    int wait_status_ = 0;
+    termios initial_modes_{};
+    std::string output_;
+    std::string slave_name_;
+};

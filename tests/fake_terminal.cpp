@@ -1,0 +1,82 @@
+#include "tests/fake_terminal.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "console/cp437.h"
+#include "console/terminal.h"
+
+namespace {
+
+std::deque<KeyPress> script;
+const ScreenModel* shown = nullptr;
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+void fake_keys(const std::vector<KeyPress>& presses)
+{
+    script.assign(presses.begin(), presses.end());
+}
+
+void fake_type(const std::string& text)
+{
+    script.clear();
+    for (const char c : text)
+        script.push_back(c == '\r' ? KeyPress{Key::enter, 0} : KeyPress{Key::character, static_cast<unsigned char>(c)});
+}
+
+const ScreenModel& fake_screen()
+{
+    if (!shown) throw std::runtime_error("nothing has been shown yet");
+    return *shown;
+}
+
+std::string fake_row(int row)
+{
+    std::string text;
+    for (const Cell& cell : fake_screen().cells[row - 1]) append_utf8(text, cp437_to_unicode(cell.character));
+    return text;
+}
+
+const char* terminal_open()
+{
+    return nullptr;
+}
+
+void terminal_close() {}
+
+void terminal_show(ScreenModel& screen)
+{
+    screen.changed_rows = 0;
+    shown = &screen;
+}
+
+KeyPress terminal_wait_key()
+{
+    if (script.empty()) throw std::runtime_error("the test ran out of key presses");
+    const KeyPress press = script.front();
+    script.pop_front();
+    return press;
+}
+
+bool terminal_poll_key(KeyPress& press)
+{
+    if (script.empty()) return false;
+    press = script.front();
+    script.pop_front();
+    return true;
+}
