@@ -1,0 +1,186 @@
+// Menu choices 3 to 5: the degree series, the error statistics and the
+// timing comparison.
+#include <regex>
+#include <string>
+
+#include "tests/e2e/bench_screen.h"
+
+namespace {
+
+using SeriesTest = BenchTest;
+using StatisticsTest = BenchTest;
+using TimingTest = BenchTest;
+
+const char* const series_banner[3] = {
+    "╔═══════════════════════════════════════════════╗",
+    "║   Press <SPACE> to continue, <ESC> to quit.   ║",
+    "╚═══════════════════════════════════════════════╝",
+};
+
+const char* const first_lines[5] = {
+    "  0 deg : dSin =  0.00006   dCos = -0.00024", "  1 deg : dSin = -0.00025   dCos =  0.00021",
+    "  2 deg : dSin = -0.00026   dCos =  0.00012", "  3 deg : dSin = -0.00003   dCos =  0.00003",
+    "  4 deg : dSin = -0.00007   dCos =  0.00001",
+};
+
+bool is_series_line(const std::string& row, int degrees)
+{
+    static const std::regex line(R"(( {0,2}\d{1,2}) deg : dSin = [ -]\d\.\d{5}   dCos = [ -]\d\.\d{5})");
+    std::smatch m;
+    return std::regex_match(row, m, line) && std::stoi(m[1]) == degrees && m[1].length() == 3;
+}
+
+TEST_F(SeriesTest, OneLinePerKeyOnAClearedScreen)
+{
+    start_at_menu();
+    term.type("3");
+    ASSERT_TRUE(term.wait_for_row(5, first_lines[0])) << term.dump();
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(term.row(row), at_column(14, series_banner[row - 1]));
+    EXPECT_EQ(term.row(4), "");
+    for (int row = 6; row <= 25; ++row) EXPECT_EQ(term.row(row), "") << term.dump();
+    EXPECT_EQ(term.cursor(), (std::pair{1, 6}));
+    // Any key but Escape shows the next line, not only the space bar.
+    const char* keys[] = {" ", "x", "\r", "5"};
+    for (int d = 1; d <= 4; ++d) {
+        term.settle(20ms);
+        EXPECT_EQ(term.row(5 + d), "") << "line " << d << " came before its key";
+        term.type(keys[d - 1]);
+        ASSERT_TRUE(term.wait_for_row(5 + d, first_lines[d])) << term.dump();
+    }
+    for (int d = 0; d < 5; ++d) EXPECT_EQ(term.row(5 + d), first_lines[d]);
+    term.type("\x1b");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(30ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+TEST_F(SeriesTest, EscapeAfterTheFirstLineReturnsToTheMenu)
+{
+    start_at_menu();
+    term.type("l");
+    ASSERT_TRUE(term.wait_for_row(5, first_lines[0])) << term.dump();
+    term.settle(20ms);
+    EXPECT_EQ(term.row(6), "");
+    term.type("\x1b");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(30ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+// After row 25 the screen scrolls and the banner goes off the top; ninety
+// keys list 0 to 89 degrees and the key after the last line ends the list.
+TEST_F(SeriesTest, ScrollsAfterTwentyOneLinesAndEndsAfterEightyNine)
+{
+    start_at_menu();
+    term.type("L");
+    ASSERT_TRUE(term.wait_for_row(5, first_lines[0])) << term.dump();
+    for (int d = 1; d <= 20; ++d) {
+        term.type(" ");
+        ASSERT_TRUE(term.wait_until([&] { return is_series_line(term.row(d < 20 ? 5 + d : 24), d); })) << term.dump();
+    }
+    // The line for 20 degrees was written on row 25 and its newline scrolled
+    // the screen by one row.
+    EXPECT_EQ(term.row(1), at_column(14, series_banner[1])) << term.dump();
+    EXPECT_EQ(term.row(2), at_column(14, series_banner[2]));
+    EXPECT_EQ(term.row(3), "");
+    EXPECT_EQ(term.row(4), first_lines[0]);
+    EXPECT_TRUE(is_series_line(term.row(24), 20));
+    EXPECT_EQ(term.row(25), "");
+    for (int d = 21; d <= 89; ++d) {
+        term.type(" ");
+        ASSERT_TRUE(term.wait_until([&] { return is_series_line(term.row(24), d); })) << "line " << d << term.dump();
+    }
+    // 66 to 89 fill rows 1 to 24; the banner is long gone.
+    for (int row = 1; row <= 24; ++row) EXPECT_TRUE(is_series_line(term.row(row), 65 + row)) << term.dump();
+    EXPECT_EQ(term.row(25), "");
+    term.settle(30ms);
+    EXPECT_FALSE(menu_is_up(term));
+    term.type(" ");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(30ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+const char* const statistics_banner[3] = {
+    "╔══════════════════════════╗",
+    "║   Press <ESC> to quit.   ║",
+    "╚══════════════════════════╝",
+};
+
+TEST_F(StatisticsTest, FullRunShowsSixtyFourDotsAndTheReport)
+{
+    start_at_menu();
+    term.type("4");
+    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
+    EXPECT_EQ(term.row(17), "");
+    for (int row = 18; row <= 20; ++row) EXPECT_EQ(term.row(row), at_column(25, statistics_banner[row - 18]));
+    EXPECT_EQ(term.row(21), std::string(64, '.'));
+    EXPECT_EQ(term.row(22), "");
+    EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
+    EXPECT_EQ(term.row(24), "");
+    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    term.type("x");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(30ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+// Escape typed together with the choice is seen at the first dot: the run
+// ends at once with no report and no prompt, straight back to the menu.
+TEST_F(StatisticsTest, EscapeAbandonsTheRun)
+{
+    start_at_menu();
+    term.type("s\x1b");
+    ASSERT_TRUE(
+        term.wait_until([&] { return term.row(19) == at_column(25, statistics_banner[1]) || menu_is_up(term); }));
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(50ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+// Any other key during the run is taken at the next dot and thrown away: the
+// run goes on to its report, and the prompt still waits for a key of its own.
+TEST_F(StatisticsTest, OtherKeysDuringTheRunAreSwallowed)
+{
+    start_at_menu();
+    term.type("Sx");
+    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    EXPECT_EQ(term.row(21), std::string(64, '.'));
+    EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
+    term.settle(100ms);
+    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......")) << "the swallowed key ended the prompt";
+    term.type(" ");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    quit_and_expect_success();
+}
+
+TEST_F(TimingTest, TwoTimesInHundredthsBeneathTheMenu)
+{
+    start_at_menu();
+    term.type("5");
+    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
+    EXPECT_EQ(term.row(18), at_column(25, "╔══════════════════════════╗"));
+    EXPECT_EQ(term.row(19), at_column(25, "║   Timing .............   ║"));
+    EXPECT_EQ(term.row(20), at_column(25, "╚══════════════════════════╝"));
+    EXPECT_EQ(term.row(21), "");
+    EXPECT_TRUE(std::regex_match(term.row(22), std::regex(R"(1000 iterations, CORDIC sin/cos = -?\d{1,5} hundSecs)")))
+        << term.row(22);
+    EXPECT_TRUE(std::regex_match(term.row(23), std::regex(R"(1000 iterations, C's sin/cos = -?\d{1,5} hundSecs)")))
+        << term.row(23);
+    EXPECT_EQ(term.row(24), "");
+    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    term.type("t");
+    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    term.settle(30ms);
+    expect_menu_alone();
+    quit_and_expect_success();
+}
+
+}  // namespace
