@@ -1,5 +1,6 @@
-#include "app/differences.h"
+#include "app/prompts.h"
 #include "app/screens.h"
+#include "cordic/accuracy.h"
 
 void check_degree_angle()
 {
@@ -7,7 +8,7 @@ void check_degree_angle()
     print_formatted("Enter angle, in degrees : ");
     const uint16_t degrees = read_unsigned();
     // The library gets the full angle; the engine gets it reduced to a turn.
-    const Difference d = difference_from_library(degrees_to_angle(degrees), degrees / 180.0 * pi);
+    const Difference d = difference_from_library(degrees_to_angle(degrees), degrees_to_radians(degrees));
     move_cursor(18, 22);
     print_formatted("%u deg : dSin = %8.5f   dCos = %8.5f", degrees, d.sine, d.cosine);
     wait_for_any_key();

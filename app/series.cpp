@@ -1,5 +1,6 @@
-#include "app/differences.h"
+#include "app/prompts.h"
 #include "app/screens.h"
+#include "cordic/accuracy.h"
 
 void list_degree_series()
 {
@@ -13,7 +14,7 @@ void list_degree_series()
     move_cursor(1, 5);
     // After row 25 the screen scrolls and the banner goes off the top.
     for (uint16_t degrees = 0; degrees <= 89; ++degrees) {
-        const Difference d = difference_from_library(degrees_to_angle(degrees), degrees / 180.0 * pi);
+        const Difference d = difference_from_library(degrees_to_angle(degrees), degrees_to_radians(degrees));
         print_formatted("%3u deg : dSin = %8.5f   dCos = %8.5f\n", degrees, d.sine, d.cosine);
         if (read_key() == 27) return;
     }

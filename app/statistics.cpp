@@ -1,7 +1,6 @@
-#include <cmath>
-
-#include "app/differences.h"
+#include "app/prompts.h"
 #include "app/screens.h"
+#include "cordic/accuracy.h"
 #include "cordic/cordic.h"
 
 void error_statistics()
@@ -14,23 +13,17 @@ void error_statistics()
     print_formatted("╚══════════════════════════╝");
     move_cursor(1, 21);
 
-    double worst = 0.0;
-    double total = 0.0;  // sine and cosine differences together
+    ErrorTally tally;
     for (uint16_t u = 0; u < cordic_tables.one; ++u) {
-        const Difference d = difference_from_library(u, cordic_units_to_radians(u));
-        const double es = std::fabs(d.sine);
-        const double ec = std::fabs(d.cosine);
-        if (es > worst) worst = es;
-        if (ec > worst) worst = ec;
-        total = es + ec + total;
+        tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
         // A dot every 256 angles; the keyboard is looked at only here.
         if ((u & 0xFF) == 0) {
             put_char('.');
             if (key_waiting() && read_key() == 27) return;
         }
     }
-    const double average = 0.5 * total / cordic_tables.one;  // over 32,768 differences
+    const double average = 0.5 * tally.total / cordic_tables.one;  // over 32,768 differences
     move_cursor(15, 23);
-    print_formatted("Worst error = %8.5f  Average error = %8.5f", worst, average);
+    print_formatted("Worst error = %8.5f  Average error = %8.5f", tally.worst, average);
     wait_for_any_key();
 }

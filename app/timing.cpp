@@ -1,4 +1,4 @@
-#include "app/differences.h"
+#include "app/prompts.h"
 #include "app/screens.h"
 #include "hexagon/hexagon.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+#include "cordic/accuracy.h"
 
-constexpr double pi = 3.141592653589793;
+namespace {
 
 class Cordic : public ::testing::Test {
 protected:
@@ -160,28 +160,36 @@ TEST_F(Cordic, EveryAngleIsWithinTheErrorBound)
     EXPECT_LE(worst, bound) << "at angle " << worst_angle;
 }
 
-// The first quadrant measured exactly as the statistics screen does: the
-// sine looked at before the cosine, the sum of both absolute differences, the
-// mean over 32,768 differences, each shown with "%8.5f".
+// The first quadrant measured as the statistics screen measures it: the
+// mean over 32,768 differences, each figure shown with "%8.5f".
 TEST_F(Cordic, FirstQuadrantWorstAndAverage)
 {
-    const double one = cordic_tables.one;
-    double worst = 0.0;
-    double total = 0.0;
-    for (uint16_t u = 0; u < cordic_tables.one; ++u) {
-        int16_t s, c;
-        cordic_sin_cos(u, s, c);
-        const double a = u / one * pi / 2.0;
-        const double es = std::fabs(std::sin(a) - s / one);
-        const double ec = std::fabs(std::cos(a) - c / one);
-        if (es > worst) worst = es;
-        if (ec > worst) worst = ec;
-        total = es + ec + total;
-    }
-    const double average = 0.5 * total / one;
+    ErrorTally tally;
+    for (uint16_t u = 0; u < cordic_tables.one; ++u)
+        tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
+    const double average = 0.5 * tally.total / cordic_tables.one;
     char text[64];
-    std::snprintf(text, sizeof text, "%8.5f %8.5f", worst, average);
+    std::snprintf(text, sizeof text, "%8.5f %8.5f", tally.worst, average);
     EXPECT_STREQ(text, " 0.00064  0.00011");
+}
+
+TEST_F(Cordic, DegreesToCordicUnits)
+{
+    struct Case {
+        uint16_t degrees, angle;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 0, "zero"},
+        {1, 182, "182.04 rounds down"},
+        {45, 8192, "an eighth of a turn"},
+        {60, 10923, "10922.67 rounds up"},
+        {90, 16384, "a quarter turn"},
+        {360, 0, "a full turn wraps to zero"},
+        {400, 7282, "past a full turn keeps the rest"},
+        {65535, 2731, "the largest entry is 182 turns and 15 degrees"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(degrees_to_angle(c.degrees), c.angle) << c.degrees << ": " << c.why;
 }
 
 }  // namespace
