@@ -33,10 +33,16 @@ void cordic_init()
     t.gain = static_cast<int16_t>(t.one * (1.0 / std::sqrt(product)) + 0.5);
 }
 
-// The rotation is written without branches on the data: the direction of each
-// step is a sign mask m (0 or -1) taken from z, and "add or subtract v" is
-// v ^ m - m.  Random angles then cost the same as sequential ones, and the
-// only dependency chain is the fourteen steps themselves.  The results are
+// The rotation is written without branches on the data, so that random
+// angles cost the same as sequential ones.  The direction of step i is a
+// sign mask m (0 or -1) taken from z; with it
+//   x - (y >> i)  or  x + (y >> i)   is   (x - m) + ((y ^ m) >> i),
+//   y + (x >> i)  or  y - (x >> i)   is   (y + m) - ((x ^ m) >> i),
+//   z + a         or  z - a          is   z - a + (m & 2a),
+// using that an arithmetic shift commutes with the complement (~v >> i is
+// ~(v >> i)).  That is about a dozen single-cycle operations a step, and a
+// dependency chain of three operations from one step to the next: the
+// processor's integer units, not the chain, set the pace.  The results are
 // bit-identical to the plain if/else form of the steps for every angle.
 //
 // x, y and z are kept in 32 bits: no step takes any of them beyond +-16388,
@@ -66,12 +72,12 @@ void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
 #endif
     for (int i = 0; i < cordic_steps; ++i) {
         const int32_t m = z >> 31;  // -1: turn counter-clockwise; 0: clockwise
-        const int32_t step_x = ((y >> i) ^ m) - m;
-        const int32_t step_y = ((x >> i) ^ m) - m;
-        const int32_t step_z = (t.arc_tan[i] ^ m) - m;
-        x += step_x;
-        y -= step_y;
-        z -= step_z;
+        const int32_t a = t.arc_tan[i];
+        const int32_t next_x = (x - m) + ((y ^ m) >> i);
+        const int32_t next_y = (y + m) - ((x ^ m) >> i);
+        x = next_x;
+        y = next_y;
+        z = z - a + (m & (2 * a));
     }
 
     // Unfold: cosine is negative in quadrants 1 and 2, sine in 2 and 3.

@@ -38,16 +38,21 @@ void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t
 
     hexagon_vertices[0] = {start_x, start_y};
     hexagon_vertices[6] = {start_x, start_y};
-    int16_t x = start_x;
-    int16_t y = start_y;
+    // The turns run on the offsets from the centre.  Reduced to 16 bits,
+    // (x + centre_x) - centre_x is x again, so the offset of each new vertex
+    // is its turned value taken to 16 bits, and the centre is added only to
+    // store it: the same vertices as turning the stored points, with two
+    // fewer operations in the chain from one vertex to the next.
+    int32_t dx = static_cast<int16_t>(start_x - centre_x);
+    int32_t dy = static_cast<int16_t>(start_y - centre_y);
     for (int k = 1; k <= 5; ++k) {
-        const int32_t dx = static_cast<int16_t>(x - centre_x);
-        const int32_t dy = static_cast<int16_t>(y - centre_y);
         // |dx|, |dy| <= 32768 and |s|, |c| <= 16388, so each sum stays below
         // 2^31 in magnitude.
-        x = static_cast<int16_t>(static_cast<int16_t>((dx * c - dy * s + round_half) >> 14) + centre_x);
-        y = static_cast<int16_t>(static_cast<int16_t>((dx * s + dy * c + round_half) >> 14) + centre_y);
-        hexagon_vertices[k] = {x, y};
+        const int32_t turned_x = static_cast<int16_t>((dx * c - dy * s + round_half) >> 14);
+        const int32_t turned_y = static_cast<int16_t>((dx * s + dy * c + round_half) >> 14);
+        dx = turned_x;
+        dy = turned_y;
+        hexagon_vertices[k] = {static_cast<int16_t>(dx + centre_x), static_cast<int16_t>(dy + centre_y)};
     }
 }
 

@@ -83,6 +83,49 @@ TEST_P(Hexagon, LastEntryClosesTheOutlineForAnyArguments)
     }
 }
 
+// The fixed-point routine turns offsets from the centre; the method turns
+// the stored points.  Written plainly here, the method must give the same
+// seven vertices for any arguments.
+void reference_hexagon_cordic(int16_t cx, int16_t cy, int16_t sx, int16_t sy, Point16 (&out)[7])
+{
+    int16_t s;
+    int16_t c;
+    cordic_sin_cos(10923, s, c);
+    out[0] = out[6] = {sx, sy};
+    int16_t x = sx;
+    int16_t y = sy;
+    for (int k = 1; k <= 5; ++k) {
+        const int32_t dx = static_cast<int16_t>(x - cx);
+        const int32_t dy = static_cast<int16_t>(y - cy);
+        x = static_cast<int16_t>(static_cast<int16_t>((dx * c - dy * s + 8192) >> 14) + cx);
+        y = static_cast<int16_t>(static_cast<int16_t>((dx * s + dy * c + 8192) >> 14) + cy);
+        out[k] = {x, y};
+    }
+}
+
+TEST(HexagonCordic, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
+{
+    cordic_init();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> any16(-32768, 32767);
+    const int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
+    auto check = [](int16_t cx, int16_t cy, int16_t sx, int16_t sy) {
+        Point16 expected[7];
+        reference_hexagon_cordic(cx, cy, sx, sy, expected);
+        hexagon_cordic(cx, cy, sx, sy);
+        for (int k = 0; k < 7; ++k)
+            ASSERT_EQ(hexagon_vertices[k], expected[k])
+                << "vertex " << k << " of " << cx << "," << cy << " " << sx << "," << sy;
+    };
+    for (int16_t cx : extremes)
+        for (int16_t cy : extremes)
+            for (int16_t sx : extremes)
+                for (int16_t sy : extremes) check(cx, cy, sx, sy);
+    for (int i = 0; i < 200000; ++i)
+        check(static_cast<int16_t>(any16(random)), static_cast<int16_t>(any16(random)),
+              static_cast<int16_t>(any16(random)), static_cast<int16_t>(any16(random)));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRoutines, Hexagon,
                          ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"float", hexagon_float}),
                          [](const auto& info) { return std::string(info.param.name); });
