@@ -8,6 +8,7 @@
 // benchmark::DoNotOptimize.  Each benchmark times one call per iteration; the
 // cost of the loop and the table read alone is measured as "loop_overhead".
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -242,6 +243,9 @@ CORDIC_BENCHMARK(statistics_run)->Unit(benchmark::kMicrosecond);
 // benchmark kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads cleanly.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -56,11 +56,12 @@ void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
     // the angle are the quadrant (0 to 3): below one, below half_turn, below
     // three_quarter_turn, or above.  Quadrants 1 and 3 (counting from 0) are
     // mirrored: r = one - (angle mod one), which gives r = 16384 for the
-    // angles 16384 and 49152.
+    // angles 16384 and 49152.  The fold uses 16384 as a constant rather than
+    // reading `one`, which keeps a memory load off the start of the chain.
     const int32_t quadrant = angle >> 14;
     const int32_t low = angle & 0x3FFF;
     const int32_t mirror = -(quadrant & 1);
-    const int32_t r = ((low ^ mirror) - mirror) + (mirror & t.one);
+    const int32_t r = ((low ^ mirror) - mirror) + (mirror & 16384);
 
     int32_t x = t.gain;
     int32_t y = 0;
