@@ -2,10 +2,12 @@
 // keys decoded by ncurses and mapped to the console's keys, and the terminal
 // restored on every way out.
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cwchar>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -243,24 +245,67 @@ constexpr CursesKey curses_keys[] = {
     {KEY_F(12), Key::f12},
 };
 
-// A key press from what wget_wch returned; false for what is no key press
-// the PC knows (a resize, mouse events, keys outside the table).
-bool to_key_press(int status, wint_t code, KeyPress& press)
+// Typed characters arrive from ncurses as bytes and are decoded here in the
+// user's locale, one byte at a time.  (ncurses' own wide-character read
+// gathers up to 16 bytes after a byte that is no character, swallowing the
+// keys typed after it.)  A byte that cannot go on the character being
+// decoded ends it: that byte starts afresh, and the bytes before it are
+// dropped.
+mbstate_t key_bytes{};
+bool key_bytes_pending = false;
+
+// Feeds one byte; true with `character` set when it completes a character.
+bool decode_key_byte(unsigned char byte, char32_t& character)
 {
-    if (status == OK) {
-        press = {Key::character, static_cast<char32_t>(code)};
+    for (;;) {
+        const char c = static_cast<char>(byte);
+        wchar_t wide = 0;
+        const size_t result = mbrtowc(&wide, &c, 1, &key_bytes);
+        if (result == static_cast<size_t>(-2)) {
+            key_bytes_pending = true;
+            return false;
+        }
+        const bool restart = result == static_cast<size_t>(-1) && key_bytes_pending;
+        key_bytes = mbstate_t{};
+        key_bytes_pending = false;
+        if (restart) continue;  // the byte may begin a character of its own
+        if (result == static_cast<size_t>(-1)) return false;
+        character = static_cast<char32_t>(wide);
         return true;
     }
+}
+
+// A key press from what wgetch returned; false for what is no key press
+// the PC knows (a resize, mouse events, keys outside the table, part of a
+// character).
+bool to_key_press(int code, KeyPress& press)
+{
+    if (code < KEY_MIN) {
+        char32_t character = 0;
+        if (!decode_key_byte(static_cast<unsigned char>(code), character)) return false;
+        press = {Key::character, character};
+        return true;
+    }
+    // A function key ends any character being decoded.
+    key_bytes = mbstate_t{};
+    key_bytes_pending = false;
     if (code == KEY_RESIZE) {
         repaint_after_resize();
         return false;
     }
     for (const CursesKey& k : curses_keys)
-        if (k.code == static_cast<int>(code)) {
+        if (k.code == code) {
             press = {k.key, 0};
             return true;
         }
     return false;
+}
+
+// Whether the terminal's input has hung up or failed.
+bool input_hung_up()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // ---------------------------------------------------------------- start
@@ -364,18 +409,17 @@ KeyPress terminal_wait_key()
     for (;;) {
         act_on_signal();
         errno = 0;
-        wint_t code = 0;
-        const int status = wget_wch(stdscr, &code);
-        if (status == ERR) {
+        const int code = wgetch(stdscr);
+        if (code == ERR) {
             act_on_signal();
-            // Interrupted by a signal that is not ours to act on (a stop
-            // and continue, say): read again.  Any other failure means the
-            // terminal is gone.
-            if (errno == EINTR) continue;
+            // Interrupted by a signal that is not ours to act on (a stop and
+            // continue, say): read again.  Any other failure of a blocking
+            // read means the terminal is gone.
+            if (errno == EINTR && !input_hung_up()) continue;
             end_terminal_lost();
         }
         KeyPress press;
-        if (to_key_press(status, code, press)) return press;
+        if (to_key_press(code, press)) return press;
     }
 }
 
@@ -385,10 +429,9 @@ bool terminal_poll_key(KeyPress& press)
     nodelay(stdscr, TRUE);
     bool found = false;
     for (;;) {
-        wint_t code = 0;
-        const int status = wget_wch(stdscr, &code);
-        if (status == ERR) break;
-        if (to_key_press(status, code, press)) {
+        const int code = wgetch(stdscr);
+        if (code == ERR) break;  // nothing waiting
+        if (to_key_press(code, press)) {
             found = true;
             break;
         }

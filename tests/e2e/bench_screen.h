@@ -51,6 +51,17 @@ inline bool menu_is_up(const PtyTerminal& term)
            term.text_at(32, 13, 1) == "Q" && term.cursor() == std::pair{46, 15};
 }
 
+// The line modes that a shell relies on are as they were before the bench.
+inline void expect_modes_restored(const PtyTerminal& term)
+{
+    const termios now = term.current_modes();
+    const termios& before = term.initial_modes();
+    const tcflag_t local = ICANON | ECHO | ISIG | IEXTEN;
+    EXPECT_EQ(now.c_lflag & local, before.c_lflag & local) << "local modes not restored";
+    EXPECT_EQ(now.c_iflag & (ICRNL | IXON), before.c_iflag & (ICRNL | IXON)) << "input modes not restored";
+    EXPECT_EQ(now.c_oflag & (OPOST | ONLCR), before.c_oflag & (OPOST | ONLCR)) << "output modes not restored";
+}
+
 // The bench on a pseudo-terminal, started and showing its menu.
 class BenchTest : public ::testing::Test {
 protected:

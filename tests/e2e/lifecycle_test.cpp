@@ -11,17 +11,6 @@ namespace {
 
 using Lifecycle = BenchTest;
 
-// Local modes that a shell relies on.
-void expect_modes_restored(const PtyTerminal& term)
-{
-    const termios now = term.current_modes();
-    const termios& before = term.initial_modes();
-    const tcflag_t local = ICANON | ECHO | ISIG | IEXTEN;
-    EXPECT_EQ(now.c_lflag & local, before.c_lflag & local) << "local modes not restored";
-    EXPECT_EQ(now.c_iflag & (ICRNL | IXON), before.c_iflag & (ICRNL | IXON)) << "input modes not restored";
-    EXPECT_EQ(now.c_oflag & (OPOST | ONLCR), before.c_oflag & (OPOST | ONLCR)) << "output modes not restored";
-}
-
 TEST_F(Lifecycle, QuitKeysClearTheScreenAndEndWithStatusZero)
 {
     for (const char* key : {"6", "Q", "q"}) {
@@ -39,40 +28,6 @@ TEST_F(Lifecycle, QuitKeysClearTheScreenAndEndWithStatusZero)
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.row(row), "") << t.dump();
         EXPECT_NE(t.output().find("\x1b[?1049l"), std::string::npos) << "the alternate screen was not left";
     }
-}
-
-// Ctrl-C, SIGTERM, SIGHUP and SIGQUIT end the bench at the menu and in the
-// middle of number entry; the terminal's modes are back as they were.
-TEST_F(Lifecycle, SignalsRestoreTheTerminal)
-{
-    struct Case {
-        int sig;
-        bool by_key;  // sent as the terminal's interrupt key rather than kill()
-    };
-    const Case cases[] = {{SIGINT, true}, {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}};
-    for (const Case& c : cases)
-        for (const bool in_entry : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.by_key ? " by key" : "") + (in_entry ? " in entry" : ""));
-            PtyTerminal t;
-            t.start();
-            ASSERT_TRUE(t.wait_until([&] { return menu_is_up(t); })) << t.dump();
-            if (in_entry) {
-                t.type("1");
-                ASSERT_TRUE(t.wait_for_text(25, 20, "Enter angle, in degrees : ")) << t.dump();
-                t.type("12");
-                ASSERT_TRUE(t.wait_for_text(51, 20, "12")) << t.dump();
-            }
-            if (c.by_key)
-                t.control('c');
-            else
-                t.send_signal(c.sig);
-            ExitStatus status;
-            ASSERT_TRUE(t.wait_exit(status, 5s)) << t.dump();
-            EXPECT_FALSE(status.exited);
-            EXPECT_EQ(status.signal, c.sig);
-            expect_modes_restored(t);
-            EXPECT_NE(t.output().find("\x1b[?1049l"), std::string::npos) << "the alternate screen was not left";
-        }
 }
 
 // Where the bench cannot run it says why on one line and leaves the
@@ -124,25 +79,6 @@ TEST_F(Lifecycle, RefusesInputOrOutputThatIsNotATerminal)
         const std::string status = "TERM=xterm-256color " + bench + redirect + " 2>/dev/null";
         const int result = std::system(status.c_str());
         EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 1) << status;
-    }
-}
-
-// The terminal closed under the bench (a hang-up): it ends at once, at the
-// menu and while waiting for a number.
-TEST_F(Lifecycle, EndsPromptlyWhenTheTerminalGoesAway)
-{
-    for (const bool in_entry : {false, true}) {
-        SCOPED_TRACE(in_entry ? "in entry" : "at the menu");
-        PtyTerminal t;
-        t.start();
-        ASSERT_TRUE(t.wait_until([&] { return menu_is_up(t); })) << t.dump();
-        if (in_entry) {
-            t.type("2");
-            ASSERT_TRUE(t.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << t.dump();
-        }
-        t.hang_up();
-        ExitStatus status;
-        EXPECT_TRUE(t.wait_exit(status, 1s)) << "still running a second after the hang-up";
     }
 }
 

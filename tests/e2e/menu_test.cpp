@@ -74,6 +74,9 @@ TEST_F(MenuTest, OtherKeysRedrawTheMenu)
         ASSERT_TRUE(menu_is_up(term)) << term.dump();
         expect_menu_alone();
     }
+    // Bytes that are no character in the locale are dropped on their own:
+    // the key after them still counts.
+    term.send_raw("\xBA\xE2\x82");
     term.type("1");
     EXPECT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
     term.type("0\rx");

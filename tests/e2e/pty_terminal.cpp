@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -64,7 +67,7 @@ PtyTerminal::PtyTerminal(Options options) : options_(std::move(options))
 {
     vt_ = vterm_new(options_.rows, options_.columns);
     vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, &PtyTerminal::write_to_program, this);
+    vterm_output_set_callback(vt_, &PtyTerminal::queue_for_program, this);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -80,17 +83,22 @@ PtyTerminal::~PtyTerminal()
     vterm_free(vt_);
 }
 
-void PtyTerminal::write_to_program(const char* bytes, size_t length, void* self)
+// Key bytes and terminal replies are queued and written as the terminal
+// takes them: a blocking write could wait for ever on a program that is
+// itself waiting to write its output.
+void PtyTerminal::queue_for_program(const char* bytes, size_t length, void* self)
 {
-    const int fd = static_cast<PtyTerminal*>(self)->master_;
-    while (length > 0 && fd >= 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
+    auto* term = static_cast<PtyTerminal*>(self);
+    term->pending_input_.append(bytes, length);
+    term->flush_input();
+}
+
+void PtyTerminal::flush_input()
+{
+    while (!pending_input_.empty() && master_ >= 0) {
+        const ssize_t n = write(master_, pending_input_.data(), pending_input_.size());
+        if (n <= 0) return;  // EAGAIN: the terminal's input is full for now
+        pending_input_.erase(0, static_cast<size_t>(n));
     }
 }
 
@@ -102,8 +110,11 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
     for (const auto& [name, value] : options_.environment)
         if (!value.empty()) env_text.push_back(name + "=" + value);
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        bool given = false;
+        for (const auto& entry : options_.environment) given = given || entry.first == name;
+        if (const char* value = std::getenv(name); value && !given) env_text.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> argv;
     for (auto& s : argv_text) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -111,6 +122,7 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     for (auto& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    const std::string error_path = options_.stderr_path;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -123,6 +135,12 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     if (child_ == 0) {
         close(master_);
         login_tty(slave);
+        if (!error_path.empty()) {
+            const int error_file = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (error_file >= 0) dup2(error_file, STDERR_FILENO);
+        }
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT in a test leaves no core file
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -166,7 +184,7 @@ void PtyTerminal::control(char letter)
 
 void PtyTerminal::send_raw(std::string_view bytes)
 {
-    write_to_program(bytes.data(), bytes.size(), this);
+    queue_for_program(bytes.data(), bytes.size(), this);
 }
 
 VTermScreenCell PtyTerminal::cell(int column, int row) const
@@ -218,8 +236,10 @@ std::string PtyTerminal::dump() const
 void PtyTerminal::pump(int timeout_ms)
 {
     if (master_ < 0) return;
-    pollfd fd{master_, POLLIN, 0};
+    flush_input();
+    pollfd fd{master_, static_cast<short>(POLLIN | (pending_input_.empty() ? 0 : POLLOUT)), 0};
     if (poll(&fd, 1, timeout_ms) <= 0) return;
+    flush_input();
     char buffer[8192];
     for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
@@ -263,8 +283,40 @@ void PtyTerminal::settle(std::chrono::milliseconds duration)
 bool PtyTerminal::running()
 {
     if (child_ <= 0 || reaped_) return false;
-    if (waitpid(child_, &wait_status_, WNOHANG) == child_) reaped_ = true;
+    rusage usage{};
+    if (wait4(child_, &wait_status_, WNOHANG, &usage) == child_) {
+        reaped_ = true;
+        reaped_cpu_ms_ = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
     return !reaped_;
+}
+
+long PtyTerminal::peak_resident_kib() const
+{
+    if (child_ <= 0 || reaped_) return -1;
+    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+double PtyTerminal::cpu_ms() const
+{
+    if (reaped_) return reaped_cpu_ms_;
+    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name (which is in parentheses): utime is the
+    // 14th field of the line, stime the 15th.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stol(field);
+    return ticks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool PtyTerminal::wait_exit(ExitStatus& status, std::chrono::milliseconds timeout)

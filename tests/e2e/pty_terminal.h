@@ -33,6 +33,9 @@ public:
         // from the test's own environment.
         std::vector<std::pair<std::string, std::string>> environment = {
             {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+        // When set, the program's standard error goes to this file instead
+        // of the terminal.
+        std::string stderr_path;
     };
 
     PtyTerminal();
@@ -73,7 +76,8 @@ public:
     // Feeds output for `duration`, whatever comes.
     void settle(std::chrono::milliseconds duration);
 
-    // Until the program has ended; false on timeout.
+    // Until the program has ended; false on timeout.  The program's
+    // input keeps being written meanwhile.
     bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = 10s);
     bool running();
     pid_t pid() const { return child_; }
@@ -91,9 +95,17 @@ public:
     // it (stderr and stdout both go to the terminal).
     std::string output() const { return output_; }
 
+    // Peak resident memory of the program (VmHWM), in KiB; -1 once it has
+    // ended.
+    long peak_resident_kib() const;
+    // CPU time the program has used so far (user + system), in ms; once it
+    // has ended and been reaped, its total.
+    double cpu_ms() const;
+
 private:
     void pump(int timeout_ms);
-    static void write_to_program(const char* bytes, size_t length, void* self);
+    void flush_input();
+    static void queue_for_program(const char* bytes, size_t length, void* self);
 
     Options options_;
     VTerm* vt_ = nullptr;
@@ -104,5 +116,7 @@ private:
     int wait_status_ = 0;
     termios initial_modes_{};
     std::string output_;
+    std::string pending_input_;  // keys not yet taken by the terminal
     std::string slave_name_;
+    double reaped_cpu_ms_ = 0;
 };
