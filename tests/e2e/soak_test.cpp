@@ -195,10 +195,13 @@ TEST_F(SoakTest, RandomKeysAndResizes)
     RecordProperty("peak_kib_end", static_cast<int>(memory_at_end));
 #ifndef CORDIC_SANITIZED
     // The program allocates nothing as it runs; a leak would grow with the
-    // keys.  A little slack for the allocator's own bookkeeping.  (Under
+    // keys.  What does move is the terminal library's three screens, which
+    // it allocates anew at every resize (about 550 KiB at 130x50): where the
+    // allocator puts them varies, so the peak settles up to about that much
+    // higher (measured: 368 to 852 KiB over 5,000 to 60,000 keys).  (Under
     // AddressSanitizer freed memory is held back to catch late uses, so the
     // figures are only reported there; its leak check runs at exit.)
-    EXPECT_LE(memory_at_end - memory_at_start, 512) << "peak memory grew over the soak";
+    EXPECT_LE(memory_at_end - memory_at_start, 1536) << "peak memory grew over the soak";
 #endif
 }
 
