@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first in the optimised build, then
-# under AddressSanitizer and UndefinedBehaviorSanitizer.  Warnings are errors
-# when CI is set.
+# Builds everything and runs every test: the unit, end-to-end and soak tests
+# in the optimised build and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz target for a minute
+# (CORDIC_FUZZ_SECONDS).  Warnings are errors when CI is set.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev
+need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
+    clang libclang-rt-dev
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
@@ -18,3 +20,20 @@ for preset in release sanitize; do
     echo "== $preset: tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== fuzz: build"
+cmake --preset fuzz -DCORDIC_WERROR="$werror" >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target input_fuzz
+# The fuzzer adds what it finds to its first corpus folder: a copy, so the
+# committed seeds stay as they are.
+rm -rf build/fuzz/corpus
+cp -r tests/fuzz/corpus build/fuzz/corpus
+seconds=${CORDIC_FUZZ_SECONDS:-60}
+echo "== fuzz: ${seconds} s"
+if ! build/fuzz/tests/fuzz/input_fuzz -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/ build/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
+    tail -n 60 build/fuzz/fuzz.log
+    echo "fuzz: FAILED (the input that failed is in build/fuzz/)"
+    exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' build/fuzz/fuzz.log

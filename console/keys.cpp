@@ -66,3 +66,27 @@ int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2])
     }
     return 0;
 }
+
+bool decode_key_byte(KeyByteDecoder& decoder, unsigned char byte, char32_t& character)
+{
+    for (;;) {
+        const char c = static_cast<char>(byte);
+        wchar_t wide = 0;
+        const size_t result = std::mbrtowc(&wide, &c, 1, &decoder.state);
+        if (result == static_cast<size_t>(-2)) {
+            decoder.pending = true;
+            return false;
+        }
+        const bool restart = result == static_cast<size_t>(-1) && decoder.pending;
+        reset_key_decoder(decoder);
+        if (restart) continue;  // the byte may begin a character of its own
+        if (result == static_cast<size_t>(-1)) return false;
+        character = static_cast<char32_t>(wide);
+        return true;
+    }
+}
+
+void reset_key_decoder(KeyByteDecoder& decoder)
+{
+    decoder = KeyByteDecoder{};
+}

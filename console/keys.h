@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cwchar>
 
 // The keys that the terminal layer tells apart.  The function keys are
 // consecutive.
@@ -46,3 +47,19 @@ struct KeyPress {
 // Backspace 8), 2 for a key without a character code (0, then the scan
 // code), 0 for a character that code page 437 lacks.
 int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2]);
+
+// Typed characters arrive from the terminal as bytes, decoded here in the
+// locale's character set one byte at a time.  A byte that cannot go on the
+// character being decoded ends it: the bytes before are dropped and that
+// byte starts afresh, so a stray byte never swallows the keys typed after
+// it.
+struct KeyByteDecoder {
+    mbstate_t state;
+    bool pending;  // part of a character has been read
+};
+
+// Feeds one byte; true, with `character` set, when it completes a character.
+bool decode_key_byte(KeyByteDecoder& decoder, unsigned char byte, char32_t& character);
+
+// Drops any part of a character read so far (a function key came between).
+void reset_key_decoder(KeyByteDecoder& decoder);

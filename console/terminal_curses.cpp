@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cwchar>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -245,35 +244,10 @@ constexpr CursesKey curses_keys[] = {
     {KEY_F(12), Key::f12},
 };
 
-// Typed characters arrive from ncurses as bytes and are decoded here in the
-// user's locale, one byte at a time.  (ncurses' own wide-character read
-// gathers up to 16 bytes after a byte that is no character, swallowing the
-// keys typed after it.)  A byte that cannot go on the character being
-// decoded ends it: that byte starts afresh, and the bytes before it are
-// dropped.
-mbstate_t key_bytes{};
-bool key_bytes_pending = false;
-
-// Feeds one byte; true with `character` set when it completes a character.
-bool decode_key_byte(unsigned char byte, char32_t& character)
-{
-    for (;;) {
-        const char c = static_cast<char>(byte);
-        wchar_t wide = 0;
-        const size_t result = mbrtowc(&wide, &c, 1, &key_bytes);
-        if (result == static_cast<size_t>(-2)) {
-            key_bytes_pending = true;
-            return false;
-        }
-        const bool restart = result == static_cast<size_t>(-1) && key_bytes_pending;
-        key_bytes = mbstate_t{};
-        key_bytes_pending = false;
-        if (restart) continue;  // the byte may begin a character of its own
-        if (result == static_cast<size_t>(-1)) return false;
-        character = static_cast<char32_t>(wide);
-        return true;
-    }
-}
+// Typed characters arrive from ncurses as bytes (its own wide-character
+// read gathers up to 16 bytes after a byte that is no character, swallowing
+// the keys typed after it), decoded in the user's locale.
+KeyByteDecoder key_bytes{};
 
 // A key press from what wgetch returned; false for what is no key press
 // the PC knows (a resize, mouse events, keys outside the table, part of a
@@ -282,13 +256,12 @@ bool to_key_press(int code, KeyPress& press)
 {
     if (code < KEY_MIN) {
         char32_t character = 0;
-        if (!decode_key_byte(static_cast<unsigned char>(code), character)) return false;
+        if (!decode_key_byte(key_bytes, static_cast<unsigned char>(code), character)) return false;
         press = {Key::character, character};
         return true;
     }
     // A function key ends any character being decoded.
-    key_bytes = mbstate_t{};
-    key_bytes_pending = false;
+    reset_key_decoder(key_bytes);
     if (code == KEY_RESIZE) {
         repaint_after_resize();
         return false;

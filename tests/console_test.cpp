@@ -2,6 +2,7 @@
 // key codes, number entry, and read_unsigned on a scripted keyboard.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,44 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
         ASSERT_EQ(pc_key_codes({static_cast<Key>(static_cast<int>(Key::f1) + n), 0}, codes), 2);
         EXPECT_EQ(codes[1], 59 + n);
     }
+}
+
+// Decoding typed bytes in a UTF-8 locale: a stray byte is dropped on its
+// own and never takes the keys after it with it.
+TEST(KeyCodes, TypedBytesDecodeOneAtATime)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    struct Case {
+        std::string bytes;
+        std::u32string characters;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ab", U"ab", "ASCII"},
+        {"\xC3\xA9", U"\u00E9", "two bytes"},
+        {"\xE2\x82\xAC", U"\u20AC", "three bytes"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600", "four bytes"},
+        {"\xBA"
+         "1",
+         U"1", "a lone continuation byte is dropped"},
+        {"\xE2\x82"
+         "1",
+         U"1", "a cut-off character is dropped, the key after it kept"},
+        {"\xC3\xC3\xA9", U"\u00E9", "a lead byte after a lead byte starts afresh"},
+        {"\xFF\xFEx", U"x", "bytes that never occur in UTF-8"},
+        {"\xC0\x80z", U"z", "an overlong form"},
+    };
+    for (const Case& c : cases) {
+        KeyByteDecoder decoder{};
+        std::u32string out;
+        for (const char b : c.bytes) {
+            char32_t character;
+            if (decode_key_byte(decoder, static_cast<unsigned char>(b), character)) out += character;
+        }
+        EXPECT_EQ(out, c.characters) << c.why;
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 // ------------------------------------------------------------ number entry
