@@ -1,6 +1,10 @@
 #include "cordic/cordic.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
+
+#include "cordic/rotation.h"
 
 CordicTables cordic_tables{};
 
@@ -21,69 +25,45 @@ void cordic_init()
         p = 2 * p;
     }
 
+    t.gain = cordic_gain(cordic_steps);
+}
+
+int16_t cordic_gain(int steps)
+{
     // Each step lengthens the vector by sqrt(1 + 4^-i); starting x at `one`
     // over the product of those lengths makes the rotation end on the unit
-    // circle.  The last d used is 4^13, so d needs 32 bits.
+    // circle.  The last d used for 14 steps is 4^13, so d needs 32 bits.
     double product = 1.0;
     int32_t d = 1;
-    for (int i = 0; i < cordic_steps; ++i) {
+    for (int i = 0; i < steps; ++i) {
         product = (d + 1) * product / d;
         d = 4 * d;
     }
-    t.gain = static_cast<int16_t>(t.one * (1.0 / std::sqrt(product)) + 0.5);
+    return static_cast<int16_t>(16384 * (1.0 / std::sqrt(product)) + 0.5);
 }
 
-// The rotation is written without branches on the data, so that random
-// angles cost the same as sequential ones.  The direction of step i is a
-// sign mask m (0 or -1) taken from z; with it
-//   x - (y >> i)  or  x + (y >> i)   is   (x - m) + ((y ^ m) >> i),
-//   y + (x >> i)  or  y - (x >> i)   is   (y + m) - ((x ^ m) >> i),
-//   z + a         or  z - a          is   z - a + (m & 2a),
-// using that an arithmetic shift commutes with the complement (~v >> i is
-// ~(v >> i)).  That is about a dozen single-cycle operations a step, and a
-// dependency chain of three operations from one step to the next: the
-// processor's integer units, not the chain, set the pace.  The results are
-// bit-identical to the plain if/else form of the steps for every angle.
-//
-// x, y and z are kept in 32 bits: no step takes any of them beyond +-16388,
-// so 32-bit arithmetic gives exactly what 16-bit arithmetic gives, and the
-// results are reduced to 16 bits at the end.
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
 {
-    const CordicTables& t = cordic_tables;
+    cordic_rotate<cordic_steps>(angle, cordic_tables.gain, cordic_tables.arc_tan, sine, cosine);
+}
 
-    // Fold into the first quadrant.  `one` is 2^14, so the top two bits of
-    // the angle are the quadrant (0 to 3): below one, below half_turn, below
-    // three_quarter_turn, or above.  Quadrants 1 and 3 (counting from 0) are
-    // mirrored: r = one - (angle mod one), which gives r = 16384 for the
-    // angles 16384 and 49152.  The fold uses 16384 as a constant rather than
-    // reading `one`, which keeps a memory load off the start of the chain.
-    const int32_t quadrant = angle >> 14;
-    const int32_t low = angle & 0x3FFF;
-    const int32_t mirror = -(quadrant & 1);
-    const int32_t r = ((low ^ mirror) - mirror) + (mirror & 16384);
+namespace {
 
-    int32_t x = t.gain;
-    int32_t y = 0;
-    int32_t z = -r;  // the angle still to turn, negated
-#if defined(__clang__)
-#pragma clang loop unroll(full)
-#elif defined(__GNUC__)
-#pragma GCC unroll 14
-#endif
-    for (int i = 0; i < cordic_steps; ++i) {
-        const int32_t m = z >> 31;  // -1: turn counter-clockwise; 0: clockwise
-        const int32_t a = t.arc_tan[i];
-        const int32_t next_x = (x - m) + ((y ^ m) >> i);
-        const int32_t next_y = (y + m) - ((x ^ m) >> i);
-        x = next_x;
-        y = next_y;
-        z = z - a + (m & (2 * a));
-    }
+using Rotation = void (*)(uint16_t, int16_t, const int16_t*, int16_t&, int16_t&);
 
-    // Unfold: cosine is negative in quadrants 1 and 2, sine in 2 and 3.
-    const int32_t negate_cos = -(((quadrant + 1) >> 1) & 1);
-    const int32_t negate_sin = -(quadrant >> 1);
-    cosine = static_cast<int16_t>((x ^ negate_cos) - negate_cos);
-    sine = static_cast<int16_t>((y ^ negate_sin) - negate_sin);
+template <int... Steps>
+constexpr auto rotations(std::integer_sequence<int, Steps...>)
+{
+    return std::array<Rotation, sizeof...(Steps)>{&cordic_rotate<Steps + 1>...};
+}
+
+// cordic_rotate for 1 to 14 steps.
+constexpr auto rotation_for_steps = rotations(std::make_integer_sequence<int, cordic_steps>{});
+
+}  // namespace
+
+void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t& sine, int16_t& cosine)
+{
+    const int clamped = steps < 1 ? 1 : steps > cordic_steps ? cordic_steps : steps;
+    rotation_for_steps[clamped - 1](angle, gain, cordic_tables.arc_tan, sine, cosine);
 }

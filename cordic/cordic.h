@@ -35,3 +35,14 @@ void cordic_init();
 // true values is at most 0.00064 in the first quadrant (about 11 units of
 // 1/16384); the extreme results are -16388 and 16388.
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine);
+
+// The same rotation with 1 to `cordic_steps` steps (a count outside that
+// range is taken as the nearest end of it), starting from `gain`
+// (cordic_gain(steps) makes it end on the unit circle), on the tables of
+// cordic_init.  For measuring what each step adds; the engine itself is
+// cordic_sin_cos.
+void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t& sine, int16_t& cosine);
+
+// `one` over the magnification of `steps` rotation steps, rounded: 9949 for
+// fourteen.
+int16_t cordic_gain(int steps);

@@ -23,7 +23,8 @@ struct Step {
 // comparisons against the table constants, then fourteen if/else steps in
 // 16-bit variables.  The engine's branch-free form must agree with it bit for
 // bit.  When `trace` is given it receives x, y and z after every step.
-void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine, std::vector<Step>* trace = nullptr)
+void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine, std::vector<Step>* trace = nullptr,
+                       int steps = cordic_steps, int16_t gain = cordic_tables.gain)
 {
     const CordicTables& t = cordic_tables;
     int quadrant;
@@ -41,10 +42,10 @@ void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine, std::vect
         quadrant = 4;
         r = static_cast<uint16_t>(-angle);
     }
-    int16_t x = t.gain;
+    int16_t x = gain;
     int16_t y = 0;
     int16_t z = static_cast<int16_t>(-r);
-    for (int i = 0; i < cordic_steps; ++i) {
+    for (int i = 0; i < steps; ++i) {
         const int16_t old_x = x;
         const int16_t old_y = y;
         if (z < 0) {
@@ -137,6 +138,33 @@ TEST_F(Cordic, EngineMatchesPlainStepsForEveryAngle)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The accuracy report's sweep runs the engine's own rotation with fewer
+// steps; each count must match the plain steps, and fourteen the engine.
+TEST_F(Cordic, FewerStepsMatchThePlainStepsForEveryAngle)
+{
+    EXPECT_EQ(cordic_gain(1), 11585);  // 16384 / sqrt(2)
+    EXPECT_EQ(cordic_gain(2), 10362);  // 16384 / sqrt(2 * 1.25)
+    EXPECT_EQ(cordic_gain(cordic_steps), 9949);
+    for (int steps = 1; steps <= cordic_steps; ++steps) {
+        const int16_t gain = cordic_gain(steps);
+        int mismatches = 0;
+        for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+            int16_t s, c, ref_s, ref_c;
+            cordic_sin_cos_steps(static_cast<uint16_t>(a), steps, gain, s, c);
+            reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c, nullptr, steps, gain);
+            mismatches += s != ref_s || c != ref_c;
+        }
+        EXPECT_EQ(mismatches, 0) << steps << " steps";
+    }
+    for (uint32_t a = 0; a <= 0xFFFF; a += 7) {
+        int16_t s, c, s14, c14;
+        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+        cordic_sin_cos_steps(static_cast<uint16_t>(a), cordic_steps, 9949, s14, c14);
+        ASSERT_EQ(s, s14);
+        ASSERT_EQ(c, c14);
+    }
 }
 
 TEST_F(Cordic, EveryAngleIsWithinTheErrorBound)
