@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
-    clang libclang-rt-dev
+    clang libclang-rt-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON

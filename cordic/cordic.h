@@ -32,8 +32,9 @@ void cordic_init();
 // Sine and cosine of `angle` (any of the 65,536 angles) in units of 1/16384,
 // by fourteen add/subtract/arithmetic-shift steps: no multiplication, no
 // division, no floating point, no allocation.  The absolute error against the
-// true values is at most 0.00064 in the first quadrant (about 11 units of
-// 1/16384); the extreme results are -16388 and 16388.
+// true values is at most 0.000643 (10.54 units of 1/16384; the statistics
+// screen shows it as 0.00064), in every quadrant; the extreme results are
+// -16388 and 16388.
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine);
 
 // The same rotation with 1 to `cordic_steps` steps (a count outside that

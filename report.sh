@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds cordic-report (optimised) and runs it with the arguments given, for
+# example:  ./report.sh --plot=docs/accuracy.svg
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+need_packages cmake ninja-build g++ pkg-config libncurses-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev
+
+cmake --preset report >/dev/null
+cmake --build --preset report --target cordic-report >/dev/null
+exec ./build/report/report/cordic-report "$@"

@@ -1,0 +1,18 @@
+// The true sine and cosine of every angle, against which the report
+// measures: MPFR at 128 bits, rounded to long double.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr uint32_t angle_count = 65536;
+
+struct Reference {
+    std::vector<long double> sine;  // [angle], angle in CORDIC units
+    std::vector<long double> cosine;
+    int precision_bits;  // of the MPFR computation
+    long double bound;   // the reference's own error is below this
+};
+
+// Computes the reference for all 65,536 angles (about 0.15 s).
+Reference compute_reference();
