@@ -5,25 +5,12 @@
 
 #include "console/cp437.h"
 #include "console/terminal.h"
+#include "tests/utf8.h"
 
 namespace {
 
 std::deque<KeyPress> script;
 const ScreenModel* shown = nullptr;
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "console/keys.h"
 #include "console/number_entry.h"
 #include "console/screen_model.h"
+#include "tests/utf8.h"
 
 namespace {
 
@@ -73,25 +74,6 @@ void fuzz_number_entry(const uint8_t* data, size_t size)
             check(event == EntryEvent::refused, "an invalid entry was accepted");
             check(entry.length == 0, "a refused entry was not cleared");
         }
-    }
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
