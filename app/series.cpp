@@ -1,4 +1,3 @@
-#include "app/prompts.h"
 #include "app/screens.h"
 #include "cordic/accuracy.h"
 
