@@ -26,13 +26,12 @@ uint8_t take_pending()
     return code;
 }
 
-// Queues the PC codes of a key press; false for a key that has none.
-bool queue_key(const KeyPress& press)
+// Queues the PC codes of a key press (none for a key without any).
+void queue_key(const KeyPress& press)
 {
     uint8_t codes[2];
     const int count = pc_key_codes(press, codes);
     for (int i = 0; i < count; ++i) pending_codes[pending_count++] = codes[i];
-    return count > 0;
 }
 
 void show()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/e2e/pty_terminal.h"
 
@@ -84,6 +85,16 @@ protected:
         for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
         for (int row = 17; row <= 25; ++row) EXPECT_EQ(term.row(row), "") << "row " << row << "\n" << term.dump();
         EXPECT_EQ(term.cursor(), (std::pair{46, 15}));
+    }
+
+    // Sends `keys` and expects the menu back, alone on a cleared screen;
+    // the pause lets anything drawn after the menu show up first.
+    void expect_return_to_menu(std::string_view keys, std::chrono::milliseconds pause = 30ms)
+    {
+        term.type(keys);
+        ASSERT_TRUE(wait_for_menu()) << term.dump();
+        term.settle(pause);
+        expect_menu_alone();
     }
 
     void quit_and_expect_success()

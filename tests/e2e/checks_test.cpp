@@ -54,10 +54,7 @@ TEST_F(SingleAngleTest, ResultRowsBeneathTheMenu)
         term.type(std::string(c.entry) + "\r");
         ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
         expect_check_rows(term, c.choice, c.entry, c.result);
-        term.type("n");
-        ASSERT_TRUE(wait_for_menu()) << term.dump();
-        term.settle(30ms);
-        expect_menu_alone();
+        ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("n"));
     }
     quit_and_expect_success();
 }

@@ -48,16 +48,11 @@ TEST_F(MenuTest, DigitUpperAndLowerCaseKeysOfEachRowOpenTheSameTest)
             SCOPED_TRACE(std::string("key ") + *k);
             term.type(std::string(1, *k));
             ASSERT_TRUE(term.wait_for_text(r.column, r.row, r.shows)) << term.dump();
-            if (*r.finish) {
-                term.type(r.finish);
-            } else {
+            if (!*r.finish) {
                 // The statistics and timing tests end on their key prompt.
                 ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
-                term.type(" ");
             }
-            ASSERT_TRUE(wait_for_menu()) << term.dump();
-            term.settle(30ms);
-            expect_menu_alone();
+            ASSERT_NO_FATAL_FAILURE(expect_return_to_menu(*r.finish ? r.finish : " "));
         }
     quit_and_expect_success();
 }

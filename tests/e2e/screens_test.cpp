@@ -48,10 +48,7 @@ TEST_F(SeriesTest, OneLinePerKeyOnAClearedScreen)
         ASSERT_TRUE(term.wait_for_row(5 + d, first_lines[d])) << term.dump();
     }
     for (int d = 0; d < 5; ++d) EXPECT_EQ(term.row(5 + d), first_lines[d]);
-    term.type("\x1b");
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(30ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("\x1b"));
     quit_and_expect_success();
 }
 
@@ -62,10 +59,7 @@ TEST_F(SeriesTest, EscapeAfterTheFirstLineReturnsToTheMenu)
     ASSERT_TRUE(term.wait_for_row(5, first_lines[0])) << term.dump();
     term.settle(20ms);
     EXPECT_EQ(term.row(6), "");
-    term.type("\x1b");
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(30ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("\x1b"));
     quit_and_expect_success();
 }
 
@@ -97,10 +91,7 @@ TEST_F(SeriesTest, ScrollsAfterTwentyOneLinesAndEndsAfterEightyNine)
     EXPECT_EQ(term.row(25), "");
     term.settle(30ms);
     EXPECT_FALSE(menu_is_up(term));
-    term.type(" ");
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(30ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu(" "));
     quit_and_expect_success();
 }
 
@@ -123,10 +114,7 @@ TEST_F(StatisticsTest, FullRunShowsSixtyFourDotsAndTheReport)
     EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
     EXPECT_EQ(term.row(24), "");
     EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
-    term.type("x");
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(30ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("x"));
     quit_and_expect_success();
 }
 
@@ -138,9 +126,7 @@ TEST_F(StatisticsTest, EscapeAbandonsTheRun)
     term.type("s\x1b");
     ASSERT_TRUE(
         term.wait_until([&] { return term.row(19) == at_column(25, statistics_banner[1]) || menu_is_up(term); }));
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(50ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("", 50ms));  // no key: the Escape was enough
     quit_and_expect_success();
 }
 
@@ -176,10 +162,7 @@ TEST_F(TimingTest, TwoTimesInHundredthsBeneathTheMenu)
         << term.row(23);
     EXPECT_EQ(term.row(24), "");
     EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
-    term.type("t");
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
-    term.settle(30ms);
-    expect_menu_alone();
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("t"));
     quit_and_expect_success();
 }
 
