@@ -23,14 +23,14 @@ done
 
 echo "== fuzz: build"
 cmake --preset fuzz -DCORDIC_WERROR="$werror" >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target input_fuzz
+cmake --build --preset fuzz -j "$jobs" --target cordic_input_fuzz
 # The fuzzer adds what it finds to its first corpus folder: a copy, so the
 # committed seeds stay as they are.
 rm -rf build/fuzz/corpus
 cp -r tests/fuzz/corpus build/fuzz/corpus
 seconds=${CORDIC_FUZZ_SECONDS:-60}
 echo "== fuzz: ${seconds} s"
-if ! build/fuzz/tests/fuzz/input_fuzz -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
+if ! build/fuzz/tests/fuzz/cordic_input_fuzz -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
     -artifact_prefix=build/fuzz/ build/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
     tail -n 60 build/fuzz/fuzz.log
     echo "fuzz: FAILED (the input that failed is in build/fuzz/)"

@@ -1,6 +1,6 @@
 #include "app/prompts.h"
 #include "app/screens.h"
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 
 void check_degree_angle()
 {

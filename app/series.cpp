@@ -1,5 +1,5 @@
 #include "app/screens.h"
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 
 void list_degree_series()
 {

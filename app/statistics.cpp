@@ -1,7 +1,6 @@
 #include "app/prompts.h"
 #include "app/screens.h"
-#include "cordic/accuracy.h"
-#include "cordic/cordic.h"
+#include "measure/accuracy.h"
 
 void error_statistics()
 {
@@ -13,17 +12,15 @@ void error_statistics()
     print_formatted("╚══════════════════════════╝");
     move_cursor(1, 21);
 
+    // A dot at the start of every block of 256 angles; the keyboard is
+    // looked at only there, so Escape ends the run at the next dot.
     ErrorTally tally;
-    for (uint16_t u = 0; u < cordic_tables.one; ++u) {
-        tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
-        // A dot every 256 angles; the keyboard is looked at only here.
-        if ((u & 0xFF) == 0) {
-            put_char('.');
-            if (key_waiting() && read_key() == 27) return;
-        }
+    for (uint32_t first = 0; first < first_quadrant_angles; first += statistics_block) {
+        put_char('.');
+        if (key_waiting() && read_key() == 27) return;
+        tally_first_quadrant(tally, first, statistics_block);
     }
-    const double average = 0.5 * tally.total / cordic_tables.one;  // over 32,768 differences
     move_cursor(15, 23);
-    print_formatted("Worst error = %8.5f  Average error = %8.5f", tally.worst, average);
+    print_formatted("Worst error = %8.5f  Average error = %8.5f", tally.worst, first_quadrant_average(tally));
     wait_for_any_key();
 }

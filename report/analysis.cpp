@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 #include "cordic/cordic.h"
 
 namespace {
@@ -102,14 +102,6 @@ Invariants check_invariants()
     }
     inv.magnitude_mean = magnitude_sum / angle_count;
     return inv;
-}
-
-ScreenFigures statistics_screen_figures()
-{
-    ErrorTally tally;
-    for (uint16_t u = 0; u < cordic_tables.one; ++u)
-        tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
-    return {tally.worst, 0.5 * tally.total / cordic_tables.one};
 }
 
 LibraryFigures library_against(const Reference& ref)

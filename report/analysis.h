@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "measure/accuracy.h"
 #include "report/reference.h"
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
@@ -52,14 +53,6 @@ Analysis analyse(const Reference& ref, int steps, int16_t gain, uint32_t first =
 
 // The invariants of the 14-step engine.
 Invariants check_invariants();
-
-// The first quadrant exactly as the statistics screen computes it, against
-// the double-precision library: the worst and the mean absolute difference.
-struct ScreenFigures {
-    double worst;
-    double average;
-};
-ScreenFigures statistics_screen_figures();
 
 // How far the double-precision library, on the angle as the screens form
 // it (u / 16384 * pi / 2 in double, so the rounding of the angle counts

@@ -93,7 +93,7 @@ Report build_report()
     report.reference = compute_reference();
     report.full = analyse(report.reference, cordic_steps, cordic_tables.gain);
     report.first_quadrant = analyse(report.reference, cordic_steps, cordic_tables.gain, 0, 16384);
-    report.screen = statistics_screen_figures();
+    report.screen = first_quadrant_figures();
     report.invariants = check_invariants();
     report.library = library_against(report.reference);
     report.engine_nanoseconds = nanoseconds_per_call(0);

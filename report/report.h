@@ -17,7 +17,7 @@ struct Report {
     Reference reference;
     Analysis full;            // the engine on all angles
     Analysis first_quadrant;  // the engine on angles 0 to 16383
-    ScreenFigures screen;     // the statistics screen's two figures
+    FirstQuadrantFigures screen;  // the statistics screen's two figures
     Invariants invariants;
     LibraryFigures library;
     double engine_nanoseconds = 0;  // cordic_sin_cos itself, per call

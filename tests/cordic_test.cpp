@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 
 namespace {
 
@@ -192,13 +192,16 @@ TEST_F(Cordic, EveryAngleIsWithinTheErrorBound)
 // mean over 32,768 differences, each figure shown with "%8.5f".
 TEST_F(Cordic, FirstQuadrantWorstAndAverage)
 {
-    ErrorTally tally;
-    for (uint16_t u = 0; u < cordic_tables.one; ++u)
-        tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
-    const double average = 0.5 * tally.total / cordic_tables.one;
+    const FirstQuadrantFigures figures = first_quadrant_figures();
     char text[64];
-    std::snprintf(text, sizeof text, "%8.5f %8.5f", tally.worst, average);
+    std::snprintf(text, sizeof text, "%8.5f %8.5f", figures.worst, figures.average);
     EXPECT_STREQ(text, " 0.00064  0.00011");
+    // The screen tallies block by block; the blocks give the same figures.
+    ErrorTally tally;
+    for (uint32_t first = 0; first < first_quadrant_angles; first += statistics_block)
+        tally_first_quadrant(tally, first, statistics_block);
+    EXPECT_EQ(tally.worst, figures.worst);
+    EXPECT_EQ(first_quadrant_average(tally), figures.average);
 }
 
 TEST_F(Cordic, DegreesToCordicUnits)

@@ -128,6 +128,6 @@ TEST(HexagonCordic, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
 
 INSTANTIATE_TEST_SUITE_P(BothRoutines, Hexagon,
                          ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"float", hexagon_float}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Variant>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

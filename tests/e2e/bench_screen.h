@@ -89,7 +89,7 @@ protected:
 
     // Sends `keys` and expects the menu back, alone on a cleared screen;
     // the pause lets anything drawn after the menu show up first.
-    void expect_return_to_menu(std::string_view keys, std::chrono::milliseconds pause = 30ms)
+    void expect_return_to_menu(std::string_view keys, std::chrono::milliseconds pause = std::chrono::milliseconds(30))
     {
         term.type(keys);
         ASSERT_TRUE(wait_for_menu()) << term.dump();

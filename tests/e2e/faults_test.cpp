@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 enum class Screen { menu, number_entry, listing, statistics_run, timing, key_prompt };
 
 const char* name(Screen s)

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using Lifecycle = BenchTest;
 
 TEST_F(Lifecycle, QuitKeysClearTheScreenAndEndWithStatusZero)

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using MenuTest = BenchTest;
 
 TEST_F(MenuTest, SixteenRowsWithRedHotKeysOverGrey)

@@ -114,7 +114,12 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     slave_name_ = ttyname(slave) ? ttyname(slave) : "";
     tcgetattr(slave, &initial_modes_);
     child_ = fork();
-    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ < 0) {
+        close(slave);
+        close(master_);
+        master_ = -1;
+        throw std::runtime_error("fork failed");
+    }
     if (child_ == 0) {
         close(master_);
         login_tty(slave);
@@ -269,8 +274,8 @@ bool PtyTerminal::running()
     rusage usage{};
     if (wait4(child_, &wait_status_, WNOHANG, &usage) == child_) {
         reaped_ = true;
-        reaped_cpu_ms_ = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        reaped_cpu_ms_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     return !reaped_;
 }
@@ -299,7 +304,7 @@ double PtyTerminal::cpu_ms() const
     long ticks = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i)
         if (i >= 14) ticks += std::stol(field);
-    return ticks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool PtyTerminal::wait_exit(ExitStatus& status, std::chrono::milliseconds timeout)

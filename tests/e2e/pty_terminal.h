@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 struct ExitStatus {
     bool exited = false;  // ended by exit(); otherwise by a signal
     int code = -1;        // exit code, when exited
@@ -68,17 +66,17 @@ public:
 
     // Feeds the program's output into the terminal until `done` holds (true)
     // or `timeout` passes (false).  `done` is checked after every chunk.
-    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until `text` stands at (column, row).
-    bool wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+    bool wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until row `row` reads `text` exactly (trailing blanks ignored).
-    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = 10s);
+    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Feeds output for `duration`, whatever comes.
     void settle(std::chrono::milliseconds duration);
 
     // Until the program has ended; false on timeout.  The program's
     // input keeps being written meanwhile.
-    bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = 10s);
+    bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool running();
     pid_t pid() const { return child_; }
     void send_signal(int sig) const;

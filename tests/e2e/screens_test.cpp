@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using SeriesTest = BenchTest;
 using StatisticsTest = BenchTest;
 using TimingTest = BenchTest;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 unsigned long setting(const char* name, unsigned long fallback)
 {
     const char* value = std::getenv(name);
@@ -68,7 +70,7 @@ PtyTerminal::Options soak_options(const std::string& errors)
 class SoakTest : public BenchTest {
 protected:
     SoakTest() : SoakTest(make_error_file()) {}
-    explicit SoakTest(const std::string& errors) : BenchTest(soak_options(errors)), errors(errors) {}
+    explicit SoakTest(const std::string& error_path) : BenchTest(soak_options(error_path)), errors(error_path) {}
 
     const std::string errors;
 
@@ -127,7 +129,7 @@ TEST_F(SoakTest, RandomKeysAndResizes)
     };
     while (sent < key_count) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "soak too slow: " << sent << " keys sent";
-        const unsigned pick = random() % 100;
+        const auto pick = static_cast<unsigned>(random() % 100);
         if (pick < 2) {
             // Smaller or larger than 80x25; the next resize puts it back.
             if (resized)

@@ -1,4 +1,4 @@
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 
 #include <cmath>
 
@@ -36,4 +36,24 @@ void tally_error(ErrorTally& tally, const Difference& difference)
     if (es > tally.worst) tally.worst = es;
     if (ec > tally.worst) tally.worst = ec;
     tally.total = es + ec + tally.total;
+}
+
+void tally_first_quadrant(ErrorTally& tally, uint32_t first, uint32_t count)
+{
+    for (uint32_t u = first; u < first + count; ++u) {
+        const auto angle = static_cast<uint16_t>(u);
+        tally_error(tally, difference_from_library(angle, cordic_units_to_radians(angle)));
+    }
+}
+
+double first_quadrant_average(const ErrorTally& tally)
+{
+    return 0.5 * tally.total / first_quadrant_angles;
+}
+
+FirstQuadrantFigures first_quadrant_figures()
+{
+    ErrorTally tally;
+    tally_first_quadrant(tally, 0, first_quadrant_angles);
+    return {tally.worst, first_quadrant_average(tally)};
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cordic/accuracy.h"
+#include "measure/accuracy.h"
 #include "cordic/cordic.h"
 #include "hexagon/hexagon.h"
 
@@ -213,10 +213,8 @@ void hexagon_float_1000(benchmark::State& state)
 void statistics_run(benchmark::State& state)
 {
     for (auto _ : state) {
-        ErrorTally tally;
-        for (uint16_t u = 0; u < cordic_tables.one; ++u)
-            tally_error(tally, difference_from_library(u, cordic_units_to_radians(u)));
-        benchmark::DoNotOptimize(tally);
+        FirstQuadrantFigures figures = first_quadrant_figures();
+        benchmark::DoNotOptimize(figures);
     }
     state.SetItemsProcessed(state.iterations() * 16384);
 }

@@ -1,0 +1,153 @@
+// Number entry: typed keys to a value or a refusal, and read_unsigned on a
+// scripted keyboard, with its message row.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/number_entry.h"
+#include "tests/fake_terminal.h"
+
+namespace {
+
+
+// Feeds `keys` and returns the accepted value, -1 for a refusal, or -2 when
+// the keys ended without either.
+int enter(const std::vector<uint8_t>& keys, int capacity = number_entry_capacity)
+{
+    NumberEntry entry = make_number_entry(capacity);
+    for (const uint8_t key : keys) {
+        uint16_t value = 0;
+        switch (number_entry_key(entry, key, value)) {
+            case EntryEvent::accepted:
+                return value;
+            case EntryEvent::refused:
+                return -1;
+            default:
+                break;
+        }
+    }
+    return -2;
+}
+
+std::vector<uint8_t> keys(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
+{
+    struct Case {
+        std::vector<uint8_t> keys;
+        int result;
+        const char* why;
+    };
+    const Case cases[] = {
+        {keys("0\r"), 0, "zero"},
+        {keys("45\r"), 45, "plain number"},
+        {keys("65535\r"), 65535, "largest value"},
+        {keys("65536\r"), -1, "one past the largest"},
+        {keys("70000\r"), -1, "far past the largest"},
+        {keys("99999999999\r"), -1, "many digits"},
+        {keys("000000000045\r"), 45, "leading zeros"},
+        {keys("   45\r"), 45, "leading blanks skipped"},
+        {keys("\t45\r"), 45, "leading tab skipped"},
+        {keys("45   \r"), 45, "trailing blanks allowed"},
+        {keys("\r\r45\r"), 45, "empty lines skipped"},
+        {keys("   \r45\r"), 45, "a line of blanks is an empty line"},
+        {keys("4 5\r"), -1, "blank inside the number"},
+        {keys("-5\r"), -1, "sign"},
+        {keys("+5\r"), -1, "plus sign"},
+        {keys("4.5\r"), -1, "decimal point"},
+        {keys("abc\r"), -1, "letters"},
+        {keys("12a\r"), -1, "trailing letter"},
+        {keys("0x1F\r"), -1, "hexadecimal"},
+        {keys("49\b5\r"), 45, "backspace deletes the last character"},
+        {keys("\b\b45\r"), 45, "backspace on an empty field"},
+        {keys("4x\b5\r"), 45, "backspace removes a wrong character"},
+        {keys("123\x1b"
+              "45\r"),
+         45, "escape clears"},
+        {keys("123\x15"
+              "45\r"),
+         45, "ctrl-u clears"},
+        {{'4', 0, 75, '5', '\r'}, 45, "an arrow key (0 and its scan code) is ignored"},
+        {{0, '7', '4', '5', '\r'}, 45, "a scan code that is a digit is not typed"},
+        {{'4', 1, 2, 7, '5', '\r'}, 45, "other control codes are ignored"},
+        {{'4', 0x82, '\r'}, -1, "a character of the upper half is typed, and refused"},
+        {keys("45\n"), 45, "line feed ends the entry too"},
+        {keys("45"), -2, "no Enter, no value"},
+        {keys("abc\r45\r"), -1, "the refusal comes first"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(enter(c.keys), c.result) << c.why;
+}
+
+TEST(NumberEntry, FieldHoldsAtMostItsCapacity)
+{
+    NumberEntry entry = make_number_entry(3);
+    uint16_t value = 0;
+    for (const char c : std::string("1234")) number_entry_key(entry, static_cast<uint8_t>(c), value);
+    EXPECT_EQ(entry.length, 3);
+    EXPECT_EQ(std::string(entry.text, entry.length), "123");
+    EXPECT_EQ(number_entry_key(entry, '\r', value), EntryEvent::accepted);
+    EXPECT_EQ(value, 123);
+    EXPECT_EQ(make_number_entry(0).capacity, 1);
+    EXPECT_EQ(make_number_entry(100).capacity, number_entry_capacity);
+}
+
+
+std::vector<KeyPress> typed(const std::string& text)
+{
+    std::vector<KeyPress> presses;
+    for (const char c : text)
+        presses.push_back(c == '\r' ? KeyPress{Key::enter, 0}
+                                    : KeyPress{Key::character, static_cast<unsigned char>(c)});
+    return presses;
+}
+
+TEST(ReadUnsigned, RefusalIsShownBelowAndPutBackOnAValidEntry)
+{
+    clear_screen();
+    move_cursor(1, 21);
+    put_text("under the message");
+    move_cursor(25, 20);
+    put_text("Angle : ");
+    fake_keys(typed("4.5\r"));
+    EXPECT_THROW(read_unsigned(), std::runtime_error);  // waits on after the refusal
+    EXPECT_EQ(fake_row(21), "under the message    Enter a whole number from 0 to 65535." + std::string(22, ' '));
+    EXPECT_EQ(fake_screen().cells[20][21].attribute, 0x04);
+    EXPECT_EQ(fake_row(20).substr(24, 12), "Angle :     ");
+    EXPECT_EQ(fake_screen().column, 33);
+
+    // The same call again, as if the user went on typing after the refusal.
+    move_cursor(25, 20);
+    put_text("Angle : ");
+    fake_keys(typed("x\r"));
+    EXPECT_THROW(read_unsigned(), std::runtime_error);
+    move_cursor(33, 20);
+    fake_keys(typed("7\r"));
+    // A fresh call has no message of its own to put back; the row stays.
+    EXPECT_EQ(read_unsigned(), 7);
+}
+
+TEST(ReadUnsigned, ValidEntryAfterARefusalLeavesTheScreenAsBefore)
+{
+    clear_screen();
+    move_cursor(1, 21);
+    put_text("kept");
+    move_cursor(25, 20);
+    put_text("Angle : ");
+    fake_keys(typed("abc\r12\b3\r"));
+    EXPECT_EQ(read_unsigned(), 13);
+    EXPECT_EQ(fake_row(21), "kept" + std::string(76, ' '));
+    EXPECT_EQ(fake_row(20), std::string(24, ' ') + "Angle : 13" + std::string(46, ' '));
+    EXPECT_EQ(fake_screen().column, 35);
+    // The Enter was taken: the next key is the one after it.
+    fake_keys(typed("z"));
+    EXPECT_EQ(read_key(), 'z');
+}
+
+}  // namespace
