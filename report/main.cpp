@@ -70,7 +70,7 @@ int main(int argc, char** argv)
                 std::fputs(usage_text, stdout);
                 return 0;
             case option_version:
-                std::puts("cordic-report 1.0");
+                std::puts("cordic-report " CORDIC_VERSION);
                 return 0;
             case ':': {
                 const std::string message = std::string("option '") + argv[optind - 1] + "' needs a file name";
