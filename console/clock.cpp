@@ -1,3 +1,5 @@
+// The time of day for read_clock, from the system's real-time clock in the
+// local time zone.  The timing screen does the arithmetic on the readings.
 #include <ctime>
 
 #include "console/console.h"

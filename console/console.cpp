@@ -1,3 +1,9 @@
+// The console operations that the screens call: output into the screen
+// model, shown through the terminal layer after every call; keys handed out
+// as PC codes; number entry with its message row.  This file owns the one
+// screen model of the program and decides when it is shown; the model's
+// routines (screen_model.cpp) change it, and the terminal layer
+// (terminal.h) paints what it is handed and reads the keys.
 #include "console/console.h"
 
 #include <cstdarg>
@@ -36,7 +42,30 @@ void queue_key(const KeyPress& press)
 
 void show()
 {
-    terminal_show(screen);
+    terminal_show(screen, model_take_changes(screen));
+}
+
+// The next key press from the terminal; a resize in between shows the
+// whole screen again.
+KeyPress wait_key()
+{
+    for (;;) {
+        KeyPress press{};
+        if (terminal_wait_key(press) == TerminalInput::key) return press;
+        model_mark_all(screen);
+        show();
+    }
+}
+
+// A key press if one is waiting; resizes met on the way are shown.
+bool poll_key(KeyPress& press)
+{
+    for (;;) {
+        const TerminalInput input = terminal_poll_key(press);
+        if (input != TerminalInput::resized) return input == TerminalInput::key;
+        model_mark_all(screen);
+        show();
+    }
 }
 
 // The refusal shown by read_unsigned, centred on the row below the field.
@@ -64,7 +93,7 @@ const char* console_open()
     }
     const char* problem = terminal_open();
     if (!problem) {
-        screen.changed_rows = (1u << screen_rows) - 1;
+        model_mark_all(screen);
         show();
     }
     return problem;
@@ -94,7 +123,7 @@ uint8_t get_attribute()
 
 void set_attribute(uint8_t attribute)
 {
-    screen.attribute = attribute;
+    model_set_attribute(screen, attribute);
 }
 
 void put_char(uint8_t character)
@@ -130,7 +159,7 @@ uint16_t read_unsigned()
     // The refusal goes on the row below the field (above it on the last
     // row); what it covers is put back once a number is accepted.
     const int message_row = row < screen_rows ? row + 1 : row - 1;
-    Cell covered[screen_columns];
+    SavedRow covered{};
     bool message_shown = false;
 
     for (;;) {
@@ -145,22 +174,21 @@ uint16_t read_unsigned()
                 break;
             case EntryEvent::refused: {
                 if (!message_shown) {
-                    for (int c = 0; c < screen_columns; ++c) covered[c] = screen.cells[message_row - 1][c];
+                    covered = model_save_row(screen, message_row);
                     message_shown = true;
                 }
                 const uint8_t saved = screen.attribute;
-                screen.attribute = static_cast<uint8_t>((saved & 0xF0) | 0x04);  // red on the current background
+                model_set_attribute(screen, static_cast<uint8_t>((saved & 0xF0) | 0x04));  // red on this background
                 model_move(screen, (screen_columns - static_cast<int>(sizeof refusal_text - 1)) / 2 + 1, message_row);
                 model_put_text(screen, refusal_text);
-                screen.attribute = saved;
+                model_set_attribute(screen, saved);
                 show_field(entry, column, row, shown_length);
                 shown_length = 0;
                 break;
             }
             case EntryEvent::accepted:
                 if (message_shown) {
-                    for (int c = 0; c < screen_columns; ++c) screen.cells[message_row - 1][c] = covered[c];
-                    screen.changed_rows |= 1u << (message_row - 1);
+                    model_restore_row(screen, covered);
                     show();
                 }
                 return value;
@@ -170,13 +198,13 @@ uint16_t read_unsigned()
 
 uint8_t read_key()
 {
-    while (pending_count == 0) queue_key(terminal_wait_key());
+    while (pending_count == 0) queue_key(wait_key());
     return take_pending();
 }
 
 bool key_waiting()
 {
     KeyPress press;
-    while (pending_count == 0 && terminal_poll_key(press)) queue_key(press);
+    while (pending_count == 0 && poll_key(press)) queue_key(press);
     return pending_count > 0;
 }

@@ -1,3 +1,6 @@
+// Code page 437 against Unicode: the character tables, built once from the
+// C library's iconv.  The screen model stores these bytes; the terminal
+// layer turns them back into what the terminal shows.
 #include "console/cp437.h"
 
 #include <iconv.h>

@@ -1,3 +1,6 @@
+// Key presses to PC codes, and typed bytes to characters.  The terminal
+// layer decides what a key press is; this file says what the PC reports for
+// it; the console queues the codes for read_key.
 #include "console/keys.h"
 
 #include "console/cp437.h"

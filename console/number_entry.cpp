@@ -1,3 +1,6 @@
+// Number entry's decisions over its small buffer: what each key code does to
+// the typed text, and whether Enter accepts it.  The console (read_unsigned)
+// shows the text and the refusal.
 #include "console/number_entry.h"
 
 NumberEntry make_number_entry(int capacity)

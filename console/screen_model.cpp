@@ -1,3 +1,6 @@
+// The screen model's routines: the only code that writes the model's cells,
+// cursor, attribute and changed-row marks.  The console (console.cpp) calls
+// them; the terminal layer only reads the cells it is handed.
 #include "console/screen_model.h"
 
 #include <cstring>
@@ -5,8 +8,6 @@
 #include "console/cp437.h"
 
 namespace {
-
-constexpr uint32_t all_rows = (1u << screen_rows) - 1;
 
 void blank_row(ScreenModel& screen, int row)
 {
@@ -24,7 +25,7 @@ void line_feed(ScreenModel& screen)
     }
     std::memmove(screen.cells[0], screen.cells[1], sizeof screen.cells[0] * (screen_rows - 1));
     blank_row(screen, screen_rows);
-    screen.changed_rows = all_rows;
+    screen.changed_rows = all_screen_rows;
 }
 
 }  // namespace
@@ -49,6 +50,37 @@ void model_move(ScreenModel& screen, int column, int row)
     if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
     screen.column = column;
     screen.row = row;
+}
+
+void model_set_attribute(ScreenModel& screen, uint8_t attribute)
+{
+    screen.attribute = attribute;
+}
+
+void model_mark_all(ScreenModel& screen)
+{
+    screen.changed_rows = all_screen_rows;
+}
+
+uint32_t model_take_changes(ScreenModel& screen)
+{
+    const uint32_t changed = screen.changed_rows;
+    screen.changed_rows = 0;
+    return changed;
+}
+
+SavedRow model_save_row(const ScreenModel& screen, int row)
+{
+    SavedRow saved{};
+    saved.row = row < 1 ? 1 : row > screen_rows ? screen_rows : row;
+    std::memcpy(saved.cells, screen.cells[saved.row - 1], sizeof saved.cells);
+    return saved;
+}
+
+void model_restore_row(ScreenModel& screen, const SavedRow& saved)
+{
+    std::memcpy(screen.cells[saved.row - 1], saved.cells, sizeof saved.cells);
+    screen.changed_rows |= 1u << (saved.row - 1);
 }
 
 void model_put(ScreenModel& screen, uint8_t character)

@@ -2,6 +2,12 @@
 // each a code page 437 byte and an attribute, with the cursor and the
 // current attribute.  Pure data and routines: scrolling is a move of rows
 // and clipping a bounds check, so they are tested without a terminal.
+//
+// This file owns the model: only these routines write its cells, its
+// cursor, its attribute and its marks of changed rows.  The console
+// (console.cpp) drives them for the screens; the terminal layer
+// (terminal_curses.cpp, behind terminal.h) only reads the cells and is
+// handed the changed rows to paint.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,9 @@ struct ScreenModel {
     uint32_t changed_rows;  // bit row - 1 set: that row is not yet on the terminal
 };
 
+// The bit of every row in ScreenModel::changed_rows.
+inline constexpr uint32_t all_screen_rows = (1u << screen_rows) - 1;
+
 // Blank screen in `attribute`, cursor at (1, 1), every row marked changed.
 ScreenModel make_screen_model(uint8_t attribute = default_attribute);
 
@@ -35,6 +44,9 @@ void model_clear(ScreenModel& screen);
 
 // Cursor to (column, row) if that is on the screen; otherwise unchanged.
 void model_move(ScreenModel& screen, int column, int row);
+
+// The attribute that the following writes and clears use.
+void model_set_attribute(ScreenModel& screen, uint8_t attribute);
 
 // One code page 437 byte at the cursor in the current attribute, the cursor
 // one column on.  Past column 80 the cursor goes to the next row; past row 25
@@ -46,3 +58,23 @@ void model_put(ScreenModel& screen, uint8_t character);
 // UTF-8 text converted to code page 437 ("?" for what it lacks), each byte
 // as model_put writes it.
 void model_put_text(ScreenModel& screen, const char* text);
+
+// Marks every row changed, so that the next showing sends the whole screen
+// (a terminal that was taken over, or resized, has lost what it showed).
+void model_mark_all(ScreenModel& screen);
+
+// The rows changed since the last call, as bits (row - 1); the marks are
+// cleared.  What the console hands to the terminal to paint.
+uint32_t model_take_changes(ScreenModel& screen);
+
+// One row's cells, kept to be put back later as they were.
+struct SavedRow {
+    int row;  // 1 to 25
+    Cell cells[screen_columns];
+};
+
+// The cells of `row` (1 to 25, taken as the nearest end of that range).
+SavedRow model_save_row(const ScreenModel& screen, int row);
+
+// Puts a saved row back, cells and attributes, and marks it changed.
+void model_restore_row(ScreenModel& screen, const SavedRow& saved);

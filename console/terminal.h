@@ -1,6 +1,10 @@
 // The seam between the console's logic and a real terminal.  The program
 // links terminal_curses.cpp; a test may link another implementation of these
 // routines instead.
+//
+// The terminal layer owns the terminal: its modes, what it shows, the key
+// sequences it sends.  It never writes the screen model; the console
+// (console.cpp) owns that and hands over the rows to paint.
 #pragma once
 
 #include "console/keys.h"
@@ -13,14 +17,21 @@ const char* terminal_open();
 // Gives the terminal back; does nothing when it is not taken.
 void terminal_close();
 
-// Shows the rows of `screen` marked changed, and the cursor, and clears the
-// marks.  Returns once the output has been handed to the terminal.
-void terminal_show(ScreenModel& screen);
+// Shows the rows of `screen` given in `rows` (bit row - 1), and the cursor.
+// Returns once the output has been handed to the terminal.
+void terminal_show(const ScreenModel& screen, uint32_t rows);
 
-// Waits for the next key press.  A resize is handled here (the screen is
-// drawn again) and is no key press.  If the terminal has gone away the
-// program ends here.
-KeyPress terminal_wait_key();
+// What a read of the keyboard found.
+enum class TerminalInput : uint8_t {
+    key,      // a key press, in the KeyPress given
+    none,     // nothing waiting (terminal_poll_key only)
+    resized,  // the terminal changed its size and has lost what it showed:
+              // show the whole screen again
+};
 
-// Takes a key press if one is waiting; false if none is.
-bool terminal_poll_key(KeyPress& press);
+// Waits for the next key press or resize.  If the terminal has gone away
+// the program ends here.
+TerminalInput terminal_wait_key(KeyPress& press);
+
+// Takes a key press if one is waiting, without waiting.
+TerminalInput terminal_poll_key(KeyPress& press);

@@ -1,6 +1,8 @@
 // The terminal through ncursesw: the screen model painted cell by cell,
 // keys decoded by ncurses and mapped to the console's keys, and the terminal
-// restored on every way out.
+// restored on every way out.  This file owns the terminal (its modes, the
+// curses screen, signals that end the program); it reads the screen model
+// that the console (console.cpp) owns and hands it, and never writes it.
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -190,18 +192,13 @@ void paint_cell(int row, int column, const Cell& cell)
     }
 }
 
-// The last screen shown, painted again in full after a resize.
-ScreenModel* shown_screen = nullptr;
-
-void repaint_after_resize()
+// After a resize the terminal may have dropped or moved what it showed
+// (rows cut off when it shrank), so the next showing sends everything anew;
+// the console hands over every row for it.
+void forget_what_was_shown()
 {
-    if (!shown_screen) return;
-    // The terminal may have dropped or moved what it showed (rows cut off
-    // when it shrank), so everything is sent anew.
     clearok(curscr, TRUE);
     erase();
-    shown_screen->changed_rows = (1u << screen_rows) - 1;
-    terminal_show(*shown_screen);
 }
 
 // ---------------------------------------------------------------- keys
@@ -249,29 +246,29 @@ constexpr CursesKey curses_keys[] = {
 // the keys typed after it), decoded in the user's locale.
 KeyByteDecoder key_bytes{};
 
-// A key press from what wgetch returned; false for what is no key press
-// the PC knows (a resize, mouse events, keys outside the table, part of a
+// A key press or a resize from what wgetch returned; `none` for what is no
+// key press the PC knows (mouse events, keys outside the table, part of a
 // character).
-bool to_key_press(int code, KeyPress& press)
+TerminalInput to_key_press(int code, KeyPress& press)
 {
     if (code < KEY_MIN) {
         char32_t character = 0;
-        if (!decode_key_byte(key_bytes, static_cast<unsigned char>(code), character)) return false;
+        if (!decode_key_byte(key_bytes, static_cast<unsigned char>(code), character)) return TerminalInput::none;
         press = {Key::character, character};
-        return true;
+        return TerminalInput::key;
     }
     // A function key ends any character being decoded.
     reset_key_decoder(key_bytes);
     if (code == KEY_RESIZE) {
-        repaint_after_resize();
-        return false;
+        forget_what_was_shown();
+        return TerminalInput::resized;
     }
     for (const CursesKey& k : curses_keys)
         if (k.code == code) {
             press = {k.key, 0};
-            return true;
+            return TerminalInput::key;
         }
-    return false;
+    return TerminalInput::none;
 }
 
 // Whether the terminal's input has hung up or failed.
@@ -357,27 +354,24 @@ void terminal_close()
     endwin();
     delscreen(curses_screen);
     curses_screen = nullptr;
-    shown_screen = nullptr;
     std::fflush(stdout);
 }
 
-void terminal_show(ScreenModel& screen)
+void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
     act_on_signal();
     if (!curses_screen) return;
-    shown_screen = &screen;
     const int visible_rows = LINES < screen_rows ? LINES : screen_rows;
     const int visible_columns = COLS < screen_columns ? COLS : screen_columns;
     for (int row = 0; row < visible_rows; ++row) {
-        if (!(screen.changed_rows & (1u << row))) continue;
+        if (!(rows & (1u << row))) continue;
         for (int column = 0; column < visible_columns; ++column) paint_cell(row, column, screen.cells[row][column]);
     }
-    screen.changed_rows = 0;
     if (screen.row <= LINES && screen.column <= COLS) move(screen.row - 1, screen.column - 1);
     refresh();
 }
 
-KeyPress terminal_wait_key()
+TerminalInput terminal_wait_key(KeyPress& press)
 {
     for (;;) {
         act_on_signal();
@@ -391,23 +385,21 @@ KeyPress terminal_wait_key()
             if (errno == EINTR && !input_hung_up()) continue;
             end_terminal_lost();
         }
-        KeyPress press;
-        if (to_key_press(code, press)) return press;
+        const TerminalInput input = to_key_press(code, press);
+        if (input != TerminalInput::none) return input;
     }
 }
 
-bool terminal_poll_key(KeyPress& press)
+TerminalInput terminal_poll_key(KeyPress& press)
 {
     act_on_signal();
     nodelay(stdscr, TRUE);
-    bool found = false;
+    TerminalInput found = TerminalInput::none;
     for (;;) {
         const int code = wgetch(stdscr);
         if (code == ERR) break;  // nothing waiting
-        if (to_key_press(code, press)) {
-            found = true;
-            break;
-        }
+        found = to_key_press(code, press);
+        if (found != TerminalInput::none) break;
     }
     nodelay(stdscr, FALSE);
     return found;

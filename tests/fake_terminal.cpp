@@ -46,24 +46,23 @@ const char* terminal_open()
 
 void terminal_close() {}
 
-void terminal_show(ScreenModel& screen)
+void terminal_show(const ScreenModel& screen, uint32_t)
 {
-    screen.changed_rows = 0;
     shown = &screen;
 }
 
-KeyPress terminal_wait_key()
+TerminalInput terminal_wait_key(KeyPress& press)
 {
     if (script.empty()) throw std::runtime_error("the test ran out of key presses");
-    const KeyPress press = script.front();
-    script.pop_front();
-    return press;
-}
-
-bool terminal_poll_key(KeyPress& press)
-{
-    if (script.empty()) return false;
     press = script.front();
     script.pop_front();
-    return true;
+    return TerminalInput::key;
+}
+
+TerminalInput terminal_poll_key(KeyPress& press)
+{
+    if (script.empty()) return TerminalInput::none;
+    press = script.front();
+    script.pop_front();
+    return TerminalInput::key;
 }

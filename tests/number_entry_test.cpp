@@ -131,6 +131,7 @@ TEST(ReadUnsigned, RefusalIsShownBelowAndPutBackOnAValidEntry)
     fake_keys(typed("7\r"));
     // A fresh call has no message of its own to put back; the row stays.
     EXPECT_EQ(read_unsigned(), 7);
+    EXPECT_EQ(fake_row(21), "under the message    Enter a whole number from 0 to 65535." + std::string(22, ' '));
 }
 
 TEST(ReadUnsigned, ValidEntryAfterARefusalLeavesTheScreenAsBefore)

@@ -35,9 +35,9 @@ TEST(ScreenModel, MoveOffTheScreenLeavesTheCursor)
 TEST(ScreenModel, CellsKeepTheAttributeTheyWereWrittenIn)
 {
     ScreenModel screen = make_screen_model();
-    screen.attribute = 0x04;
+    model_set_attribute(screen, 0x04);
     model_put(screen, 'R');
-    screen.attribute = 0x1F;
+    model_set_attribute(screen, 0x1F);
     model_put(screen, 'W');
     EXPECT_EQ(screen.cells[0][0], (Cell{'R', 0x04}));
     EXPECT_EQ(screen.cells[0][1], (Cell{'W', 0x1F}));
@@ -55,10 +55,10 @@ TEST(ScreenModel, NewlinePastTheLastRowScrollsUpOneRow)
     ScreenModel screen = make_screen_model();
     model_move(screen, 1, 1);
     model_put_text(screen, "top");
-    screen.attribute = 0x04;
+    model_set_attribute(screen, 0x04);
     model_move(screen, 1, 2);
     model_put_text(screen, "second");
-    screen.attribute = 0x07;
+    model_set_attribute(screen, 0x07);
     model_move(screen, 1, 25);
     model_put_text(screen, "bottom\nnew");
     EXPECT_EQ(row_text(screen, 1), "second");
