@@ -7,5 +7,5 @@ source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libncurses-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev
 
 cmake --preset report >/dev/null
-cmake --build --preset report --target cordic-report >/dev/null
+cmake --build --preset report >/dev/null
 exec ./build/report/report/cordic-report "$@"

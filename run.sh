@@ -6,5 +6,5 @@ source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libncurses-dev
 
 cmake --preset app >/dev/null
-cmake --build --preset app --target cordic-bench >/dev/null
+cmake --build --preset app >/dev/null
 exec ./build/app/app/cordic-bench

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, end-to-end and soak tests
-# in the optimised build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz target for a minute
+# Builds everything and runs every test: the unit, end-to-end, soak and
+# install tests in the optimised build and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
+# ARM and run under qemu-arm, then the fuzz target for a minute
 # (CORDIC_FUZZ_SECONDS).  Warnings are errors when CI is set.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
-    clang libclang-rt-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev
+    clang libclang-rt-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev groff-base \
+    g++-arm-linux-gnueabihf qemu-user
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
@@ -21,9 +23,16 @@ for preset in release sanitize; do
     ctest --preset "$preset" -j "$jobs"
 done
 
+echo "== arm: build and check the engine"
+cmake --preset arm -DCORDIC_WERROR="$werror" >/dev/null
+cmake --build --preset arm -j "$jobs"
+ctest --preset arm
+cmake --install build/arm --prefix build/arm/prefix >/dev/null
+
 echo "== fuzz: build"
 cmake --preset fuzz -DCORDIC_WERROR="$werror" >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target cordic_input_fuzz
+cmake --build --preset fuzz -j "$jobs"
+cmake --install build/fuzz --prefix build/fuzz/prefix >/dev/null
 # The fuzzer adds what it finds to its first corpus folder: a copy, so the
 # committed seeds stay as they are.
 rm -rf build/fuzz/corpus

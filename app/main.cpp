@@ -1,13 +1,38 @@
 // cordic-bench: an interactive test bench for the fixed-point CORDIC sine
-// and cosine.  Takes no arguments; any given are ignored.
+// and cosine.  Takes no arguments but --help and --version, which print and
+// exit before the terminal is touched; any others are ignored.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/screens.h"
 #include "cordic/cordic.h"
 
-int main()
+namespace {
+
+constexpr const char* help_text =
+    "Usage: cordic-bench [--help | --version]\n"
+    "An interactive test bench, on an 80x25 text screen, for the 14-step\n"
+    "fixed-point CORDIC sine and cosine: one angle against the math library in\n"
+    "degrees or CORDIC units, the differences for 0 to 89 degrees, the worst and\n"
+    "average error over the first quadrant, and a fixed-point hexagon timed\n"
+    "against a floating-point one.  The menu's keys are 1 to 6; 6 or Q quits.\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const bool help = std::strcmp(argv[i], "--help") == 0;
+        if (help || std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(help ? help_text : "cordic-bench " CORDIC_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     cordic_init();
     if (const char* problem = console_open()) {
         std::fprintf(stderr, "cordic-bench: %s\n", problem);

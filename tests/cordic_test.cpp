@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "tests/cordic_reference.h"
 
 namespace {
 
@@ -15,64 +16,16 @@ protected:
     static void SetUpTestSuite() { cordic_init(); }
 };
 
-struct Step {
-    int16_t x, y, z;
-};
-
-// The rotation written plainly, as the method states it: the fold by
-// comparisons against the table constants, then fourteen if/else steps in
-// 16-bit variables.  The engine's branch-free form must agree with it bit for
-// bit.  When `trace` is given it receives x, y and z after every step.
-void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine, std::vector<Step>* trace = nullptr,
-                       int steps = cordic_steps, int16_t gain = cordic_tables.gain)
-{
-    const CordicTables& t = cordic_tables;
-    int quadrant;
-    uint16_t r;
-    if (angle < t.one) {
-        quadrant = 1;
-        r = angle;
-    } else if (angle < t.half_turn) {
-        quadrant = 2;
-        r = static_cast<uint16_t>(t.half_turn - angle);
-    } else if (angle < t.three_quarter_turn) {
-        quadrant = 3;
-        r = static_cast<uint16_t>(angle - t.half_turn);
-    } else {
-        quadrant = 4;
-        r = static_cast<uint16_t>(-angle);
-    }
-    int16_t x = gain;
-    int16_t y = 0;
-    int16_t z = static_cast<int16_t>(-r);
-    for (int i = 0; i < steps; ++i) {
-        const int16_t old_x = x;
-        const int16_t old_y = y;
-        if (z < 0) {
-            z = static_cast<int16_t>(z + t.arc_tan[i]);
-            x = static_cast<int16_t>(old_x - (old_y >> i));
-            y = static_cast<int16_t>(old_y + (old_x >> i));
-        } else {
-            z = static_cast<int16_t>(z - t.arc_tan[i]);
-            x = static_cast<int16_t>(old_x + (old_y >> i));
-            y = static_cast<int16_t>(old_y - (old_x >> i));
-        }
-        if (trace) trace->push_back({x, y, z});
-    }
-    cosine = (quadrant == 1 || quadrant == 4) ? x : static_cast<int16_t>(-x);
-    sine = (quadrant == 1 || quadrant == 2) ? y : static_cast<int16_t>(-y);
-}
-
 TEST_F(Cordic, TablesAreExact)
 {
     const CordicTables& t = cordic_tables;
-    EXPECT_EQ(t.one, 16384);
-    EXPECT_EQ(t.round_half, 8192);
-    EXPECT_EQ(t.half_turn, 32768);
-    EXPECT_EQ(t.three_quarter_turn, 49152);
-    EXPECT_EQ(t.gain, 9949);
-    const int16_t arc_tan[cordic_steps] = {8192, 4836, 2555, 1297, 651, 326, 163, 81, 41, 20, 10, 5, 3, 1};
-    for (int i = 0; i < cordic_steps; ++i) EXPECT_EQ(t.arc_tan[i], arc_tan[i]) << "entry " << i;
+    EXPECT_EQ(t.one, listed_one);
+    EXPECT_EQ(t.round_half, listed_round_half);
+    EXPECT_EQ(t.half_turn, listed_half_turn);
+    EXPECT_EQ(t.three_quarter_turn, listed_three_quarter_turn);
+    EXPECT_EQ(t.gain, listed_gain);
+    for (int i = 0; i < cordic_steps; ++i) EXPECT_EQ(t.arc_tan[i], listed_arc_tan[i]) << "entry " << i;
+    EXPECT_TRUE(tables_are_listed(t));
 }
 
 TEST_F(Cordic, EdgeAngles)
@@ -105,12 +58,12 @@ TEST_F(Cordic, EdgeAngles)
 
 TEST_F(Cordic, SixtyDegreeRotationPassesThroughEveryStep)
 {
-    const Step expected[cordic_steps] = {
+    const ReferenceStep expected[cordic_steps] = {
         {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
         {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
         {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
     };
-    std::vector<Step> trace;
+    std::vector<ReferenceStep> trace;
     int16_t s;
     int16_t c;
     reference_sin_cos(10923, s, c, &trace);
@@ -126,18 +79,13 @@ TEST_F(Cordic, SixtyDegreeRotationPassesThroughEveryStep)
 
 TEST_F(Cordic, EngineMatchesPlainStepsForEveryAngle)
 {
-    int mismatches = 0;
-    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
-        int16_t s, c, ref_s, ref_c;
-        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
-        reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
-        if (s != ref_s || c != ref_c) {
-            if (++mismatches <= 5)
-                ADD_FAILURE() << "angle " << a << ": engine (" << s << ", " << c << ") plain (" << ref_s << ", "
-                              << ref_c << ")";
-        }
+    const std::vector<ReferenceMismatch> mismatches = engine_mismatches();
+    for (size_t i = 0; i < mismatches.size() && i < 5; ++i) {
+        const ReferenceMismatch& m = mismatches[i];
+        ADD_FAILURE() << "angle " << m.angle << ": engine (" << m.sine << ", " << m.cosine << ") plain ("
+                      << m.plain_sine << ", " << m.plain_cosine << ")";
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(mismatches.size(), 0u);
 }
 
 // The accuracy report's sweep runs the engine's own rotation with fewer

@@ -1,0 +1,48 @@
+# What cmake --install gives: the programs this build has, each with its man
+# page, and the engine as a package for other projects: the static library
+# libcordic.a, its header <cordic/cordic.h>, a CMake package config
+#     find_package(cordic 1.0 REQUIRED)
+#     target_link_libraries(app PRIVATE cordic::cordic)
+# and cordic.pc for pkg-config.  Every path in the package is relative to
+# where it lies, so an install with --prefix anywhere works as it is.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+foreach(program IN ITEMS cordic-bench cordic-report)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
+
+set(cordic_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cordic)
+install(TARGETS cordic_engine EXPORT cordic_targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT cordic_targets NAMESPACE cordic:: FILE cordicTargets.cmake DESTINATION ${cordic_cmake_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cordicConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/package/cordicConfig.cmake INSTALL_DESTINATION ${cordic_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/cordicConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/cordicConfig.cmake ${PROJECT_BINARY_DIR}/package/cordicConfigVersion.cmake
+    DESTINATION ${cordic_cmake_dir})
+
+# cordic.pc finds the prefix from its own folder (pkg-config's ${pcfiledir}),
+# unless the library or header folder was given as an absolute path.
+set(cordic_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${cordic_pc_dir}")
+    set(cordic_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+    file(RELATIVE_PATH cordic_pc_up "/prefix/${cordic_pc_dir}" "/prefix")
+    string(REGEX REPLACE "/$" "" cordic_pc_up "${cordic_pc_up}")
+    set(cordic_pc_prefix "\${pcfiledir}/${cordic_pc_up}")
+endif()
+foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(cordic_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(cordic_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cordic.pc.in ${PROJECT_BINARY_DIR}/package/cordic.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/cordic.pc DESTINATION ${cordic_pc_dir})

@@ -1,0 +1,104 @@
+// The engine as the method states it, for checking the engine against: the
+// fold by comparisons against the table constants, then if/else steps in
+// 16-bit variables, and the tables as they must come out of cordic_init.
+// The unit tests and the exhaustive check built for other processors both
+// compare the engine's branch-free form with this one, bit for bit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cordic/cordic.h"
+
+// arc_tan after cordic_init: arctan(2^-i) in angle units, entries 0 to 13.
+inline constexpr int16_t listed_arc_tan[cordic_steps] = {8192, 4836, 2555, 1297, 651, 326, 163,
+                                                         81,   41,   20,   10,   5,   3,   1};
+
+// The other constants after cordic_init.
+inline constexpr uint16_t listed_one = 16384;
+inline constexpr uint16_t listed_round_half = 8192;
+inline constexpr uint16_t listed_half_turn = 32768;
+inline constexpr uint16_t listed_three_quarter_turn = 49152;
+inline constexpr int16_t listed_gain = 9949;
+
+// Whether cordic_tables holds exactly the listed constants and table.
+inline bool tables_are_listed(const CordicTables& t)
+{
+    if (t.one != listed_one || t.round_half != listed_round_half || t.half_turn != listed_half_turn ||
+        t.three_quarter_turn != listed_three_quarter_turn || t.gain != listed_gain)
+        return false;
+    for (int i = 0; i < cordic_steps; ++i)
+        if (t.arc_tan[i] != listed_arc_tan[i]) return false;
+    return true;
+}
+
+// x, y and z after one step of the rotation.
+struct ReferenceStep {
+    int16_t x, y, z;
+};
+
+// The rotation written plainly, on cordic_tables (cordic_init must have run),
+// with `steps` steps starting from x = `gain`.  When `trace` is given it
+// receives x, y and z after every step.
+inline void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine,
+                              std::vector<ReferenceStep>* trace = nullptr, int steps = cordic_steps,
+                              int16_t gain = cordic_tables.gain)
+{
+    const CordicTables& t = cordic_tables;
+    int quadrant;
+    uint16_t r;
+    if (angle < t.one) {
+        quadrant = 1;
+        r = angle;
+    } else if (angle < t.half_turn) {
+        quadrant = 2;
+        r = static_cast<uint16_t>(t.half_turn - angle);
+    } else if (angle < t.three_quarter_turn) {
+        quadrant = 3;
+        r = static_cast<uint16_t>(angle - t.half_turn);
+    } else {
+        quadrant = 4;
+        r = static_cast<uint16_t>(-angle);
+    }
+    int16_t x = gain;
+    int16_t y = 0;
+    int16_t z = static_cast<int16_t>(-r);
+    for (int i = 0; i < steps; ++i) {
+        const int16_t old_x = x;
+        const int16_t old_y = y;
+        if (z < 0) {
+            z = static_cast<int16_t>(z + t.arc_tan[i]);
+            x = static_cast<int16_t>(old_x - (old_y >> i));
+            y = static_cast<int16_t>(old_y + (old_x >> i));
+        } else {
+            z = static_cast<int16_t>(z - t.arc_tan[i]);
+            x = static_cast<int16_t>(old_x + (old_y >> i));
+            y = static_cast<int16_t>(old_y - (old_x >> i));
+        }
+        if (trace) trace->push_back({x, y, z});
+    }
+    cosine = (quadrant == 1 || quadrant == 4) ? x : static_cast<int16_t>(-x);
+    sine = (quadrant == 1 || quadrant == 2) ? y : static_cast<int16_t>(-y);
+}
+
+// An angle on which the engine and the plain form disagree.
+struct ReferenceMismatch {
+    uint16_t angle;
+    int16_t sine, cosine;              // cordic_sin_cos
+    int16_t plain_sine, plain_cosine;  // reference_sin_cos
+};
+
+// Every angle, 0 to 65,535, on which cordic_sin_cos differs from the plain
+// form; empty when the two agree bit for bit.
+inline std::vector<ReferenceMismatch> engine_mismatches()
+{
+    std::vector<ReferenceMismatch> mismatches;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        const auto angle = static_cast<uint16_t>(a);
+        ReferenceMismatch m{angle, 0, 0, 0, 0};
+        cordic_sin_cos(angle, m.sine, m.cosine);
+        reference_sin_cos(angle, m.plain_sine, m.plain_cosine);
+        if (m.sine != m.plain_sine || m.cosine != m.plain_cosine) mismatches.push_back(m);
+    }
+    return mismatches;
+}

@@ -1,0 +1,55 @@
+# An installed program against its installed man page: `PROGRAM --version`
+# prints "NAME VERSION"; every option that `PROGRAM --help` lists (the lines
+# that start with blanks and a dash) appears in PAGE as groff renders it, and
+# groff renders the page without a warning.  Also given: GROFF.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(file IN ITEMS "${PROGRAM}" "${PAGE}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+execute_process(COMMAND "${PROGRAM}" --version RESULT_VARIABLE status OUTPUT_VARIABLE version
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0 OR NOT version STREQUAL "${NAME} ${VERSION}")
+    message(FATAL_ERROR "${NAME} --version gave status ${status} and '${version}', not '${NAME} ${VERSION}'")
+endif()
+
+execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE status OUTPUT_VARIABLE help)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NAME} --help gave status ${status}")
+endif()
+# An option line: blanks, then the options (up to the first two blanks),
+# then their description, as in "  -h, --help     show this help and exit".
+set(options "")
+string(REPLACE "\n" ";" lines "${help}")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]+(-[^ \t]*([ ][^ \t]+)*)")
+        string(REGEX MATCHALL "--?[A-Za-z0-9][A-Za-z0-9_-]*" found "${CMAKE_MATCH_1}")
+        list(APPEND options ${found})
+    endif()
+endforeach()
+if(NOT options)
+    message(FATAL_ERROR "${NAME} --help lists no options:\n${help}")
+endif()
+
+# Plain text, no hyphenation, lines long enough that no option is broken.
+execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rHY=0 -rLL=300n -ww "${PAGE}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff on ${PAGE} (status ${status}):\n${warnings}")
+endif()
+set(missing "")
+foreach(option IN LISTS options)
+    string(REGEX REPLACE "([.+*?^$()\\[\\]|\\\\])" "\\\\\\1" pattern "${option}")
+    if(NOT " ${page} " MATCHES "[^A-Za-z0-9_-]${pattern}[^A-Za-z0-9_-]")
+        list(APPEND missing "${option}")
+    endif()
+endforeach()
+if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "${NAME}: options in --help but not in ${PAGE}: ${missing}")
+endif()
+list(JOIN options " " options)
+message(STATUS "${NAME} ${VERSION}; the man page has every option of --help: ${options}")
