@@ -65,5 +65,5 @@ constexpr auto rotation_for_steps = rotations(std::make_integer_sequence<int, co
 void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t& sine, int16_t& cosine)
 {
     const int clamped = steps < 1 ? 1 : steps > cordic_steps ? cordic_steps : steps;
-    rotation_for_steps[clamped - 1](angle, gain, cordic_tables.arc_tan, sine, cosine);
+    rotation_for_steps[static_cast<size_t>(clamped - 1)](angle, gain, cordic_tables.arc_tan, sine, cosine);
 }
