@@ -4,7 +4,7 @@
 #   WAY=pkg_config    the compiler line that pkg-config gives for cordic.pc
 #                     in PREFIX, and no other .pc folder;
 #   WAY=subdirectory  this project's sources (SOURCE_DIR) through
-#                     add_subdirectory.
+#                     add_subdirectory, with cordic-report if REPORT is ON.
 # The program must print 45 degrees as (11586, 11585) and exit 0.
 # Also given: CONSUMER_DIR, WORK_DIR, LIBDIR (relative to PREFIX), GENERATOR,
 # MAKE_PROGRAM, CXX, CXX_FLAGS, PKG_CONFIG.
@@ -43,7 +43,7 @@ else()
         list(APPEND options -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
              -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     elseif(WAY STREQUAL "subdirectory")
-        list(APPEND options -DCORDIC_SOURCE_DIR=${SOURCE_DIR})
+        list(APPEND options -DCORDIC_SOURCE_DIR=${SOURCE_DIR} -DCORDIC_REPORT=${REPORT})
     else()
         message(FATAL_ERROR "WAY must be find_package, pkg_config or subdirectory, not '${WAY}'")
     endif()
