@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
-    clang libclang-rt-dev libmpfr-dev libcairo2-dev nlohmann-json3-dev groff-base \
+    clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base \
     g++-arm-linux-gnueabihf qemu-user
 
 werror=OFF

@@ -1,20 +1,57 @@
-// The figures of the accuracy report, computed from the engine and the
-// reference.
+// The figures of the accuracy report, computed from a routine's results and
+// the reference.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "measure/accuracy.h"
 #include "report/reference.h"
+
+// One routine's sine and cosine, in units of 1/16384, for some or all of the
+// 65,536 angles: the engine's own, a sweep row's, or results imported from a
+// port of the routine.
+struct Results {
+    std::vector<int16_t> sine;  // [angle]
+    std::vector<int16_t> cosine;
+    std::vector<bool> given;  // [angle]: whether the angle has a result
+    uint32_t count = 0;       // angles given
+};
+
+// Results for no angle yet, sized for all of them.
+Results empty_results();
+
+// The 14-step engine, cordic_sin_cos, on all 65,536 angles: the one pass of
+// the engine over every angle that the report's figures, invariants, CSV and
+// plot read.
+Results engine_results();
+
+// The same rotation with `steps` steps from `gain`, on all angles.
+Results steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
 // nearest unit, from -histogram_reach to +histogram_reach; errors beyond
 // fall in the end bins.
 inline constexpr int histogram_reach = 16;
 
+// The spectrum of one function's 65,536-point sequence over the full turn
+// (angle a is sample a, so the fundamental is bin 1): spurious-free dynamic
+// range, signal to noise and distortion, effective number of bits.
+struct SpectralFigures {
+    bool computed = false;  // only when all 65,536 angles are given
+    double sfdr_dbc = 0;    // fundamental over the largest other bin, DC excluded
+    uint32_t spur_bin = 0;  // where that largest other bin is (cycles per turn)
+    double sinad_db = 0;    // fundamental over every bin but DC and the fundamental
+    double enob = 0;        // (SINAD - 1.76) / 6.02
+};
+
+// The spectral figures of `samples` (65,536 values, any scale: the figures
+// are ratios), by one real FFT (FFTW).
+SpectralFigures spectral_figures(const std::vector<double>& samples);
+
 // One function (sine or cosine) over a run of angles.  Errors are the
-// CORDIC value (over 16384) minus the reference.
+// routine's value (over 16384) minus the reference.
 struct FunctionFigures {
     double worst = 0;          // largest |error|
     uint16_t worst_angle = 0;  // where it first occurs, in CORDIC units
@@ -23,6 +60,16 @@ struct FunctionFigures {
     double snr_db = 0;   // signal (reference) power over error power
     uint32_t exact = 0;  // results equal to the reference rounded to 1/16384
     std::array<uint32_t, 2 * histogram_reach + 1> histogram{};
+    SpectralFigures spectrum;
+};
+
+// The sine and cosine as one pair: how far the point (cos, sin) is from the
+// true angle, and from the unit circle.
+struct PairFigures {
+    double worst_phase_units = 0;  // largest |atan2(sin, cos) - angle|, in angle units
+    uint16_t worst_phase_angle = 0;
+    double worst_magnitude = 0;  // largest |sqrt(sin^2 + cos^2) / 16384 - 1|
+    uint16_t worst_magnitude_angle = 0;
 };
 
 // Properties a user checks of a sine/cosine pair, over all 65,536 angles.
@@ -39,20 +86,21 @@ struct Invariants {
 };
 
 struct Analysis {
-    int steps = 0;
+    int steps = 0;  // of the rotation measured (0: not the engine's rotation)
     int16_t gain = 0;
     uint32_t first_angle = 0;
-    uint32_t angles = 0;
+    uint32_t angles = 0;  // the angles measured: those given in the range
     FunctionFigures sine;
     FunctionFigures cosine;
+    PairFigures pair;
 };
 
-// `angles` angles from `first` of the rotation with `steps` steps from
-// `gain` (the engine: 14 steps from 9949), against the reference.
-Analysis analyse(const Reference& ref, int steps, int16_t gain, uint32_t first = 0, uint32_t angles = angle_count);
+// The results given among the `angles` angles from `first`, against the
+// reference; the spectral figures when all 65,536 angles are given.
+Analysis analyse(const Reference& ref, const Results& results, uint32_t first = 0, uint32_t angles = angle_count);
 
-// The invariants of the 14-step engine.
-Invariants check_invariants();
+// The invariants of a complete set of results (the engine's).
+Invariants check_invariants(const Results& results);
 
 // How far the double-precision library, on the angle as the screens form
 // it (u / 16384 * pi / 2 in double, so the rounding of the angle counts

@@ -50,9 +50,8 @@ void draw(cairo_t* cr, const Report& report)
         high[f].assign(columns, -1e9);
     }
     for (uint32_t a = 0; a < angle_count; ++a) {
-        int16_t s;
-        int16_t c;
-        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+        const int16_t s = report.engine.sine[a];
+        const int16_t c = report.engine.cosine[a];
         const double errors[2] = {static_cast<double>(s - report.reference.sine[a] * 16384),
                                   static_cast<double>(c - report.reference.cosine[a] * 16384)};
         const int column = static_cast<int>(a * static_cast<uint64_t>(columns) / angle_count);
@@ -149,26 +148,45 @@ void draw(cairo_t* cr, const Report& report)
     }
 }
 
+// Cairo's writer: into the Output, which keeps the reason of a failure.
+cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length)
+{
+    Output& out = *static_cast<Output*>(closure);
+    out.write(data, length);
+    return out.ok() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
-bool write_plot(const Report& report, const std::string& path, std::string& problem)
+bool plot_path_ok(const std::string& path)
 {
-    const bool svg = ends_with(path, ".svg");
-    if (!svg && !ends_with(path, ".png")) {
+    return ends_with(path, ".svg") || ends_with(path, ".png");
+}
+
+bool write_plot(const Report& report, const std::string& path, Output& out, std::string& problem)
+{
+    if (!plot_path_ok(path)) {
         problem = "the plot file must end in .svg or .png: " + path;
         return false;
     }
-    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), plot_width, plot_height)
-                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_width, plot_height);
+    const bool svg = ends_with(path, ".svg");
+    cairo_surface_t* surface =
+        svg ? cairo_svg_surface_create_for_stream(write_to_output, &out, plot_width, plot_height)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_width, plot_height);
     cairo_t* cr = cairo_create(surface);
     draw(cr, report);
     cairo_destroy(cr);
-    cairo_status_t status = svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, path.c_str());
+    cairo_status_t status =
+        svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png_stream(surface, write_to_output, &out);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (!out.ok()) {
+        problem = out.problem();
+        return false;
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
-        problem = "cannot write " + path + ": " + cairo_status_to_string(status);
+        problem = "cannot draw " + path + ": " + cairo_status_to_string(status);
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -16,63 +18,92 @@ double degrees(uint32_t angle)
     return angle * 360.0 / angle_count;
 }
 
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text(const char* format, ...)
+{
+    char buffer[128];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
 // 0.000641 (10.50 units)
 std::string value_and_units(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f (%.2f units)", v, v * units_per_value);
-    return text;
+    return text("%.6f (%.2f units)", v, v * units_per_value);
+}
+
+std::string angle_text(uint16_t angle)
+{
+    return text("%u (%.2f deg)", angle, degrees(angle));
 }
 
 std::string percent_of(uint32_t count, uint32_t total)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%" PRIu32 " of %" PRIu32 " (%.1f %%)", count, total, 100.0 * count / total);
-    return text;
+    return text("%" PRIu32 " of %" PRIu32 " (%.1f %%)", count, total, total ? 100.0 * count / total : 0.0);
 }
 
-void print_pair(std::FILE* out, const char* label, const std::string& sine, const std::string& cosine)
+void print_pair(Output& out, const char* label, const std::string& sine, const std::string& cosine)
 {
-    std::fprintf(out, "  %-22s %-26s %s\n", label, sine.c_str(), cosine.c_str());
+    out.print("  %-22s %-26s %s\n", label, sine.c_str(), cosine.c_str());
 }
 
-void print_figures(std::FILE* out, const Analysis& a)
+void print_figures(Output& out, const Analysis& a)
 {
-    auto angle_text = [](uint16_t angle) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%u (%.2f deg)", angle, degrees(angle));
-        return std::string(text);
-    };
-    auto number = [](const char* format, double v) {
-        char text[48];
-        std::snprintf(text, sizeof text, format, v);
-        return std::string(text);
-    };
     print_pair(out, "", "sine", "cosine");
     print_pair(out, "worst |error|", value_and_units(a.sine.worst), value_and_units(a.cosine.worst));
     print_pair(out, "  at angle", angle_text(a.sine.worst_angle), angle_text(a.cosine.worst_angle));
     print_pair(out, "mean |error|", value_and_units(a.sine.mean_abs), value_and_units(a.cosine.mean_abs));
     print_pair(out, "RMS error", value_and_units(a.sine.rms), value_and_units(a.cosine.rms));
-    print_pair(out, "signal to noise", number("%.1f dB", a.sine.snr_db), number("%.1f dB", a.cosine.snr_db));
+    print_pair(out, "signal to noise", text("%.1f dB", a.sine.snr_db), text("%.1f dB", a.cosine.snr_db));
     print_pair(out, "exact results", percent_of(a.sine.exact, a.angles), percent_of(a.cosine.exact, a.angles));
+    if (a.sine.spectrum.computed) {
+        const SpectralFigures& s = a.sine.spectrum;
+        const SpectralFigures& c = a.cosine.spectrum;
+        print_pair(out, "SFDR", text("%.1f dBc (spur at bin %u)", s.sfdr_dbc, s.spur_bin),
+                   text("%.1f dBc (spur at bin %u)", c.sfdr_dbc, c.spur_bin));
+        print_pair(out, "SINAD", text("%.1f dB", s.sinad_db), text("%.1f dB", c.sinad_db));
+        print_pair(out, "ENOB", text("%.2f bits", s.enob), text("%.2f bits", c.enob));
+    }
+    out.print("  %-22s %.3f angle units at angle %s\n", "worst phase error", a.pair.worst_phase_units,
+              angle_text(a.pair.worst_phase_angle).c_str());
+    out.print("  %-22s %s at angle %s\n", "worst magnitude error", value_and_units(a.pair.worst_magnitude).c_str(),
+              angle_text(a.pair.worst_magnitude_angle).c_str());
 }
 
-nlohmann::json figures_json(const FunctionFigures& f)
+nlohmann::json count_json(uint32_t count, uint32_t out_of)
 {
-    nlohmann::json histogram = nlohmann::json::object();
+    return {{"count", count}, {"out_of", out_of}};
+}
+
+nlohmann::json figures_json(const FunctionFigures& f, uint32_t angles)
+{
+    nlohmann::json bins = nlohmann::json::array();
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
-        const uint32_t count = f.histogram[static_cast<size_t>(bin + histogram_reach)];
-        if (count) histogram[std::to_string(bin)] = count;
+        nlohmann::json entry = {{"units", bin}, {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
+        // The end bins hold every error beyond them too.
+        if (bin == -histogram_reach) entry["clamped"] = "at or below";
+        if (bin == histogram_reach) entry["clamped"] = "at or above";
+        bins.push_back(entry);
     }
-    return {{"worst", f.worst},
-            {"worst_units", f.worst * units_per_value},
-            {"worst_angle", f.worst_angle},
-            {"worst_degrees", degrees(f.worst_angle)},
-            {"mean_abs", f.mean_abs},
-            {"rms", f.rms},
-            {"snr_db", f.snr_db},
-            {"exact", f.exact},
-            {"histogram_units", histogram}};
+    nlohmann::json json = {{"worst", f.worst},
+                           {"worst_units", f.worst * units_per_value},
+                           {"worst_angle", f.worst_angle},
+                           {"worst_degrees", degrees(f.worst_angle)},
+                           {"mean_abs", f.mean_abs},
+                           {"rms", f.rms},
+                           {"snr_db", f.snr_db},
+                           {"exact", count_json(f.exact, angles)},
+                           {"histogram_units", {{"out_of", angles}, {"bins", bins}}}};
+    if (f.spectrum.computed) {
+        json["spectrum"] = {{"sfdr_dbc", f.spectrum.sfdr_dbc},
+                            {"spur_bin", f.spectrum.spur_bin},
+                            {"sinad_db", f.spectrum.sinad_db},
+                            {"enob_bits", f.spectrum.enob}};
+    }
+    return json;
 }
 
 nlohmann::json analysis_json(const Analysis& a)
@@ -81,84 +112,253 @@ nlohmann::json analysis_json(const Analysis& a)
             {"gain", a.gain},
             {"first_angle", a.first_angle},
             {"angles", a.angles},
-            {"sine", figures_json(a.sine)},
-            {"cosine", figures_json(a.cosine)}};
+            {"sine", figures_json(a.sine, a.angles)},
+            {"cosine", figures_json(a.cosine, a.angles)},
+            {"pair",
+             {{"worst_phase_units", a.pair.worst_phase_units},
+              {"worst_phase_angle", a.pair.worst_phase_angle},
+              {"worst_magnitude", a.pair.worst_magnitude},
+              {"worst_magnitude_units", a.pair.worst_magnitude * units_per_value},
+              {"worst_magnitude_angle", a.pair.worst_magnitude_angle}}}};
+}
+
+const char* turn_name(const TraceStep& step)
+{
+    return step.counter_clockwise ? "ccw" : "cw";
+}
+
+void print_trace(Output& out, const Trace& t)
+{
+    out.print("\nTrace of angle %s through the %d steps\n", angle_text(t.angle).c_str(), cordic_steps);
+    out.print("  fold:   quadrant %d, reduced angle r = %u\n", t.quadrant, t.reduced);
+    out.print("  start:  x = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
+    out.print("  %4s %4s %7s %7s %7s\n", "step", "turn", "x", "y", "z");
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+        const TraceStep& s = t.steps[i];
+        out.print("  %4zu %4s %7d %7d %7d\n", i, turn_name(s), s.x, s.y, s.z);
+    }
+    const bool negate_cosine = t.quadrant == 2 || t.quadrant == 3;
+    const bool negate_sine = t.quadrant >= 3;
+    out.print("  unfold: cosine = %sx = %d, sine = %sy = %d\n", negate_cosine ? "-" : "", t.cosine,
+              negate_sine ? "-" : "", t.sine);
+}
+
+nlohmann::json trace_json(const Trace& t)
+{
+    nlohmann::json steps = nlohmann::json::array();
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+        const TraceStep& s = t.steps[i];
+        steps.push_back({{"step", i}, {"turn", turn_name(s)}, {"x", s.x}, {"y", s.y}, {"z", s.z}});
+    }
+    return {{"angle", t.angle},
+            {"quadrant", t.quadrant},
+            {"reduced", t.reduced},
+            {"start", {{"x", t.x0}, {"y", t.y0}, {"z", t.z0}}},
+            {"steps", steps},
+            {"sine", t.sine},
+            {"cosine", t.cosine}};
+}
+
+void print_import(Output& out, const ImportFigures& im)
+{
+    const Comparison& c = im.comparison;
+    out.print("\nImported results: %s, %u of %u angles\n", im.name.c_str(), c.compared, angle_count);
+    out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
+    if (!c.first_differences.empty()) {
+        out.print("  %s:\n", c.compared - c.agree > c.first_differences.size() ? "the first angles that differ"
+                                                                              : "the angles that differ");
+        out.print("  %7s %12s %14s %14s %16s\n", "angle", "engine sine", "engine cosine", "imported sine",
+                  "imported cosine");
+        for (const Difference16& d : c.first_differences)
+            out.print("  %7u %12d %14d %14d %16d\n", d.angle, d.engine_sine, d.engine_cosine, d.imported_sine,
+                      d.imported_cosine);
+    }
+    const Analysis& e = im.engine;
+    const Analysis& i = im.imported;
+    out.print("  Over the angles given (units of 1/16384)\n");
+    out.print("  %-20s %13s %13s %13s %13s\n", "", "engine sin", "imported sin", "engine cos", "imported cos");
+    auto row = [&](const char* label, const char* format, auto field) {
+        out.print("  %-20s %13s %13s %13s %13s\n", label, text(format, field(e.sine)).c_str(),
+                  text(format, field(i.sine)).c_str(), text(format, field(e.cosine)).c_str(),
+                  text(format, field(i.cosine)).c_str());
+    };
+    row("worst |error|", "%.2f", [](const FunctionFigures& f) { return f.worst * units_per_value; });
+    row("  at angle", "%.0f", [](const FunctionFigures& f) { return static_cast<double>(f.worst_angle); });
+    row("mean |error|", "%.3f", [](const FunctionFigures& f) { return f.mean_abs * units_per_value; });
+    row("RMS error", "%.3f", [](const FunctionFigures& f) { return f.rms * units_per_value; });
+    row("signal to noise dB", "%.1f", [](const FunctionFigures& f) { return f.snr_db; });
+    row("exact results", "%.0f", [](const FunctionFigures& f) { return static_cast<double>(f.exact); });
+    if (i.sine.spectrum.computed) {
+        row("SFDR dBc", "%.1f", [](const FunctionFigures& f) { return f.spectrum.sfdr_dbc; });
+        row("SINAD dB", "%.1f", [](const FunctionFigures& f) { return f.spectrum.sinad_db; });
+        row("ENOB bits", "%.2f", [](const FunctionFigures& f) { return f.spectrum.enob; });
+    } else {
+        out.print("  %-20s need all %u angles\n", "SFDR, SINAD, ENOB", angle_count);
+    }
+    out.print("  %-20s %13s %13s\n", "", "engine", "imported");
+    out.print("  %-20s %13.3f %13.3f   angle units\n", "worst phase error", e.pair.worst_phase_units,
+              i.pair.worst_phase_units);
+    out.print("  %-20s %13.2f %13.2f   units\n", "worst magnitude err", e.pair.worst_magnitude * units_per_value,
+              i.pair.worst_magnitude * units_per_value);
+}
+
+nlohmann::json import_json(const ImportFigures& im)
+{
+    const Comparison& c = im.comparison;
+    nlohmann::json differing = nlohmann::json::array();
+    for (const Difference16& d : c.first_differences) {
+        differing.push_back({{"angle", d.angle},
+                             {"engine", {{"sine", d.engine_sine}, {"cosine", d.engine_cosine}}},
+                             {"imported", {{"sine", d.imported_sine}, {"cosine", d.imported_cosine}}}});
+    }
+    return {{"file", im.name},
+            {"angles", count_json(c.compared, angle_count)},
+            {"equal_to_engine", count_json(c.agree, c.compared)},
+            {"first_differences", differing},
+            {"imported", analysis_json(im.imported)},
+            {"engine_on_the_same_angles", analysis_json(im.engine)}};
+}
+
+Verdict judge(const ReportRequest& request, const Report& r)
+{
+    Verdict v;
+    v.imported = r.import.has_value();
+    const Analysis& a = v.imported ? r.import->imported : r.full;
+    const bool cosine_worse = a.cosine.worst > a.sine.worst;
+    v.worst_function = cosine_worse ? "cosine" : "sine";
+    v.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * units_per_value;
+    v.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
+    v.max_error_units = request.max_error_units;
+    const char* routine = v.imported ? "the imported routine's" : "the engine's";
+    if (v.max_error_units) {
+        v.passed = !(v.worst_units > *v.max_error_units);
+        if (!v.passed)
+            v.reason = text("%s worst error, %.4f units (%s at angle %u), is above --max-error=%g", routine,
+                            v.worst_units, v.worst_function, v.worst_angle, *v.max_error_units);
+    } else if (v.imported) {
+        const Comparison& c = r.import->comparison;
+        v.passed = c.agree == c.compared;
+        if (!v.passed)
+            v.reason = text("%u of %u imported angles differ from the engine, the first at angle %u",
+                            c.compared - c.agree, c.compared, c.first_differences.front().angle);
+    }
+    return v;
 }
 
 }  // namespace
 
-Report build_report()
+Report build_report(const ReportRequest& request)
 {
     Report report;
     report.reference = compute_reference();
-    report.full = analyse(report.reference, cordic_steps, cordic_tables.gain);
-    report.first_quadrant = analyse(report.reference, cordic_steps, cordic_tables.gain, 0, 16384);
+    report.engine = engine_results();
+    report.full = analyse(report.reference, report.engine);
+    report.full.steps = cordic_steps;
+    report.full.gain = cordic_tables.gain;
+    report.first_quadrant = analyse(report.reference, report.engine, 0, 16384);
+    report.first_quadrant.steps = cordic_steps;
+    report.first_quadrant.gain = cordic_tables.gain;
     report.screen = first_quadrant_figures();
-    report.invariants = check_invariants();
+    report.invariants = check_invariants(report.engine);
     report.library = library_against(report.reference);
-    report.engine_nanoseconds = nanoseconds_per_call(0);
-    for (int steps = 1; steps <= cordic_steps; ++steps)
-        report.sweep.push_back({analyse(report.reference, steps, cordic_gain(steps)), nanoseconds_per_call(steps)});
+    report.timed = request.timing;
+    if (request.timing) report.engine_nanoseconds = nanoseconds_per_call(0);
+    for (int steps = 1; steps <= cordic_steps; ++steps) {
+        const int16_t gain = cordic_gain(steps);
+        SweepRow row{analyse(report.reference, steps_results(steps, gain)), 0};
+        row.analysis.steps = steps;
+        row.analysis.gain = gain;
+        if (request.timing) row.nanoseconds = nanoseconds_per_call(steps);
+        report.sweep.push_back(row);
+    }
+    if (request.trace) report.trace = trace_rotation(*request.trace);
+    if (request.imported) {
+        ImportFigures im;
+        im.name = request.import_name;
+        im.comparison = compare_with_engine(report.engine, *request.imported);
+        im.imported = analyse(report.reference, *request.imported);
+        Results same_angles = report.engine;
+        same_angles.given = request.imported->given;
+        same_angles.count = request.imported->count;
+        im.engine = analyse(report.reference, same_angles);
+        report.import = std::move(im);
+    }
+    report.verdict = judge(request, report);
     return report;
 }
 
-void print_table(const Report& r, std::FILE* out)
+void print_table(const Report& r, Output& out)
 {
-    std::fprintf(out, "cordic-report: the %d-step fixed-point CORDIC sine and cosine on all %u angles\n", cordic_steps,
-                 angle_count);
-    std::fprintf(out, "Reference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
-                 r.reference.precision_bits, r.reference.bound);
-    std::fprintf(out, "Errors are CORDIC minus reference; a unit is 1/16384.\n\n");
+    out.print("cordic-report: the %d-step fixed-point CORDIC sine and cosine on all %u angles\n", cordic_steps,
+              angle_count);
+    out.print("Reference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
+              r.reference.precision_bits, r.reference.bound);
+    out.print("Errors are CORDIC minus reference; a unit is 1/16384.\n\n");
 
-    std::fprintf(out, "Full turn (angles 0 to 65535)\n");
+    out.print("Full turn (angles 0 to 65535)\n");
     print_figures(out, r.full);
-    std::fprintf(out, "\nFirst quadrant (angles 0 to 16383)\n");
+    out.print("\nFirst quadrant (angles 0 to 16383)\n");
     print_figures(out, r.first_quadrant);
-    std::fprintf(out, "  as the statistics screen shows it: Worst error = %8.5f  Average error = %8.5f\n",
-                 r.screen.worst, r.screen.average);
+    out.print("  as the statistics screen shows it: Worst error = %8.5f  Average error = %8.5f\n", r.screen.worst,
+              r.screen.average);
 
-    std::fprintf(out, "\nSigned error over the full turn, in units (counts of angles)\n");
-    std::fprintf(out, "  %6s %8s %8s\n", "units", "sine", "cosine");
+    out.print("\nSigned error over the full turn, in units (counts of %u angles)\n", angle_count);
+    out.print("  %6s %8s %8s\n", "units", "sine", "cosine");
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
         const size_t i = static_cast<size_t>(bin + histogram_reach);
         if (!r.full.sine.histogram[i] && !r.full.cosine.histogram[i]) continue;
-        char label[16];
-        std::snprintf(label, sizeof label,
-                      bin == -histogram_reach  ? "<=%d"
-                      : bin == histogram_reach ? ">=%d"
-                                               : "%d",
-                      bin);
-        std::fprintf(out, "  %6s %8u %8u\n", label, r.full.sine.histogram[i], r.full.cosine.histogram[i]);
+        const std::string label = bin == -histogram_reach  ? text("<=%d", bin)
+                                  : bin == histogram_reach ? text(">=%d", bin)
+                                                           : text("%d", bin);
+        out.print("  %6s %8u %8u\n", label.c_str(), r.full.sine.histogram[i], r.full.cosine.histogram[i]);
     }
 
     const Invariants& inv = r.invariants;
-    std::fprintf(out, "\nInvariants over the full turn\n");
-    std::fprintf(out, "  sin^2 + cos^2 - 1            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
-                 inv.magnitude_max, inv.magnitude_mean);
-    std::fprintf(out, "  sin(-a) = -sin(a)            %s\n", percent_of(inv.odd_sine, angle_count).c_str());
-    std::fprintf(out, "  cos(-a) = cos(a)             %s\n", percent_of(inv.even_cosine, angle_count).c_str());
-    std::fprintf(out, "  a + 180: both change sign    %s\n", percent_of(inv.half_turn, angle_count).c_str());
-    std::fprintf(out, "  180 - a: cosine changes sign %s\n", percent_of(inv.mirror, angle_count).c_str());
-    std::fprintf(out, "  sin(90 - a) = cos(a)         %s, at most %d units apart\n",
-                 percent_of(inv.complement, angle_count).c_str(), inv.complement_worst);
+    out.print("\nInvariants over the full turn\n");
+    out.print("  sin^2 + cos^2 - 1            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
+              inv.magnitude_max, inv.magnitude_mean);
+    out.print("  sin(-a) = -sin(a)            %s\n", percent_of(inv.odd_sine, angle_count).c_str());
+    out.print("  cos(-a) = cos(a)             %s\n", percent_of(inv.even_cosine, angle_count).c_str());
+    out.print("  a + 180: both change sign    %s\n", percent_of(inv.half_turn, angle_count).c_str());
+    out.print("  180 - a: cosine changes sign %s\n", percent_of(inv.mirror, angle_count).c_str());
+    out.print("  sin(90 - a) = cos(a)         %s, at most %d units apart\n",
+              percent_of(inv.complement, angle_count).c_str(), inv.complement_worst);
 
-    std::fprintf(out, "\nThe double-precision library (what the screens compare with) against the reference\n");
-    std::fprintf(out, "  sine within %.2Le, cosine within %.2Le, the angle's rounding to double included:\n",
-                 r.library.sine_worst, r.library.cosine_worst);
-    std::fprintf(out, "  %.1e of a unit at most, so the screens' figures are the engine's own\n",
-                 static_cast<double>(std::max(r.library.sine_worst, r.library.cosine_worst)) * units_per_value);
+    out.print("\nThe double-precision library (what the screens compare with) against the reference\n");
+    out.print("  sine within %.2Le, cosine within %.2Le, the angle's rounding to double included:\n",
+              r.library.sine_worst, r.library.cosine_worst);
+    out.print("  %.1e of a unit at most, so the screens' figures are the engine's own\n",
+              static_cast<double>(std::max(r.library.sine_worst, r.library.cosine_worst)) * units_per_value);
 
-    std::fprintf(out, "\nSteps against accuracy (full turn; worst, mean and RMS in units)\n");
-    std::fprintf(out, "  %5s %6s %9s %9s %8s %8s %8s %8s %10s %8s\n", "steps", "gain", "worst sin", "worst cos",
-                 "mean sin", "mean cos", "rms sin", "rms cos", "snr sin dB", "ns/call");
+    out.print("\nSteps against accuracy (full turn; worst, mean and RMS in units)\n");
+    out.print("  %5s %6s %9s %9s %8s %8s %8s %8s %10s", "steps", "gain", "worst sin", "worst cos", "mean sin",
+              "mean cos", "rms sin", "rms cos", "snr sin dB");
+    out.print(r.timed ? " %8s\n" : "\n", "ns/call");
     for (const SweepRow& row : r.sweep) {
         const Analysis& a = row.analysis;
-        std::fprintf(out, "  %5d %6d %9.2f %9.2f %8.2f %8.2f %8.2f %8.2f %10.1f %8.1f\n", a.steps, a.gain,
-                     a.sine.worst * units_per_value, a.cosine.worst * units_per_value,
-                     a.sine.mean_abs * units_per_value, a.cosine.mean_abs * units_per_value,
-                     a.sine.rms * units_per_value, a.cosine.rms * units_per_value, a.sine.snr_db, row.nanoseconds);
+        out.print("  %5d %6d %9.2f %9.2f %8.2f %8.2f %8.2f %8.2f %10.1f", a.steps, a.gain,
+                  a.sine.worst * units_per_value, a.cosine.worst * units_per_value, a.sine.mean_abs * units_per_value,
+                  a.cosine.mean_abs * units_per_value, a.sine.rms * units_per_value, a.cosine.rms * units_per_value,
+                  a.sine.snr_db);
+        if (r.timed)
+            out.print(" %8.1f\n", row.nanoseconds);
+        else
+            out.put("\n");
     }
-    std::fprintf(out, "  cordic_sin_cos itself: %.1f ns a call\n", r.engine_nanoseconds);
+    if (r.timed) out.print("  cordic_sin_cos itself: %.1f ns a call\n", r.engine_nanoseconds);
+
+    if (r.trace) print_trace(out, *r.trace);
+    if (r.import) print_import(out, *r.import);
+
+    const Verdict& v = r.verdict;
+    if (v.max_error_units || v.imported) {
+        out.print("\nVerdict: %s: %s worst error %.4f units (%s at angle %u)", v.passed ? "pass" : "FAIL",
+                  v.imported ? "the imported routine's" : "the engine's", v.worst_units, v.worst_function,
+                  v.worst_angle);
+        if (v.max_error_units) out.print(", bound %g", *v.max_error_units);
+        out.put("\n");
+        if (!v.passed) out.print("  %s\n", v.reason.c_str());
+    }
 }
 
 std::string report_json(const Report& r)
@@ -166,11 +366,13 @@ std::string report_json(const Report& r)
     nlohmann::json sweep = nlohmann::json::array();
     for (const SweepRow& row : r.sweep) {
         nlohmann::json entry = analysis_json(row.analysis);
-        entry["nanoseconds_per_call"] = row.nanoseconds;
+        if (r.timed) entry["nanoseconds_per_call"] = row.nanoseconds;
         sweep.push_back(entry);
     }
     const Invariants& inv = r.invariants;
-    const nlohmann::json summary = {
+    nlohmann::json summary = {
+        {"format_version", json_format_version},
+        {"tool", {{"name", "cordic-report"}, {"version", CORDIC_VERSION}}},
         {"steps", cordic_steps},
         {"angles", angle_count},
         {"reference",
@@ -184,33 +386,56 @@ std::string report_json(const Report& r)
          {{"magnitude_min", inv.magnitude_min},
           {"magnitude_max", inv.magnitude_max},
           {"magnitude_mean", inv.magnitude_mean},
-          {"odd_sine", inv.odd_sine},
-          {"even_cosine", inv.even_cosine},
-          {"half_turn", inv.half_turn},
-          {"mirror", inv.mirror},
-          {"complement", inv.complement},
+          {"odd_sine", count_json(inv.odd_sine, angle_count)},
+          {"even_cosine", count_json(inv.even_cosine, angle_count)},
+          {"half_turn", count_json(inv.half_turn, angle_count)},
+          {"mirror", count_json(inv.mirror, angle_count)},
+          {"complement", count_json(inv.complement, angle_count)},
           {"complement_worst_units", inv.complement_worst}}},
         {"library",
          {{"sine_worst", static_cast<double>(r.library.sine_worst)},
           {"cosine_worst", static_cast<double>(r.library.cosine_worst)}}},
-        {"nanoseconds_per_call", r.engine_nanoseconds},
         {"sweep", sweep},
     };
+    if (r.timed) summary["nanoseconds_per_call"] = r.engine_nanoseconds;
+    if (r.trace) summary["trace"] = trace_json(*r.trace);
+    if (r.import) summary["import"] = import_json(*r.import);
+    const Verdict& v = r.verdict;
+    summary["verdict"] = {{"routine", v.imported ? "imported" : "engine"},
+                          {"worst_units", v.worst_units},
+                          {"worst_function", v.worst_function},
+                          {"worst_angle", v.worst_angle},
+                          {"max_error_units", v.max_error_units ? nlohmann::json(*v.max_error_units) : nullptr},
+                          {"passed", v.passed},
+                          {"reason", v.passed ? nullptr : nlohmann::json(v.reason)}};
     return summary.dump(2) + "\n";
 }
 
-bool write_csv(const Report& r, std::FILE* out)
+void write_csv(const Report& r, Output& out)
 {
-    bool ok =
-        std::fprintf(out, "angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine\n") > 0;
-    for (uint32_t a = 0; a < angle_count && ok; ++a) {
-        int16_t s;
-        int16_t c;
-        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+    out.print("angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine\n");
+    for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
+        const int16_t s = r.engine.sine[a];
+        const int16_t c = r.engine.cosine[a];
         const long double rs = r.reference.sine[a];
         const long double rc = r.reference.cosine[a];
-        ok = std::fprintf(out, "%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.6Le,%.6Le\n", a, degrees(a), s, c, rs, rc,
-                          s / 16384.0L - rs, c / 16384.0L - rc) > 0;
+        out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.6Le,%.6Le\n", a, degrees(a), s, c, rs, rc, s / 16384.0L - rs,
+                  c / 16384.0L - rc);
     }
-    return ok && std::fflush(out) == 0;
+}
+
+void write_vectors(Output& out)
+{
+    out.put("angle,quadrant,reduced");
+    for (int i = 0; i < cordic_steps; ++i) out.print(",x%d,y%d,z%d", i, i, i);
+    out.put(",sine,cosine\n");
+    for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
+        const Trace t = trace_rotation(static_cast<uint16_t>(a));
+        char row[512];
+        int n = std::snprintf(row, sizeof row, "%u,%d,%u", a, t.quadrant, t.reduced);
+        for (const TraceStep& s : t.steps)
+            n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d,%d", s.x, s.y, s.z);
+        n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d\n", t.sine, t.cosine);
+        out.write(row, static_cast<size_t>(n));
+    }
 }

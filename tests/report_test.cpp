@@ -1,16 +1,15 @@
-// cordic-report: its figures, and the files and messages of the program.
+// cordic-report: its figures, the spectral ones against signals whose
+// spectrum is known exactly, and the table, JSON and plot the program writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "cordic/cordic.h"
 #include "report/report.h"
+#include "tests/report_run.h"
 
 namespace {
 
@@ -19,41 +18,9 @@ const Report& report()
 {
     static const Report r = [] {
         cordic_init();
-        return build_report();
+        return build_report(ReportRequest{});
     }();
     return r;
-}
-
-struct ProgramRun {
-    int status;
-    std::string output;  // standard output and standard error together
-};
-
-ProgramRun run_report(const std::string& arguments)
-{
-    const std::string command = std::string(CORDIC_REPORT_PATH) + " " + arguments + " 2>&1";
-    ProgramRun run{-1, ""};
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return run;
-}
-
-std::string temporary_path(const char* name)
-{
-    return ::testing::TempDir() + name;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string formatted(const char* format, double v)
@@ -97,6 +64,8 @@ TEST(Report, FiguresHangTogether)
         EXPECT_LE(f->mean_abs, f->rms);
         EXPECT_LE(f->rms, f->worst);
         EXPECT_LE(f->worst, 11.0 / 16384);
+        // The largest single spur cannot exceed all of them together.
+        EXPECT_GE(f->spectrum.sfdr_dbc, f->spectrum.sinad_db);
     }
     // Every step more helps, and fourteen is the engine.
     ASSERT_EQ(r.sweep.size(), 14u);
@@ -106,73 +75,192 @@ TEST(Report, FiguresHangTogether)
     EXPECT_EQ(r.sweep.back().analysis.cosine.exact, r.full.cosine.exact);
     // Exact in 16 bits: the half turn flips both signs for every angle.
     EXPECT_EQ(r.invariants.half_turn, angle_count);
+    // The worst length error is where s^2 + c^2 - 1 is farthest out, which
+    // the invariants find on their own.
+    const double farthest = std::max(std::fabs(std::sqrt(1 + r.invariants.magnitude_min) - 1),
+                                     std::fabs(std::sqrt(1 + r.invariants.magnitude_max) - 1));
+    EXPECT_NEAR(r.full.pair.worst_magnitude, farthest, 1e-12);
     // The library the screens compare with is far below a unit out.
     EXPECT_LT(std::max(r.library.sine_worst, r.library.cosine_worst) * 16384, 1e-9L);
 }
 
-TEST(Report, CsvHasEveryAngleAsTheEngineGivesIt)
+// A full turn of 65,536 samples made of a fundamental (one cycle), a DC
+// offset that must not count, and spurs of known amplitude at known bins.
+struct Tone {
+    uint32_t bin;      // cycles in the turn; 32768 is the Nyquist bin
+    double amplitude;  // peak
+    double phase;      // radians
+};
+
+std::vector<double> synthesise(double dc, const std::vector<Tone>& tones)
 {
-    const std::string path = temporary_path("cordic-report.csv");
-    const ProgramRun run = run_report("--csv=" + path);
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream csv(path);
-    std::string line;
-    std::getline(csv, line);
-    EXPECT_EQ(line, "angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine");
-    cordic_init();
-    uint32_t rows = 0;
-    while (std::getline(csv, line)) {
-        unsigned angle;
-        double degrees, ref_s, ref_c, err_s, err_c;
-        int s, c;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%u,%lf,%d,%d,%lf,%lf,%lf,%lf", &angle, &degrees, &s, &c, &ref_s, &ref_c,
-                              &err_s, &err_c),
-                  8)
-            << line;
-        ASSERT_EQ(angle, rows);
-        int16_t engine_s, engine_c;
-        cordic_sin_cos(static_cast<uint16_t>(angle), engine_s, engine_c);
-        ASSERT_EQ(s, engine_s) << line;
-        ASSERT_EQ(c, engine_c) << line;
-        ASSERT_NEAR(err_s, s / 16384.0 - ref_s, 1e-9) << line;
-        ASSERT_NEAR(err_c, c / 16384.0 - ref_c, 1e-9) << line;
-        ++rows;
+    std::vector<double> samples(angle_count, dc);
+    for (uint32_t n = 0; n < angle_count; ++n)
+        for (const Tone& t : tones)
+            samples[n] += t.amplitude * std::cos(2 * M_PI * t.bin * n / angle_count + t.phase);
+    return samples;
+}
+
+// Mean power of a tone: a^2 / 2, or a^2 cos^2(phase) at the Nyquist bin,
+// where the samples are a cos(phase) (-1)^n.
+double power_of(const Tone& t)
+{
+    return t.bin == angle_count / 2 ? std::pow(t.amplitude * std::cos(t.phase), 2) : t.amplitude * t.amplitude / 2;
+}
+
+TEST(ReportSpectrum, FiguresOfSignalsWithAKnownSpectrum)
+{
+    struct Case {
+        const char* why;
+        double dc;
+        std::vector<Tone> tones;  // the fundamental first, then the spurs
+        uint32_t largest_spur;
+    };
+    const Case cases[] = {
+        {"one harmonic, 60 dB down, and an offset", 0.25, {{1, 1.0, 0.3}, {3, 1e-3, 1.1}}, 3},
+        {"the larger of two spurs sets the SFDR, both the SINAD", 0.0, {{1, 0.8, 0}, {5, 2e-4, 0}, {77, 5e-4, 2}}, 77},
+        {"a spur at the Nyquist bin counts once", -1.0, {{1, 1.0, -0.7}, {32768, 3e-5, 0}, {1000, 1e-5, 0.4}}, 32768},
+        {"a spur beside the fundamental", 0.0, {{1, 16384.0, 0}, {2, 1.0, 0.5}}, 2},
+    };
+    for (const Case& c : cases) {
+        const SpectralFigures f = spectral_figures(synthesise(c.dc, c.tones));
+        const double signal = power_of(c.tones[0]);
+        double noise = 0;
+        double largest = 0;
+        for (size_t i = 1; i < c.tones.size(); ++i) {
+            noise += power_of(c.tones[i]);
+            largest = std::max(largest, power_of(c.tones[i]));
+        }
+        const double sinad = 10 * std::log10(signal / noise);
+        ASSERT_TRUE(f.computed) << c.why;
+        EXPECT_NEAR(f.sfdr_dbc, 10 * std::log10(signal / largest), 1e-6) << c.why;
+        EXPECT_EQ(f.spur_bin, c.largest_spur) << c.why;
+        EXPECT_NEAR(f.sinad_db, sinad, 1e-6) << c.why;
+        EXPECT_NEAR(f.enob, (sinad - 1.76) / 6.02, 1e-6) << c.why;
     }
-    EXPECT_EQ(rows, angle_count);
-    std::remove(path.c_str());
+}
+
+// The engine's SINAD against a computation that uses no transform: over a
+// whole period, DC, cos and sin of the fundamental are orthogonal, so their
+// least-squares fit is three sums, and what the fit leaves is the noise and
+// distortion.
+TEST(ReportSpectrum, EngineSinadAgreesWithAFitOfTheFundamental)
+{
+    const Report& r = report();
+    const std::vector<int16_t>* sequences[2] = {&r.engine.sine, &r.engine.cosine};
+    const SpectralFigures* figures[2] = {&r.full.sine.spectrum, &r.full.cosine.spectrum};
+    for (int f = 0; f < 2; ++f) {
+        const std::vector<int16_t>& x = *sequences[f];
+        long double dc = 0, a = 0, b = 0;
+        for (uint32_t n = 0; n < angle_count; ++n) {
+            const long double w = 2 * M_PI * n / angle_count;
+            dc += x[n];
+            a += x[n] * std::cos(w);
+            b += x[n] * std::sin(w);
+        }
+        dc /= angle_count;
+        a *= 2.0L / angle_count;
+        b *= 2.0L / angle_count;
+        long double residual = 0;
+        for (uint32_t n = 0; n < angle_count; ++n) {
+            const long double w = 2 * M_PI * n / angle_count;
+            const long double e = x[n] - dc - a * std::cos(w) - b * std::sin(w);
+            residual += e * e;
+        }
+        const double sinad = static_cast<double>(10 * std::log10((a * a + b * b) / 2 / (residual / angle_count)));
+        ASSERT_TRUE(figures[f]->computed);
+        EXPECT_NEAR(figures[f]->sinad_db, sinad, 1e-6) << (f ? "cosine" : "sine");
+        // The error against the reference includes the part that only
+        // scales the fundamental, which SINAD leaves out.
+        const FunctionFigures& figure = f ? r.full.cosine : r.full.sine;
+        EXPECT_GE(figures[f]->sinad_db, figure.snr_db - 0.01);
+    }
+}
+
+// A routine that is the truth turned by three angle units and shrunk by
+// 0.1 %: its phase error is 3 units and its length error 0.001, each give
+// or take the rounding to 1/16384.
+TEST(ReportSpectrum, PhaseAndMagnitudeOfAKnownFault)
+{
+    const Report& r = report();
+    Results turned = empty_results();
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const double w = 2 * M_PI * (a + 3.0) / angle_count;
+        turned.sine[a] = static_cast<int16_t>(std::lround(16384 * 0.999 * std::sin(w)));
+        turned.cosine[a] = static_cast<int16_t>(std::lround(16384 * 0.999 * std::cos(w)));
+        turned.given[a] = true;
+    }
+    turned.count = angle_count;
+    const Analysis a = analyse(r.reference, turned);
+    const double rounding_in_angle_units = 0.71 / 16384 * 65536 / (2 * M_PI);  // half a unit each way, at radius 1
+    EXPECT_NEAR(a.pair.worst_phase_units, 3.0, rounding_in_angle_units);
+    EXPECT_GT(a.pair.worst_phase_units, 3.0);
+    EXPECT_NEAR(a.pair.worst_magnitude, 0.001, 0.71 / 16384);
+    // A pure tone rounded to 16 bits: its SINAD is that of 15-bit
+    // quantisation, far above the engine's.
+    EXPECT_GT(a.sine.spectrum.sinad_db, 90.0);
 }
 
 TEST(Report, JsonHoldsTheTablesFigures)
 {
-    const ProgramRun table = run_report("");
-    const ProgramRun json_run = run_report("--json");
-    ASSERT_EQ(table.status, 0) << table.output;
-    ASSERT_EQ(json_run.status, 0) << json_run.output;
-    const nlohmann::json json = nlohmann::json::parse(json_run.output);
+    const ProgramRun table = run_report({});
+    const ProgramRun json_run = run_report({"--json"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    ASSERT_EQ(json_run.status, 0) << json_run.err;
+    const nlohmann::json json = nlohmann::json::parse(json_run.out);
     const nlohmann::json& full = json.at("full_turn");
     for (const char* function : {"sine", "cosine"}) {
-        const double worst = full.at(function).at("worst");
+        const nlohmann::json& f = full.at(function);
+        const double worst = f.at("worst");
         const std::string shown = formatted("%.6f", worst) + " (" + formatted("%.2f", worst * 16384) + " units)";
-        EXPECT_NE(table.output.find(shown), std::string::npos) << function << ": " << shown;
-        const double mean = full.at(function).at("mean_abs");
-        EXPECT_NE(table.output.find(formatted("%.6f", mean)), std::string::npos) << function;
+        EXPECT_NE(table.out.find(shown), std::string::npos) << function << ": " << shown;
+        const double mean = f.at("mean_abs");
+        EXPECT_NE(table.out.find(formatted("%.6f", mean)), std::string::npos) << function;
+        const nlohmann::json& spectrum = f.at("spectrum");
+        EXPECT_NE(table.out.find(formatted("%.1f dBc", spectrum.at("sfdr_dbc"))), std::string::npos) << function;
+        EXPECT_NE(table.out.find(formatted("%.2f bits", spectrum.at("enob_bits"))), std::string::npos) << function;
+
+        // The histogram: every bin in order, the two end bins marked as
+        // holding what lies beyond, the counts adding up to their total.
+        const nlohmann::json& histogram = f.at("histogram_units");
+        const nlohmann::json& bins = histogram.at("bins");
+        ASSERT_EQ(bins.size(), static_cast<size_t>(2 * histogram_reach + 1));
+        uint32_t total = 0;
+        for (size_t i = 0; i < bins.size(); ++i) {
+            EXPECT_EQ(bins[i].at("units"), static_cast<int>(i) - histogram_reach);
+            EXPECT_EQ(bins[i].contains("clamped"), i == 0 || i + 1 == bins.size()) << i;
+            total += bins[i].at("count").get<uint32_t>();
+        }
+        EXPECT_EQ(bins.front().at("clamped"), "at or below");
+        EXPECT_EQ(bins.back().at("clamped"), "at or above");
+        EXPECT_EQ(total, histogram.at("out_of").get<uint32_t>());
+        EXPECT_EQ(f.at("exact").at("out_of"), 65536);
     }
+    const nlohmann::json& pair = full.at("pair");
+    EXPECT_NE(table.out.find(formatted("%.3f angle units", pair.at("worst_phase_units"))), std::string::npos);
     const std::string screen_line =
         "Worst error = " + formatted("%8.5f", json.at("statistics_screen").at("worst")) +
         "  Average error = " + formatted("%8.5f", json.at("statistics_screen").at("average"));
-    EXPECT_NE(table.output.find(screen_line), std::string::npos) << screen_line;
+    EXPECT_NE(table.out.find(screen_line), std::string::npos) << screen_line;
     EXPECT_EQ(screen_line, "Worst error =  0.00064  Average error =  0.00011");
     EXPECT_EQ(json.at("sweep").size(), 14u);
     EXPECT_EQ(json.at("angles"), 65536);
+    EXPECT_EQ(json.at("format_version"), json_format_version);
+    EXPECT_EQ(json.at("tool").at("name"), "cordic-report");
+    EXPECT_EQ(json.at("tool").at("version"), CORDIC_VERSION);
+    EXPECT_EQ(json.at("invariants").at("half_turn").at("count"), 65536);
+    EXPECT_EQ(json.at("invariants").at("half_turn").at("out_of"), 65536);
+    EXPECT_TRUE(json.at("verdict").at("passed").get<bool>());
 }
 
 TEST(Report, PlotIsAnImageOfTheStatedSize)
 {
-    const std::string png = temporary_path("cordic-report.png");
-    const std::string svg = temporary_path("cordic-report.svg");
-    const ProgramRun run = run_report("--plot=" + png + " --json");
-    ASSERT_EQ(run.status, 0) << run.output;
-    ASSERT_EQ(run_report("--plot=" + svg + " --json").status, 0);
+    const ScratchFolder scratch;
+    const std::string png = scratch.path("error.png");
+    const std::string svg = scratch.path("error.svg");
+    const ProgramRun run = run_report({"--plot=" + png, "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run_report({"--plot=" + svg, "--json"}).status, 0);
 
     const std::string image = read_file(png);
     ASSERT_GE(image.size(), 24u);
@@ -191,39 +279,7 @@ TEST(Report, PlotIsAnImageOfTheStatedSize)
     EXPECT_NE(drawing.find("<svg"), std::string::npos);
     EXPECT_NE(drawing.find("width=\"1200pt\" height=\"600pt\""), std::string::npos) << drawing.substr(0, 300);
     EXPECT_NE(drawing.find("</svg>"), std::string::npos);
-    std::remove(png.c_str());
-    std::remove(svg.c_str());
-}
-
-TEST(Report, WrongUseGivesAMessageAndStatusTwo)
-{
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"--bogus", 2, "unrecognized option '--bogus'"},
-        {"-x", 2, "unrecognized option '-x'"},
-        {"--csv", 2, "option '--csv' needs a file name"},
-        {"--plot", 2, "option '--plot' needs a file name"},
-        {"--plot=out.gif", 2, "the plot file must end in .svg or .png"},
-        {"stray", 2, "unexpected argument 'stray'"},
-        {"--json --csv=-", 2, "would both write to standard output"},
-        {"--csv=/nonexistent-dir/out.csv", 1, "cannot write /nonexistent-dir/out.csv"},
-        {"--plot=/nonexistent-dir/out.png", 1, "cannot write /nonexistent-dir/out.png"},
-    };
-    for (const Case& c : cases) {
-        const ProgramRun run = run_report(c.arguments + (c.status == 1 ? " --json" : ""));
-        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
-        if (c.status == 2) {
-            EXPECT_NE(run.output.find("Try 'cordic-report --help'"), std::string::npos) << c.arguments;
-        }
-    }
-    const ProgramRun help = run_report("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: cordic-report [OPTION]...", 0), 0u);
+    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"error.png", "error.svg"})) << "no temporary left behind";
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// Where each of cordic-report's outputs goes, with every write checked.
+//
+// An Output is standard output ("-") or a file.  A file is written under a
+// temporary name in its own folder and renamed into place by commit() only
+// when it is complete, so a run that fails leaves no partial file and keeps
+// whatever file was there before.  A path that names something other than a
+// regular file (a terminal, a pipe, /dev/null) is written directly, as the
+// shell would.  The first failed write is kept with its errno, so the message
+// says why ("No space left on device", "Broken pipe").
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output();  // a file never committed is removed
+
+    // Opens `path` for writing ("-": standard output); for a file this
+    // creates the temporary beside it, so a folder that is missing or cannot
+    // be written is found here, before any work.  False with problem() set.
+    bool open(const std::string& path);
+
+    // Appends to the output (buffered).  After a failure further writes are
+    // dropped; ok() turns false.
+    void write(const void* data, size_t size);
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void put(const std::string& text) { write(text.data(), text.size()); }
+
+    bool ok() const { return error_ == 0; }
+
+    // Writes out what is buffered; for a file also syncs it, closes it and
+    // renames it into place.  False with problem() set; a file that failed
+    // is removed and the file it would have replaced is kept.
+    bool commit();
+
+    // "cannot write NAME: reason".
+    const std::string& problem() const { return problem_; }
+
+    // How messages name the output: the path, or "standard output".
+    const std::string& name() const { return name_; }
+
+private:
+    void flush();
+    void fail(int error);
+    void discard();
+
+    int fd_ = -1;
+    bool owns_fd_ = false;    // false for standard output
+    std::string target_;      // the path renamed to on commit; empty: written in place
+    std::string temporary_;   // the temporary file, while it exists
+    std::string name_;
+    std::string buffer_;
+    int error_ = 0;
+    std::string problem_;
+};

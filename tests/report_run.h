@@ -1,0 +1,45 @@
+// Running cordic-report from the tests: its standard output and standard
+// error apart, its exit status, and the faults a test sets up round it (a
+// full device, a pipe nobody reads, a file-size limit); and a scratch folder
+// of its own for each test, so tests running side by side share no file.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;  // the exit status; 128 + the signal if a signal ended it
+    std::string out;  // standard output (empty when it went elsewhere)
+    std::string err;  // standard error
+};
+
+struct RunSetup {
+    std::string stdin_path;       // standard input from this file (else /dev/null)
+    std::string stdout_path;      // standard output to this file, /dev/full say (else captured)
+    bool reader_gone = false;     // standard output a pipe whose reader has closed, SIGPIPE ignored
+    rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup& setup = {});
+
+// A fresh folder under the test temporary folder, removed with everything in
+// it when the test ends.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    const std::string& folder() const { return folder_; }
+    // The names of the files in the folder, sorted.
+    std::vector<std::string> names() const;
+
+private:
+    std::string folder_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
