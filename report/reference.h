@@ -14,5 +14,5 @@ struct Reference {
     long double bound;   // the reference's own error is below this
 };
 
-// Computes the reference for all 65,536 angles (about 0.15 s).
+// Computes the reference for all 65,536 angles.
 Reference compute_reference();

@@ -73,22 +73,22 @@ void print_figures(Output& out, const Analysis& a)
               angle_text(a.pair.worst_magnitude_angle).c_str());
 }
 
-nlohmann::json count_json(uint32_t count, uint32_t out_of)
+nlohmann::ordered_json count_json(uint32_t count, uint32_t out_of)
 {
     return {{"count", count}, {"out_of", out_of}};
 }
 
-nlohmann::json figures_json(const FunctionFigures& f, uint32_t angles)
+nlohmann::ordered_json figures_json(const FunctionFigures& f, uint32_t angles)
 {
-    nlohmann::json bins = nlohmann::json::array();
+    nlohmann::ordered_json bins = nlohmann::ordered_json::array();
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
-        nlohmann::json entry = {{"units", bin}, {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
+        nlohmann::ordered_json entry = {{"units", bin}, {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
         // The end bins hold every error beyond them too.
         if (bin == -histogram_reach) entry["clamped"] = "at or below";
         if (bin == histogram_reach) entry["clamped"] = "at or above";
         bins.push_back(entry);
     }
-    nlohmann::json json = {{"worst", f.worst},
+    nlohmann::ordered_json json = {{"worst", f.worst},
                            {"worst_units", f.worst * units_per_value},
                            {"worst_angle", f.worst_angle},
                            {"worst_degrees", degrees(f.worst_angle)},
@@ -106,7 +106,7 @@ nlohmann::json figures_json(const FunctionFigures& f, uint32_t angles)
     return json;
 }
 
-nlohmann::json analysis_json(const Analysis& a)
+nlohmann::ordered_json analysis_json(const Analysis& a)
 {
     return {{"steps", a.steps},
             {"gain", a.gain},
@@ -143,9 +143,9 @@ void print_trace(Output& out, const Trace& t)
               negate_sine ? "-" : "", t.sine);
 }
 
-nlohmann::json trace_json(const Trace& t)
+nlohmann::ordered_json trace_json(const Trace& t)
 {
-    nlohmann::json steps = nlohmann::json::array();
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
         steps.push_back({{"step", i}, {"turn", turn_name(s)}, {"x", s.x}, {"y", s.y}, {"z", s.z}});
@@ -202,10 +202,10 @@ void print_import(Output& out, const ImportFigures& im)
               i.pair.worst_magnitude * units_per_value);
 }
 
-nlohmann::json import_json(const ImportFigures& im)
+nlohmann::ordered_json import_json(const ImportFigures& im)
 {
     const Comparison& c = im.comparison;
-    nlohmann::json differing = nlohmann::json::array();
+    nlohmann::ordered_json differing = nlohmann::ordered_json::array();
     for (const Difference16& d : c.first_differences) {
         differing.push_back({{"angle", d.angle},
                              {"engine", {{"sine", d.engine_sine}, {"cosine", d.engine_cosine}}},
@@ -363,14 +363,14 @@ void print_table(const Report& r, Output& out)
 
 std::string report_json(const Report& r)
 {
-    nlohmann::json sweep = nlohmann::json::array();
+    nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
     for (const SweepRow& row : r.sweep) {
-        nlohmann::json entry = analysis_json(row.analysis);
+        nlohmann::ordered_json entry = analysis_json(row.analysis);
         if (r.timed) entry["nanoseconds_per_call"] = row.nanoseconds;
         sweep.push_back(entry);
     }
     const Invariants& inv = r.invariants;
-    nlohmann::json summary = {
+    nlohmann::ordered_json summary = {
         {"format_version", json_format_version},
         {"tool", {{"name", "cordic-report"}, {"version", CORDIC_VERSION}}},
         {"steps", cordic_steps},
@@ -405,9 +405,9 @@ std::string report_json(const Report& r)
                           {"worst_units", v.worst_units},
                           {"worst_function", v.worst_function},
                           {"worst_angle", v.worst_angle},
-                          {"max_error_units", v.max_error_units ? nlohmann::json(*v.max_error_units) : nullptr},
+                          {"max_error_units", v.max_error_units ? nlohmann::ordered_json(*v.max_error_units) : nullptr},
                           {"passed", v.passed},
-                          {"reason", v.passed ? nullptr : nlohmann::json(v.reason)}};
+                          {"reason", v.passed ? nullptr : nlohmann::ordered_json(v.reason)}};
     return summary.dump(2) + "\n";
 }
 

@@ -64,7 +64,8 @@ struct Report {
 
 // Runs everything asked for: the reference, the engine, the invariants, the
 // library check, the sweep of 1 to 14 steps, and the trace, the import and
-// the verdict when asked.  Needs cordic_init first.
+// the verdict when asked (docs/accuracy.md gives the run time).  Needs
+// cordic_init first.
 Report build_report(const ReportRequest& request);
 
 // The readable table, for a terminal.
