@@ -1,7 +1,7 @@
 #include "report/import.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -143,8 +143,8 @@ Comparison compare_with_engine(const Results& engine, const Results& imported)
         if (imported.sine[a] == engine.sine[a] && imported.cosine[a] == engine.cosine[a]) {
             ++c.agree;
         } else if (c.first_differences.size() < differences_listed) {
-            c.first_differences.push_back({static_cast<uint16_t>(a), engine.sine[a], engine.cosine[a],
-                                           imported.sine[a], imported.cosine[a]});
+            c.first_differences.push_back(
+                {static_cast<uint16_t>(a), engine.sine[a], engine.cosine[a], imported.sine[a], imported.cosine[a]});
         }
     }
     return c;

@@ -27,8 +27,8 @@ struct Difference16 {
     int16_t imported_sine, imported_cosine;
 };
 struct Comparison {
-    uint32_t compared = 0;  // the angles given
-    uint32_t agree = 0;     // of them, the ones equal to the engine in both values
+    uint32_t compared = 0;                        // the angles given
+    uint32_t agree = 0;                           // of them, the ones equal to the engine in both values
     std::vector<Difference16> first_differences;  // the lowest angles that differ
 };
 

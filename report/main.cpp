@@ -209,7 +209,8 @@ int main(int argc, char** argv)
     }
     if (optind < argc) return usage_error(std::string("unexpected argument '") + argv[optind] + "'");
     const int stdout_users = json + (csv_path == "-") + (vectors_path == "-");
-    if (stdout_users > 1) return usage_error("only one of --json, --csv=- and --vectors=- can write to standard output");
+    if (stdout_users > 1)
+        return usage_error("only one of --json, --csv=- and --vectors=- can write to standard output");
     if (!plot_path.empty() && !plot_path_ok(plot_path)) return usage_error("the plot file must end in .svg or .png");
     const bool table = stdout_users == 0;
 

@@ -1,6 +1,7 @@
 #include "report/output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,52 @@ std::string base_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporaries that exist, so that a signal that ends the program (Ctrl-C,
+// a reader of standard output that has gone, a file-size limit) removes them
+// on its way out instead of leaving them behind.  The handler uses unlink
+// and signal calls only, which are async-signal-safe.
+constexpr int temporary_slots = 8;
+constexpr size_t temporary_name_limit = 4096;
+char temporary_names[temporary_slots][temporary_name_limit];
+volatile sig_atomic_t temporary_in_use[temporary_slots];
+
+extern "C" void remove_temporaries_and_end(int signal_number)
+{
+    for (int i = 0; i < temporary_slots; ++i)
+        if (temporary_in_use[i]) ::unlink(temporary_names[i]);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+// Installs the handler for each ending signal that still has its default
+// action; one the caller ignores (SIGPIPE, say) stays ignored.
+void watch_ending_signals()
+{
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2}) {
+        struct sigaction current;
+        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporaries_and_end;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+int register_temporary(const std::string& name)
+{
+    if (name.size() >= temporary_name_limit) return -1;
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (temporary_in_use[i]) continue;
+        std::memcpy(temporary_names[i], name.c_str(), name.size() + 1);
+        temporary_in_use[i] = 1;
+        return i;
+    }
+    return -1;
 }
 
 // The permissions a new file gets from the umask, as the shell's > gives.
@@ -87,6 +134,8 @@ bool Output::open(const std::string& path)
     }
     owns_fd_ = true;
     temporary_ = name.data();
+    watch_ending_signals();
+    slot_ = register_temporary(temporary_);
     // mkstemp makes the file private; give it what the file it replaces
     // had, or what a new file would get.
     const mode_t mode = exists ? static_cast<mode_t>(existing.st_mode & 07777) : new_file_mode();
@@ -155,10 +204,11 @@ bool Output::commit()
     if (::close(fd_) != 0 && ok()) fail(errno);
     fd_ = -1;
     if (ok() && !temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) == 0)
-            temporary_.clear();
-        else
+        if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+            forget_temporary();
+        } else {
             fail(errno);
+        }
     }
     discard();
     return ok();
@@ -169,5 +219,12 @@ void Output::discard()
     if (fd_ >= 0 && owns_fd_) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    forget_temporary();
+}
+
+void Output::forget_temporary()
+{
+    if (slot_ >= 0) temporary_in_use[slot_] = 0;
+    slot_ = -1;
     temporary_.clear();
 }

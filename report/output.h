@@ -5,8 +5,8 @@
 // when it is complete, so a run that fails leaves no partial file and keeps
 // whatever file was there before.  A path that names something other than a
 // regular file (a terminal, a pipe, /dev/null) is written directly, as the
-// shell would.  The first failed write is kept with its errno, so the message
-// says why ("No space left on device", "Broken pipe").
+// shell would.  A signal that ends the program removes the temporaries too.  The first failed write is kept with its
+// errno, so the message says why ("No space left on device", "Broken pipe").
 #pragma once
 
 #include <cstddef>
@@ -47,11 +47,13 @@ private:
     void flush();
     void fail(int error);
     void discard();
+    void forget_temporary();
 
     int fd_ = -1;
-    bool owns_fd_ = false;    // false for standard output
-    std::string target_;      // the path renamed to on commit; empty: written in place
-    std::string temporary_;   // the temporary file, while it exists
+    bool owns_fd_ = false;   // false for standard output
+    std::string target_;     // the path renamed to on commit; empty: written in place
+    std::string temporary_;  // the temporary file, while it exists
+    int slot_ = -1;          // where the signal handler finds its name
     std::string name_;
     std::string buffer_;
     int error_ = 0;

@@ -170,9 +170,8 @@ bool write_plot(const Report& report, const std::string& path, Output& out, std:
         return false;
     }
     const bool svg = ends_with(path, ".svg");
-    cairo_surface_t* surface =
-        svg ? cairo_svg_surface_create_for_stream(write_to_output, &out, plot_width, plot_height)
-            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_width, plot_height);
+    cairo_surface_t* surface = svg ? cairo_svg_surface_create_for_stream(write_to_output, &out, plot_width, plot_height)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_width, plot_height);
     cairo_t* cr = cairo_create(surface);
     draw(cr, report);
     cairo_destroy(cr);

@@ -82,21 +82,22 @@ nlohmann::ordered_json figures_json(const FunctionFigures& f, uint32_t angles)
 {
     nlohmann::ordered_json bins = nlohmann::ordered_json::array();
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
-        nlohmann::ordered_json entry = {{"units", bin}, {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
+        nlohmann::ordered_json entry = {{"units", bin},
+                                        {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
         // The end bins hold every error beyond them too.
         if (bin == -histogram_reach) entry["clamped"] = "at or below";
         if (bin == histogram_reach) entry["clamped"] = "at or above";
         bins.push_back(entry);
     }
     nlohmann::ordered_json json = {{"worst", f.worst},
-                           {"worst_units", f.worst * units_per_value},
-                           {"worst_angle", f.worst_angle},
-                           {"worst_degrees", degrees(f.worst_angle)},
-                           {"mean_abs", f.mean_abs},
-                           {"rms", f.rms},
-                           {"snr_db", f.snr_db},
-                           {"exact", count_json(f.exact, angles)},
-                           {"histogram_units", {{"out_of", angles}, {"bins", bins}}}};
+                                   {"worst_units", f.worst * units_per_value},
+                                   {"worst_angle", f.worst_angle},
+                                   {"worst_degrees", degrees(f.worst_angle)},
+                                   {"mean_abs", f.mean_abs},
+                                   {"rms", f.rms},
+                                   {"snr_db", f.snr_db},
+                                   {"exact", count_json(f.exact, angles)},
+                                   {"histogram_units", {{"out_of", angles}, {"bins", bins}}}};
     if (f.spectrum.computed) {
         json["spectrum"] = {{"sfdr_dbc", f.spectrum.sfdr_dbc},
                             {"spur_bin", f.spectrum.spur_bin},
@@ -150,12 +151,9 @@ nlohmann::ordered_json trace_json(const Trace& t)
         const TraceStep& s = t.steps[i];
         steps.push_back({{"step", i}, {"turn", turn_name(s)}, {"x", s.x}, {"y", s.y}, {"z", s.z}});
     }
-    return {{"angle", t.angle},
-            {"quadrant", t.quadrant},
-            {"reduced", t.reduced},
-            {"start", {{"x", t.x0}, {"y", t.y0}, {"z", t.z0}}},
-            {"steps", steps},
-            {"sine", t.sine},
+    return {{"angle", t.angle},     {"quadrant", t.quadrant},
+            {"reduced", t.reduced}, {"start", {{"x", t.x0}, {"y", t.y0}, {"z", t.z0}}},
+            {"steps", steps},       {"sine", t.sine},
             {"cosine", t.cosine}};
 }
 
@@ -166,7 +164,7 @@ void print_import(Output& out, const ImportFigures& im)
     out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
     if (!c.first_differences.empty()) {
         out.print("  %s:\n", c.compared - c.agree > c.first_differences.size() ? "the first angles that differ"
-                                                                              : "the angles that differ");
+                                                                               : "the angles that differ");
         out.print("  %7s %12s %14s %14s %16s\n", "angle", "engine sine", "engine cosine", "imported sine",
                   "imported cosine");
         for (const Difference16& d : c.first_differences)
@@ -315,8 +313,8 @@ void print_table(const Report& r, Output& out)
 
     const Invariants& inv = r.invariants;
     out.print("\nInvariants over the full turn\n");
-    out.print("  sin^2 + cos^2 - 1            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
-              inv.magnitude_max, inv.magnitude_mean);
+    out.print("  sin^2 + cos^2 - 1            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min, inv.magnitude_max,
+              inv.magnitude_mean);
     out.print("  sin(-a) = -sin(a)            %s\n", percent_of(inv.odd_sine, angle_count).c_str());
     out.print("  cos(-a) = cos(a)             %s\n", percent_of(inv.even_cosine, angle_count).c_str());
     out.print("  a + 180: both change sign    %s\n", percent_of(inv.half_turn, angle_count).c_str());

@@ -18,10 +18,10 @@ struct SweepRow {
 
 // What a run is asked to do beyond the engine's own figures.
 struct ReportRequest {
-    bool timing = true;              // false: nothing timed, so two runs give the same bytes
-    std::optional<uint16_t> trace;   // one angle to follow step by step
-    const Results* imported = nullptr;  // another routine's results, to compare and measure
-    std::string import_name;            // how messages name them
+    bool timing = true;                     // false: nothing timed, so two runs give the same bytes
+    std::optional<uint16_t> trace;          // one angle to follow step by step
+    const Results* imported = nullptr;      // another routine's results, to compare and measure
+    std::string import_name;                // how messages name them
     std::optional<double> max_error_units;  // the bound on the worst error of the routine under test
 };
 
@@ -37,8 +37,8 @@ struct ImportFigures {
 // engine) passes: its worst error within --max-error when that is given;
 // without it, an import passes only when every angle equals the engine's.
 struct Verdict {
-    bool imported = false;      // the routine under test is the imported one
-    double worst_units = 0;     // its worst |error| over sine and cosine, in units
+    bool imported = false;   // the routine under test is the imported one
+    double worst_units = 0;  // its worst |error| over sine and cosine, in units
     const char* worst_function = "sine";
     uint16_t worst_angle = 0;
     std::optional<double> max_error_units;
@@ -48,9 +48,9 @@ struct Verdict {
 
 struct Report {
     Reference reference;
-    Results engine;           // cordic_sin_cos on every angle
-    Analysis full;            // the engine on all angles
-    Analysis first_quadrant;  // the engine on angles 0 to 16383
+    Results engine;               // cordic_sin_cos on every angle
+    Analysis full;                // the engine on all angles
+    Analysis first_quadrant;      // the engine on angles 0 to 16383
     FirstQuadrantFigures screen;  // the statistics screen's two figures
     Invariants invariants;
     LibraryFigures library;

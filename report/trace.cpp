@@ -43,7 +43,7 @@ Trace trace_rotation(uint16_t angle)
             y -= x_shifted;
         }
         trace.steps[static_cast<std::size_t>(i)] = {counter_clockwise, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                               static_cast<int16_t>(z)};
+                                                    static_cast<int16_t>(z)};
     }
     // The unfold: cosine negative in quadrants 2 and 3, sine in 3 and 4.
     trace.cosine = static_cast<int16_t>(trace.quadrant == 2 || trace.quadrant == 3 ? -x : x);

@@ -15,8 +15,8 @@ struct TraceStep {
 
 struct Trace {
     uint16_t angle;
-    int quadrant;      // 1 to 4, as the fold finds it
-    uint16_t reduced;  // r, the angle folded into the first quadrant (0 to 16384)
+    int quadrant;        // 1 to 4, as the fold finds it
+    uint16_t reduced;    // r, the angle folded into the first quadrant (0 to 16384)
     int16_t x0, y0, z0;  // the start: gain, 0, -r
     std::array<TraceStep, cordic_steps> steps;
     int16_t sine, cosine;  // after the unfold, as cordic_sin_cos gives them

@@ -1,9 +1,10 @@
 // cordic-report's outputs: machine-readable forms tools can trust, wrong use
 // refused before any work, and every failure to write reported with its
 // reason, with no partial file left and an existing file kept.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,8 +110,8 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
     for (const Case& c : cases) {
         const ProgramRun run = run_report(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments[0];
-        EXPECT_EQ(run.err, std::string("cordic-report: ") + c.message +
-                               "\nTry 'cordic-report --help' for more information.\n")
+        EXPECT_EQ(run.err,
+                  std::string("cordic-report: ") + c.message + "\nTry 'cordic-report --help' for more information.\n")
             << c.arguments[0];
         EXPECT_EQ(run.out, "") << c.arguments[0];
     }
@@ -208,8 +209,7 @@ TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
         if (c.stdout_full) setup.stdout_path = "/dev/full";
         const ProgramRun run = run_report(c.arguments, setup);
         EXPECT_EQ(run.status, 1) << c.arguments[0];
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + c.failed + ": No space left on device\n")
-            << c.arguments[0];
+        EXPECT_EQ(run.err, "cordic-report: cannot write " + c.failed + ": No space left on device\n") << c.arguments[0];
     }
     struct stat device;
     ASSERT_EQ(stat("/dev/full", &device), 0);
@@ -242,7 +242,10 @@ TEST(ReportOutput, AnExistingFileSurvivesAFailedRun)
         const std::string path = scratch.path(name);
         write_file(path, "the results of last week\n");
         ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-        const std::string option = (name == "angles.csv" ? "--csv=" : name == "vectors.csv" ? "--vectors=" : "--plot=") + path;
+        const std::string option = (name == "angles.csv"    ? "--csv="
+                                    : name == "vectors.csv" ? "--vectors="
+                                                            : "--plot=") +
+                                   path;
         RunSetup limited;
         limited.file_size_limit = 16 * 1024;
         const ProgramRun failed = run_report({option, "--json", "--no-timing"}, limited);
@@ -260,6 +263,22 @@ TEST(ReportOutput, AnExistingFileSurvivesAFailedRun)
         EXPECT_EQ(scratch.names(), std::vector<std::string>{name});
         std::remove(path.c_str());
     }
+}
+
+// A run that a signal ends (here SIGPIPE, as when `| head` stops reading
+// the table) removes its temporary files on the way out.
+TEST(ReportOutput, ARunEndedByASignalLeavesNoTemporary)
+{
+    const ScratchFolder scratch;
+    const std::string path = scratch.path("angles.csv");
+    write_file(path, "the results of last week\n");
+    RunSetup setup;
+    setup.reader_gone = true;
+    setup.ignore_sigpipe = false;
+    const ProgramRun run = run_report({"--csv=" + path, "--no-timing"}, setup);
+    EXPECT_EQ(run.status, 128 + SIGPIPE);
+    EXPECT_EQ(read_file(path), "the results of last week\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"angles.csv"});
 }
 
 }  // namespace

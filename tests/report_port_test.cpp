@@ -191,7 +191,8 @@ TEST(ReportImport, AMalformedFileIsNamedWithItsLineAndStatusTwo)
     }
     const ProgramRun missing = run_report({"--import=" + scratch.path("absent.csv")});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "cordic-report: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "cordic-report: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
     const ProgramRun folder = run_report({"--import=" + scratch.folder()});
     EXPECT_EQ(folder.status, 2);
     EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
@@ -311,7 +312,8 @@ TEST(ReportVectors, EveryAngleStepByStep)
     }
 
     const std::string help = run_report({"--help"}).out;
-    const std::string stated = "(about " + std::to_string(std::lround(static_cast<double>(run.out.size()) / 1e6)) + " MB)";
+    const std::string stated =
+        "(about " + std::to_string(std::lround(static_cast<double>(run.out.size()) / 1e6)) + " MB)";
     EXPECT_NE(help.find(stated), std::string::npos) << "the vectors are " << run.out.size() << " bytes";
 }
 

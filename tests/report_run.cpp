@@ -77,7 +77,7 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
-        if (setup.reader_gone) signal(SIGPIPE, SIG_IGN);
+        signal(SIGPIPE, setup.reader_gone && setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (setup.file_size_limit != RLIM_INFINITY) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{setup.file_size_limit, setup.file_size_limit};

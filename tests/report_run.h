@@ -16,9 +16,10 @@ struct ProgramRun {
 };
 
 struct RunSetup {
-    std::string stdin_path;       // standard input from this file (else /dev/null)
-    std::string stdout_path;      // standard output to this file, /dev/full say (else captured)
-    bool reader_gone = false;     // standard output a pipe whose reader has closed, SIGPIPE ignored
+    std::string stdin_path;                  // standard input from this file (else /dev/null)
+    std::string stdout_path;                 // standard output to this file, /dev/full say (else captured)
+    bool reader_gone = false;                // standard output a pipe whose reader has closed
+    bool ignore_sigpipe = true;              // with reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 

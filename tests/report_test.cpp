@@ -96,8 +96,7 @@ std::vector<double> synthesise(double dc, const std::vector<Tone>& tones)
 {
     std::vector<double> samples(angle_count, dc);
     for (uint32_t n = 0; n < angle_count; ++n)
-        for (const Tone& t : tones)
-            samples[n] += t.amplitude * std::cos(2 * M_PI * t.bin * n / angle_count + t.phase);
+        for (const Tone& t : tones) samples[n] += t.amplitude * std::cos(2 * M_PI * t.bin * n / angle_count + t.phase);
     return samples;
 }
 
