@@ -21,8 +21,8 @@ struct ClockReading {
 const char* console_open();
 
 // Gives the terminal back as it was found.  Safe to call more than once; also
-// runs at exit and before the program dies of SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT.
+// runs at exit.  A signal that ends the program gives the terminal back
+// without it, from the signal's handler.
 void console_close();
 
 // Every cell becomes a blank in the current attribute; cursor to (1, 1).

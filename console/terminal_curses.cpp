@@ -1,8 +1,9 @@
 // The terminal through ncursesw: the screen model painted cell by cell,
 // keys decoded by ncurses and mapped to the console's keys, and the terminal
 // restored on every way out.  This file owns the terminal (its modes, the
-// curses screen, signals that end the program); it reads the screen model
-// that the console (console.cpp) owns and hands it, and never writes it.
+// curses screen); the signals that end the program are terminal_signals.cpp's,
+// armed and disarmed from here.  It reads the screen model that the console
+// (console.cpp) owns and hands it, and never writes it.
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +20,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal.h"
+#include "console/terminal_signals.h"
 
 namespace {
 
@@ -33,49 +34,7 @@ Colours colours = Colours::none;
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// ---------------------------------------------------------------- signals
-
-// The signal that asked the program to end, handled at the next console
-// call: a blocking key read returns at once (no SA_RESTART), and no test
-// runs long between console calls.
-volatile sig_atomic_t pending_signal = 0;
-
-extern "C" void note_signal(int sig)
-{
-    pending_signal = sig;
-}
-
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Installed before ncurses starts, so that ncurses leaves these signals to
-// us and the terminal is restored by the same path as every other way out.
-void install_signal_handlers()
-{
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    for (const int sig : ending_signals) sigaction(sig, &action, nullptr);
-}
-
-// Restores the terminal, then dies of the signal as if it had not been
-// caught, so that the parent sees why the program ended.
-[[noreturn]] void end_by_signal(int sig)
-{
-    terminal_close();
-    std::signal(sig, SIG_DFL);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, sig);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(sig);
-    _exit(128 + sig);
-}
-
-void act_on_signal()
-{
-    if (pending_signal != 0) end_by_signal(pending_signal);
-}
+// ---------------------------------------------------------------- ways out
 
 // The terminal is gone (hang-up, end of input): nothing more can be shown
 // or read, so the program ends at once instead of spinning on errors.
@@ -332,10 +291,16 @@ const char* terminal_open()
     if (const char* problem = check_terminal()) return problem;
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-    install_signal_handlers();
+    // Before curses changes anything: the modes the handlers put back are
+    // the ones the program started with.
+    arm_fatal_signals();
     curses_screen = newterm(nullptr, stdout, stdin);
-    if (!curses_screen) return "the terminal could not be set up";
+    if (!curses_screen) {
+        disarm_fatal_signals();
+        return "the terminal could not be set up";
+    }
     set_term(curses_screen);
+    prepare_leaving_sequence();
     cbreak();
     noecho();
     nonl();  // Enter arrives as 13
@@ -355,11 +320,11 @@ void terminal_close()
     delscreen(curses_screen);
     curses_screen = nullptr;
     std::fflush(stdout);
+    disarm_fatal_signals();
 }
 
 void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
-    act_on_signal();
     if (!curses_screen) return;
     const int visible_rows = LINES < screen_rows ? LINES : screen_rows;
     const int visible_columns = COLS < screen_columns ? COLS : screen_columns;
@@ -374,13 +339,11 @@ void terminal_show(const ScreenModel& screen, uint32_t rows)
 TerminalInput terminal_wait_key(KeyPress& press)
 {
     for (;;) {
-        act_on_signal();
         errno = 0;
         const int code = wgetch(stdscr);
         if (code == ERR) {
-            act_on_signal();
-            // Interrupted by a signal that is not ours to act on (a stop and
-            // continue, say): read again.  Any other failure of a blocking
+            // Interrupted by a signal that does not end the program (a stop
+            // and continue, say): read again.  Any other failure of a blocking
             // read means the terminal is gone.
             if (errno == EINTR && !input_hung_up()) continue;
             end_terminal_lost();
@@ -392,7 +355,6 @@ TerminalInput terminal_wait_key(KeyPress& press)
 
 TerminalInput terminal_poll_key(KeyPress& press)
 {
-    act_on_signal();
     nodelay(stdscr, TRUE);
     TerminalInput found = TerminalInput::none;
     for (;;) {

@@ -1,8 +1,14 @@
-// The fault table: signals, a vanishing terminal and resizes, in every
-// screen of the bench.
+// The fault table: signals, a vanishing terminal, stopped output and
+// resizes, in every screen of the bench.  The bench runs on a slow terminal
+// (write_gate.cpp) that holds the statistics run and the timing mid-way, so
+// that each fault lands inside the run.
 #include <signal.h>
-#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,11 +42,39 @@ const char* name(Screen s)
 constexpr Screen all_screens[] = {Screen::menu,           Screen::number_entry, Screen::listing,
                                   Screen::statistics_run, Screen::timing,       Screen::key_prompt};
 
+bool is_running(Screen s)
+{
+    return s == Screen::statistics_run || s == Screen::timing;
+}
+
 const char* const statistics_banner_middle = "║   Press <ESC> to quit.   ║";
 const char* const timing_banner_middle = "║   Timing .............   ║";
+const char* const timing_first_line = "1000 iterations, CORDIC sin/cos = ";
+const char* const timing_second_line = "1000 iterations, C's sin/cos = ";
 
-// Starts the bench and takes it to `screen`.  The statistics run and the
-// timing are left running: the caller acts as soon as their banner is up.
+PtyTerminal::Options slow_terminal()
+{
+    PtyTerminal::Options options;
+    options.paced_output = true;
+    return options;
+}
+
+// The dots of the statistics run drawn so far (row 21, from column 1).
+int dots_shown(const PtyTerminal& term)
+{
+    const std::string row = term.row(21);
+    return static_cast<int>(row.find_first_not_of('.') == std::string::npos ? row.size() : row.find_first_not_of('.'));
+}
+
+bool starts_with(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// Starts the bench on a slow terminal and takes it to `screen`.  The
+// statistics run is held with some of its 64 dots drawn but not all; the
+// timing with its first measurement shown and its second not.  Their output
+// stays held: the caller releases it after the fault.
 void go_to(PtyTerminal& term, Screen screen)
 {
     term.start();
@@ -61,13 +95,20 @@ void go_to(PtyTerminal& term, Screen screen)
             ASSERT_TRUE(term.wait_for_row(7, "  2 deg : dSin = -0.00026   dCos =  0.00012")) << term.dump();
             break;
         case Screen::statistics_run:
+            term.hold_output();
             term.type("4");
-            ASSERT_TRUE(term.wait_for_text(25, 19, statistics_banner_middle)) << term.dump();
-            break;
+            ASSERT_TRUE(term.step_until([&] {
+                return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) >= 8;
+            })) << term.dump();
+            ASSERT_LT(dots_shown(term), 64) << "the run ended before the fault\n" << term.dump();
+            return;
         case Screen::timing:
+            term.hold_output();
             term.type("5");
-            ASSERT_TRUE(term.wait_for_text(25, 19, timing_banner_middle)) << term.dump();
-            break;
+            ASSERT_TRUE(term.step_until([&] { return starts_with(term.row(22), timing_first_line); }))
+                << term.dump();
+            ASSERT_EQ(term.row(23), "") << "the timing ended before the fault\n" << term.dump();
+            return;
         case Screen::key_prompt:
             term.type("2");
             ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
@@ -75,6 +116,8 @@ void go_to(PtyTerminal& term, Screen screen)
             ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
             break;
     }
+    // Everything drawn and the bench waiting for a key.
+    ASSERT_TRUE(term.wait_idle()) << term.dump();
 }
 
 // The alternate screen was left after it was last entered.
@@ -89,38 +132,129 @@ void expect_screen_given_back(const PtyTerminal& term)
     }
 }
 
-// SIGINT (as the interrupt key and by kill), SIGTERM, SIGHUP and SIGQUIT in
-// every screen: the bench dies of the signal, as a program that did not
-// catch it would, and the terminal is as it was.
-TEST(Faults, SignalsInEveryScreenRestoreTheTerminal)
+// A signal whose default action ends the process, sent by kill or, for the
+// two that a key sends, typed.
+struct FatalSignal {
+    int number;
+    std::string name;
+    char control_key = 0;  // typed with Ctrl; 0: sent by kill
+};
+
+std::vector<FatalSignal> fatal_signals()
 {
-    struct Signal {
-        int number;
-        bool by_key;
+    std::vector<FatalSignal> signals = {
+        {SIGINT, "SIGINT_typed", 'c'},
+        {SIGQUIT, "SIGQUIT_typed", '\\'},
     };
-    const Signal signals[] = {{SIGINT, true}, {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGQUIT, false}};
-    for (const Screen screen : all_screens)
-        for (const Signal& sig : signals) {
-            SCOPED_TRACE(std::string(strsignal(sig.number)) + (sig.by_key ? " (key)" : "") + " in the " + name(screen));
-            PtyTerminal term;
-            go_to(term, screen);
-            if (HasFatalFailure()) return;
-            if (sig.by_key)
-                term.control('c');
-            else
-                term.send_signal(sig.number);
-            ExitStatus status;
-            ASSERT_TRUE(term.wait_exit(status, 5s)) << term.dump();
-            EXPECT_FALSE(status.exited) << "exit code " << status.code;
-            EXPECT_EQ(status.signal, sig.number);
-            expect_modes_restored(term);
-            expect_screen_given_back(term);
-        }
+    const int sent[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
+                        SIGXCPU, SIGXFSZ, SIGPROF, SIGSEGV, SIGBUS,  SIGVTALRM, SIGFPE,  SIGILL,
+                        SIGABRT, SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (const int sig : sent) signals.push_back({sig, std::string("SIG") + sigabbrev_np(sig)});
+    signals.push_back({SIGRTMIN, "SIGRTMIN"});
+    signals.push_back({SIGRTMAX, "SIGRTMAX"});
+    return signals;
 }
 
-// The terminal closed under the bench, in every screen: it ends within a
-// second and spends no CPU time on the dead terminal meanwhile.  Also with
-// SIGHUP blocked, when only the failing reads tell the bench.
+void PrintTo(const FatalSignal& sig, std::ostream* out)
+{
+    *out << sig.name;
+}
+
+void deliver(PtyTerminal& term, const FatalSignal& sig)
+{
+    if (sig.control_key)
+        term.control(sig.control_key);
+    else
+        term.send_signal(sig.number);
+}
+
+class FatalSignalTest : public ::testing::TestWithParam<FatalSignal> {};
+
+// Each fatal signal in every screen, the statistics run and the timing
+// mid-way: the bench dies of the signal, as a program that did not catch it
+// would, with the terminal's modes as they were and the alternate screen
+// left.
+TEST_P(FatalSignalTest, GivesTheTerminalBackInEveryScreen)
+{
+    const FatalSignal& sig = GetParam();
+    for (const Screen screen : all_screens) {
+        SCOPED_TRACE(sig.name + " in the " + name(screen));
+        PtyTerminal term(slow_terminal());
+        go_to(term, screen);
+        if (HasFatalFailure()) return;
+        deliver(term, sig);
+        term.release_output();
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+        EXPECT_FALSE(status.exited) << "exit code " << status.code;
+        EXPECT_EQ(status.signal, sig.number);
+        expect_modes_restored(term);
+        expect_screen_given_back(term);
+    }
+}
+
+// The terminal stops taking output, the bench's next write blocks, then the
+// signal comes: the bench still ends at once, its modes put back.  Whether
+// the link is merely full (a reader that has stopped reading: the leaving
+// bytes take the place of the painting it has not read, so the alternate
+// screen is left too) or output is stopped (XOFF: nothing can pass until it
+// is started again, so the leaving bytes are given up).
+TEST_P(FatalSignalTest, EndsPromptlyWithOutputStopped)
+{
+    const FatalSignal& sig = GetParam();
+    for (const bool link_full : {true, false}) {
+        const char* how = link_full ? "link full" : "output stopped";
+        SCOPED_TRACE(sig.name + ", " + how);
+        PtyTerminal term;
+        term.start();
+        ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+        ASSERT_TRUE(term.wait_idle()) << term.dump();
+        if (link_full)
+            term.fill_output();
+        else
+            term.stop_output();
+        term.type("3");  // the listing, drawn over the menu
+        // The terminal moves what it holds on in the background: if the
+        // bench found room after all, the link is filled again and the
+        // listing asked for its next line.
+        ASSERT_TRUE(term.wait_unread([&] {
+            if (term.blocked_writing()) return true;
+            if (link_full && term.waiting_for_keys()) {
+                term.fill_output();
+                term.type(" ");
+            }
+            return false;
+        })) << "the bench's write did not block";
+
+        const auto sent = std::chrono::steady_clock::now();
+        deliver(term, sig);
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit_unread(status, 5s)) << "still running 5 s after the signal";
+        const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - sent;
+        std::printf("[ figure   ] %s, %s: ended %.1f ms after the signal\n", sig.name.c_str(), how, taken.count());
+
+        EXPECT_FALSE(status.exited) << "exit code " << status.code;
+        EXPECT_EQ(status.signal, sig.number);
+        expect_modes_restored(term);
+        if (link_full) {
+            ASSERT_TRUE(term.wait_until([&] { return term.output().find("\x1b[?1049l") != std::string::npos; }))
+                << "the alternate screen was not left";
+            expect_screen_given_back(term);
+        }
+    }
+}
+
+std::string signal_name(const ::testing::TestParamInfo<FatalSignal>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FatalSignalTest, ::testing::ValuesIn(fatal_signals()), signal_name);
+
+// The terminal closed under the bench in every screen, the statistics run
+// and the timing mid-way: it ends, without spinning on the dead terminal.
+// Also with SIGHUP blocked, when only the failing reads and writes tell the
+// bench.
 TEST(Faults, TerminalClosedInEveryScreen)
 {
     for (const bool hangup_blocked : {false, true})
@@ -131,20 +265,24 @@ TEST(Faults, TerminalClosedInEveryScreen)
             sigaddset(&block, SIGHUP);
             // The child inherits the mask across fork and exec.
             if (hangup_blocked) sigprocmask(SIG_BLOCK, &block, &previous);
-            PtyTerminal term;
+            PtyTerminal term(slow_terminal());
             go_to(term, screen);
             if (hangup_blocked) sigprocmask(SIG_SETMASK, &previous, nullptr);
             if (HasFatalFailure()) return;
-            if (screen == Screen::statistics_run || screen == Screen::timing)
-                term.wait_for_text(24, 25, "Press a key to continue ......");
             const double cpu_before = term.cpu_ms();
             term.hang_up();
+            term.release_output();
             ExitStatus status;
-            ASSERT_TRUE(term.wait_exit(status, 1s)) << "still running a second after the terminal closed";
-            EXPECT_LT(term.cpu_ms() - cpu_before, 100.0) << "CPU time spent after the terminal closed";
+            ASSERT_TRUE(term.wait_exit(status)) << "still running 10 s after the terminal closed";
+            // A bench that kept reading the dead terminal would spin until
+            // the deadline; the end itself takes a few milliseconds.
+            EXPECT_LT(term.cpu_ms() - cpu_before, 1000.0) << "CPU time spent after the terminal closed";
             if (hangup_blocked) {
                 EXPECT_TRUE(status.exited);
                 EXPECT_EQ(status.code, 1);
+            } else {
+                EXPECT_FALSE(status.exited) << "exit code " << status.code;
+                EXPECT_EQ(status.signal, SIGHUP);
             }
         }
 }
@@ -157,37 +295,52 @@ std::vector<std::string> rows_of(const PtyTerminal& term)
 }
 
 // Shrunk below 80x25 and grown back in every screen, the screen comes back
-// exactly as it was; in the middle of the statistics run and the timing, the
-// run goes on to the same report.
+// exactly as it was.  In the middle of the statistics run both resizes reach
+// the bench inside the run: it draws dots at the small size, and after the
+// growth it shows the whole screen again with the run still under way, which
+// then goes on to the same report.  The timing looks at no keys until it
+// ends, so there the resizes are answered after it, with the same report.
 TEST(Faults, ShrinkAndGrowInEveryScreen)
 {
     for (const Screen screen : all_screens) {
         SCOPED_TRACE(name(screen));
-        PtyTerminal term;
+        PtyTerminal term(slow_terminal());
         go_to(term, screen);
         if (HasFatalFailure()) return;
-        const bool running = screen == Screen::statistics_run || screen == Screen::timing;
-        std::vector<std::string> before;
-        if (!running) {
-            term.settle(30ms);
-            before = rows_of(term);
-        }
-        term.resize(18, 50);
-        term.settle(50ms);
-        term.resize(25, 80);
-        if (running) {
+        if (is_running(screen)) {
+            term.resize(18, 50);
+            // At the small size: dots, the answer to the resize, more dots;
+            // or the timing's second line.
+            ASSERT_TRUE(term.step_writes(screen == Screen::statistics_run ? 8 : 1)) << term.dump();
+            term.resize(25, 80);
+            if (screen == Screen::statistics_run) {
+                // The rows below 18 were cut off by the shrink: shown again,
+                // they prove the growth was answered inside the run.
+                ASSERT_TRUE(term.step_until([&] {
+                    return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) > 0;
+                })) << term.dump();
+                ASSERT_LT(dots_shown(term), 64) << "the run ended before the growth\n" << term.dump();
+            }
+            term.release_output();
             ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
-            term.settle(50ms);
+            ASSERT_TRUE(term.wait_idle()) << term.dump();
             if (screen == Screen::statistics_run) {
                 EXPECT_EQ(term.row(21), std::string(64, '.')) << term.dump();
                 EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"))
                     << term.dump();
             } else {
-                EXPECT_EQ(term.row(22).rfind("1000 iterations, CORDIC sin/cos = ", 0), 0u) << term.dump();
-                EXPECT_EQ(term.row(23).rfind("1000 iterations, C's sin/cos = ", 0), 0u) << term.dump();
+                EXPECT_TRUE(starts_with(term.row(22), timing_first_line)) << term.dump();
+                EXPECT_TRUE(starts_with(term.row(23), timing_second_line)) << term.dump();
             }
             for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
         } else {
+            const std::vector<std::string> before = rows_of(term);
+            const size_t shown = term.output().size();
+            term.resize(18, 50);
+            // Answered at the small size: something shown, then waiting again.
+            ASSERT_TRUE(term.wait_until([&] { return term.output().size() > shown; })) << term.dump();
+            ASSERT_TRUE(term.wait_idle()) << term.dump();
+            term.resize(25, 80);
             ASSERT_TRUE(term.wait_until([&] { return rows_of(term) == before; })) << term.dump();
         }
         // And it still answers: back to the menu, then quit.

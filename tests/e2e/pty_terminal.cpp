@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -36,6 +38,9 @@ std::u32string decode_utf8(std::string_view text)
     return out;
 }
 
+// The descriptor on which a paced program finds its write gate.
+constexpr int gate_fd_in_program = 100;
+
 std::string rstrip(std::string s)
 {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -63,6 +68,8 @@ PtyTerminal::~PtyTerminal()
         waitpid(child_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (gate_ >= 0) close(gate_);
+    if (gate_peer_ >= 0) close(gate_peer_);
     vterm_free(vt_);
 }
 
@@ -98,6 +105,25 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
         for (const auto& entry : options_.environment) given = given || entry.first == name;
         if (const char* value = std::getenv(name); value && !given) env_text.push_back(std::string(name) + "=" + value);
     }
+    if (options_.paced_output) {
+        // The gate loads ahead of the sanitizers' runtime, which refuses to
+        // start behind another library unless told not to.
+        env_text.push_back("LD_PRELOAD=" CORDIC_WRITE_GATE_PATH);
+        env_text.push_back("CORDIC_TEST_WRITE_GATE=" + std::to_string(gate_fd_in_program));
+        bool found = false;
+        for (std::string& entry : env_text)
+            if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+                entry += ":verify_asan_link_order=0";
+                found = true;
+            }
+        if (!found) env_text.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("socketpair failed");
+        gate_ = pair[0];
+        gate_peer_ = pair[1];
+        gate_flowing_ = true;
+        top_up_leaves();
+    }
     std::vector<char*> argv;
     for (auto& s : argv_text) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -123,6 +149,7 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     if (child_ == 0) {
         close(master_);
         login_tty(slave);
+        if (gate_peer_ >= 0) dup2(gate_peer_, gate_fd_in_program);  // without close-on-exec
         if (!error_path.empty()) {
             const int error_file = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (error_file >= 0) dup2(error_file, STDERR_FILENO);
@@ -223,6 +250,7 @@ std::string PtyTerminal::dump() const
 
 void PtyTerminal::pump(int timeout_ms)
 {
+    top_up_leaves();
     if (master_ < 0) return;
     flush_input();
     pollfd fd{master_, static_cast<short>(POLLIN | (pending_input_.empty() ? 0 : POLLOUT)), 0};
@@ -311,10 +339,15 @@ bool PtyTerminal::wait_exit(ExitStatus& status, std::chrono::milliseconds timeou
 {
     if (!wait_until([&] { return !running(); }, timeout)) return false;
     pump(0);
+    take_status(status);
+    return true;
+}
+
+void PtyTerminal::take_status(ExitStatus& status) const
+{
     status.exited = WIFEXITED(wait_status_);
     status.code = status.exited ? WEXITSTATUS(wait_status_) : -1;
     status.signal = WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_) : 0;
-    return true;
 }
 
 void PtyTerminal::send_signal(int sig) const
@@ -348,4 +381,144 @@ termios PtyTerminal::current_modes() const
         close(fd);
     }
     return modes;
+}
+
+// ---------------------------------------------------------------- a slow terminal
+
+int PtyTerminal::leaves_waiting() const
+{
+    int count = 0;
+    if (gate_peer_ >= 0) ioctl(gate_peer_, FIONREAD, &count);
+    return count;
+}
+
+void PtyTerminal::allow_writes(int count)
+{
+    if (gate_ < 0 || count <= 0) return;
+    const std::string leaves(static_cast<size_t>(count), 'w');
+    send(gate_, leaves.data(), leaves.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+// While the writes flow, the program always finds leaves waiting.
+void PtyTerminal::top_up_leaves()
+{
+    if (gate_ >= 0 && gate_flowing_ && leaves_waiting() < 1024) allow_writes(4096);
+}
+
+void PtyTerminal::hold_output()
+{
+    if (gate_ < 0) throw std::logic_error("hold_output needs Options::paced_output");
+    gate_flowing_ = false;
+    char unused[4096];
+    while (recv(gate_peer_, unused, sizeof unused, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void PtyTerminal::release_output()
+{
+    gate_flowing_ = true;
+    top_up_leaves();
+}
+
+bool PtyTerminal::step_until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    return wait_until(
+        [&] {
+            if (done()) return true;
+            if (leaves_waiting() == 0) allow_writes(1);
+            return false;
+        },
+        timeout);
+}
+
+bool PtyTerminal::step_writes(int count, std::chrono::milliseconds timeout)
+{
+    for (int i = 0; i < count; ++i) {
+        allow_writes(1);
+        if (!wait_until([&] { return leaves_waiting() == 0; }, timeout)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Runs `action` on the program's terminal, opened afresh.
+template <typename Action>
+void on_terminal(const std::string& name, int flags, Action action)
+{
+    const int fd = open(name.c_str(), flags | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw std::runtime_error("cannot open " + name);
+    action(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void PtyTerminal::stop_output() const
+{
+    on_terminal(slave_name_, O_RDWR, [](int fd) { tcflow(fd, TCOOFF); });
+}
+
+void PtyTerminal::start_output() const
+{
+    on_terminal(slave_name_, O_RDWR, [](int fd) { tcflow(fd, TCOON); });
+}
+
+void PtyTerminal::fill_output() const
+{
+    on_terminal(slave_name_, O_WRONLY, [](int fd) {
+        const std::string nothing(1024, '\0');
+        while (write(fd, nothing.data(), nothing.size()) > 0) {
+        }
+    });
+}
+
+bool PtyTerminal::pending_call(long& number, long& first_argument) const
+{
+    if (child_ <= 0 || reaped_) return false;
+    std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+    std::string number_text, argument_text;
+    if (!(call >> number_text >> argument_text) || number_text == "running") return false;
+    number = std::stol(number_text);
+    first_argument = std::stol(argument_text, nullptr, 16);
+    return true;
+}
+
+bool PtyTerminal::blocked_writing() const
+{
+    long number = 0, fd = 0;
+    return pending_call(number, fd) && number == SYS_write && fd == STDOUT_FILENO;
+}
+
+bool PtyTerminal::waiting_for_keys() const
+{
+    long number = 0, fd = 0;
+    return pending_call(number, fd) && number == SYS_read && fd == STDIN_FILENO;
+}
+
+bool PtyTerminal::wait_idle(std::chrono::milliseconds timeout)
+{
+    return wait_until(
+        [&] {
+            pollfd fd{master_, POLLIN, 0};
+            return waiting_for_keys() && poll(&fd, 1, 0) == 0;
+        },
+        timeout);
+}
+
+bool PtyTerminal::wait_unread(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(500);
+    }
+    return true;
+}
+
+bool PtyTerminal::wait_exit_unread(ExitStatus& status, std::chrono::milliseconds timeout)
+{
+    if (!wait_unread([&] { return !running(); }, timeout)) return false;
+    take_status(status);
+    return true;
 }

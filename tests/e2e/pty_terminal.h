@@ -34,6 +34,10 @@ public:
         // When set, the program's standard error goes to this file instead
         // of the terminal.
         std::string stderr_path;
+        // When set, each write of the program to its standard output waits
+        // for the harness's leave (a preloaded library, write_gate.cpp):
+        // see hold_output.
+        bool paced_output = false;
     };
 
     PtyTerminal();
@@ -93,6 +97,42 @@ public:
     // it (stderr and stdout both go to the terminal).
     std::string output() const { return output_; }
 
+    // A slow terminal, with Options::paced_output.  The program's writes
+    // flow freely until hold_output; from then on each write waits for one
+    // of the leaves given by allow_writes, until release_output.
+    void hold_output();
+    void allow_writes(int count);
+    void release_output();
+    // Lets the held writes through one at a time until `done` holds (true)
+    // or `timeout` passes (false).  `done` is checked after the output of
+    // every write has been fed in; the program may have made one more
+    // write by then, which is not yet shown.
+    bool step_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lets `count` held writes through, one after the other; false if the
+    // program stops taking them within `timeout`.
+    bool step_writes(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Output stopped as by XOFF (tcflow TCOOFF on the terminal): every
+    // write of the program to the terminal waits until start_output.
+    void stop_output() const;
+    void start_output() const;
+    // The terminal's output queue filled with NUL bytes (which a terminal
+    // ignores), as by a reader that has stopped reading: the program's next
+    // write waits until the terminal reads again.
+    void fill_output() const;
+
+    // The program is blocked in a write to its standard output.
+    bool blocked_writing() const;
+    // The program is waiting for a key: blocked reading its standard input.
+    bool waiting_for_keys() const;
+    // Until the program is waiting for a key with all its output fed in.
+    bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Until `done` holds (true) or `timeout` passes (false), reading none of
+    // the program's output meanwhile: a terminal that takes nothing.
+    bool wait_unread(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Until the program has ended, reading none of its output meanwhile.
+    bool wait_exit_unread(ExitStatus& status, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
     // Peak resident memory of the program (VmHWM), in KiB; -1 once it has
     // ended.
     long peak_resident_kib() const;
@@ -104,6 +144,12 @@ private:
     void pump(int timeout_ms);
     void flush_input();
     static void queue_for_program(const char* bytes, size_t length, void* self);
+    void take_status(ExitStatus& status) const;
+    int leaves_waiting() const;
+    void top_up_leaves();
+    // The pending system call of the program, from /proc: its number and
+    // first argument; false while it runs.
+    bool pending_call(long& number, long& first_argument) const;
 
     Options options_;
     VTerm* vt_ = nullptr;
@@ -117,4 +163,7 @@ private:
     std::string pending_input_;  // keys not yet taken by the terminal
     std::string slave_name_;
     double reaped_cpu_ms_ = 0;
+    int gate_ = -1;       // the harness's end of the write gate: leaves go in here
+    int gate_peer_ = -1;  // the program's end, kept to take back leaves not used
+    bool gate_flowing_ = true;
 };

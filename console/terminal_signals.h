@@ -1,0 +1,28 @@
+// Fatal signals while the program holds the terminal, for the curses back
+// end (terminal_curses.cpp).  Every signal whose default action ends the
+// process is caught; its handler gives the terminal back at once, with
+// async-signal-safe calls only, and then ends the process by that same
+// signal, so that the parent sees why it ended.  Everything the handler
+// needs is prepared here beforehand: the terminal's modes as they were
+// before any change, a descriptor of its own on the terminal that never
+// blocks, and the bytes that leave the full-screen state.
+//
+// This file owns the fatal signals.  The back end owns every other way out
+// (the normal quit, a lost terminal), which go through endwin, and the
+// signals that are no way out: job control (TSTP, CONT) and resizes (WINCH).
+#pragma once
+
+// Takes the terminal's modes, opens the terminal a second time and installs
+// the handlers.  Called once the terminal is known to be usable and before
+// anything changes its modes.  Signals that were ignored when the program
+// started stay ignored.
+void arm_fatal_signals();
+
+// Takes from the terminal description the bytes that leave the full-screen
+// state (attributes, cursor, keypad and the alternate screen).  Called once
+// curses has loaded the description.
+void prepare_leaving_sequence();
+
+// Puts back the signals' former handlers and closes the second descriptor;
+// called once the terminal has been given back.
+void disarm_fatal_signals();
