@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -250,6 +251,33 @@ std::string signal_name(const ::testing::TestParamInfo<FatalSignal>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FatalSignalTest, ::testing::ValuesIn(fatal_signals()), signal_name);
+
+// A signal ignored when the bench starts (nohup ignores SIGHUP, a shell
+// running a job in the background SIGINT and SIGQUIT) stays ignored: the
+// bench goes on as if it had not come.
+TEST(Faults, SignalsIgnoredAtStartStayIgnored)
+{
+    const int ignored[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    struct sigaction ignore {}, previous[std::size(ignored)];
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    // The child keeps ignored signals ignored across fork and exec.
+    for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &ignore, &previous[i]);
+    PtyTerminal term;
+    term.start();
+    for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &previous[i], nullptr);
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    for (const int sig : ignored) term.send_signal(sig);
+    term.type("3");
+    ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
+    term.type("\x1b");
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("q");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
+    EXPECT_EQ(status.code, 0);
+}
 
 // The terminal closed under the bench in every screen, the statistics run
 // and the timing mid-way: it ends, without spinning on the dead terminal.
