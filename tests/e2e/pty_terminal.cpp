@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -473,27 +475,43 @@ void PtyTerminal::fill_output() const
     });
 }
 
-bool PtyTerminal::pending_call(long& number, long& first_argument) const
+bool PtyTerminal::pending_call(long& number, std::array<uint64_t, 6>& arguments) const
 {
     if (child_ <= 0 || reaped_) return false;
     std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
-    std::string number_text, argument_text;
-    if (!(call >> number_text >> argument_text) || number_text == "running") return false;
-    number = std::stol(number_text);
-    first_argument = std::stol(argument_text, nullptr, 16);
+    std::string text;
+    if (!(call >> text) || text == "running") return false;
+    number = std::stol(text);
+    for (uint64_t& argument : arguments) {
+        if (!(call >> text)) return false;
+        argument = std::stoull(text, nullptr, 16);
+    }
     return true;
 }
 
 bool PtyTerminal::blocked_writing() const
 {
-    long number = 0, fd = 0;
-    return pending_call(number, fd) && number == SYS_write && fd == STDOUT_FILENO;
+    long number = 0;
+    std::array<uint64_t, 6> arguments{};
+    return pending_call(number, arguments) && number == SYS_write && arguments[0] == STDOUT_FILENO;
 }
 
 bool PtyTerminal::waiting_for_keys() const
 {
-    long number = 0, fd = 0;
-    return pending_call(number, fd) && number == SYS_read && fd == STDIN_FILENO;
+    long number = 0;
+    std::array<uint64_t, 6> a{};
+    if (!pending_call(number, a)) return false;
+    if (number == SYS_read) return a[0] == STDIN_FILENO;
+    // Waits without a time limit: a negative timeout, or none given.
+#ifdef SYS_poll
+    if (number == SYS_poll) return static_cast<int32_t>(a[2] & 0xFFFFFFFF) < 0;
+#endif
+#ifdef SYS_select
+    if (number == SYS_select) return a[4] == 0;
+#endif
+    if (number == SYS_ppoll) return a[2] == 0;
+    if (number == SYS_pselect6) return a[4] == 0;
+    return false;
 }
 
 bool PtyTerminal::wait_idle(std::chrono::milliseconds timeout)

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -123,7 +125,8 @@ public:
 
     // The program is blocked in a write to its standard output.
     bool blocked_writing() const;
-    // The program is waiting for a key: blocked reading its standard input.
+    // The program is waiting for a key: blocked, without a time limit, in a
+    // read of its standard input or in a wait (poll, select) for input.
     bool waiting_for_keys() const;
     // Until the program is waiting for a key with all its output fed in.
     bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -147,9 +150,9 @@ private:
     void take_status(ExitStatus& status) const;
     int leaves_waiting() const;
     void top_up_leaves();
-    // The pending system call of the program, from /proc: its number and
-    // first argument; false while it runs.
-    bool pending_call(long& number, long& first_argument) const;
+    // The system call the program is in, from /proc: its number and
+    // arguments; false while it runs.
+    bool pending_call(long& number, std::array<uint64_t, 6>& arguments) const;
 
     Options options_;
     VTerm* vt_ = nullptr;
