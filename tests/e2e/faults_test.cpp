@@ -252,6 +252,42 @@ std::string signal_name(const ::testing::TestParamInfo<FatalSignal>& info)
 
 INSTANTIATE_TEST_SUITE_P(Faults, FatalSignalTest, ::testing::ValuesIn(fatal_signals()), signal_name);
 
+// The bench's own crashes, made inside a write in the middle of the
+// statistics run: the handler gives the terminal back, even when the stack
+// has run out, and the bench dies of the fault's signal.
+TEST(Faults, CrashesInsideAWriteGiveTheTerminalBack)
+{
+    using Fault = PtyTerminal::WriteFault;
+    struct Case {
+        const char* what;
+        Fault fault;
+        int signal;
+    };
+    const Case cases[] = {
+        {"a store through a null pointer", Fault::null_store, SIGSEGV},
+        {"a stack overflow", Fault::stack_overflow, SIGSEGV},
+        {"a store beyond a mapped file", Fault::bus_error, SIGBUS},
+        {"abort", Fault::abort, SIGABRT},
+#if defined(__x86_64__) || defined(__i386__)
+        {"an integer division by zero", Fault::divide_by_zero, SIGFPE},
+        {"an undefined instruction", Fault::undefined_instruction, SIGILL},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyTerminal term(slow_terminal());
+        go_to(term, Screen::statistics_run);
+        if (HasFatalFailure()) return;
+        term.fault_in_next_write(c.fault);
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+        EXPECT_FALSE(status.exited) << "exit code " << status.code;
+        EXPECT_EQ(status.signal, c.signal);
+        expect_modes_restored(term);
+        expect_screen_given_back(term);
+    }
+}
+
 // A signal ignored when the bench starts (nohup ignores SIGHUP, a shell
 // running a job in the background SIGINT and SIGQUIT) stays ignored: the
 // bench goes on as if it had not come.

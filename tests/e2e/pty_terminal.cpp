@@ -422,6 +422,12 @@ void PtyTerminal::release_output()
     top_up_leaves();
 }
 
+void PtyTerminal::fault_in_next_write(WriteFault fault)
+{
+    const char leave = static_cast<char>(fault);
+    send(gate_, &leave, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
 bool PtyTerminal::step_until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     return wait_until(

@@ -114,6 +114,19 @@ public:
     // program stops taking them within `timeout`.
     bool step_writes(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Faults of the program's own, made inside one of its held writes (in
+    // the middle of its output), by the preloaded library.
+    enum class WriteFault : char {
+        null_store = 'S',      // SIGSEGV
+        stack_overflow = 'O',  // SIGSEGV, with no stack left to run on
+        bus_error = 'B',       // SIGBUS
+        abort = 'A',           // SIGABRT
+        divide_by_zero = 'F',  // SIGFPE (x86 only)
+        undefined_instruction = 'I',  // SIGILL (x86 only)
+    };
+    // The next held write makes `fault` before it writes.
+    void fault_in_next_write(WriteFault fault);
+
     // Output stopped as by XOFF (tcflow TCOOFF on the terminal): every
     // write of the program to the terminal waits until start_output.
     void stop_output() const;
