@@ -121,9 +121,10 @@ void catch_signal(int sig, const struct sigaction& action)
 {
     struct sigaction before {};
     if (sigaction(sig, nullptr, &before) != 0) return;
-    // Ignored when the program started (nohup, a background job): the
-    // user asked for it to be ignored, so it stays ignored.
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) return;
+    // Ignored when the program started (nohup, a background job), or
+    // handled already by something else (a profiler's SIGPROF, a
+    // sanitizer's SIGSEGV): left as it is.
+    if ((before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_DFL) return;
     if (sigaction(sig, &action, nullptr) != 0) return;
     caught_signals[caught_count] = sig;
     previous_actions[caught_count] = before;

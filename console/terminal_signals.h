@@ -14,8 +14,9 @@
 
 // Takes the terminal's modes, opens the terminal a second time and installs
 // the handlers.  Called once the terminal is known to be usable and before
-// anything changes its modes.  Signals that were ignored when the program
-// started stay ignored.
+// anything changes its modes.  Only signals at their default action are
+// caught: one ignored when the program started stays ignored, and one that
+// something else handles already (a profiler, a sanitizer) stays its.
 void arm_fatal_signals();
 
 // Takes from the terminal description the bytes that leave the full-screen

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <cstring>
 #include <ostream>
@@ -53,11 +54,22 @@ const char* const timing_banner_middle = "║   Timing .............   ║";
 const char* const timing_first_line = "1000 iterations, CORDIC sin/cos = ";
 const char* const timing_second_line = "1000 iterations, C's sin/cos = ";
 
-PtyTerminal::Options slow_terminal()
+// The bench leaves alone the signals that something else handles already:
+// under AddressSanitizer its handlers of SIGSEGV, SIGBUS and SIGFPE are
+// turned off, so that the bench's own are the ones tested.
+PtyTerminal::Options fault_terminal(bool paced)
 {
     PtyTerminal::Options options;
-    options.paced_output = true;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                                         ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
+    options.paced_output = paced;
     return options;
+}
+
+PtyTerminal::Options slow_terminal()
+{
+    return fault_terminal(true);
 }
 
 // The dots of the statistics run drawn so far (row 21, from column 1).
@@ -206,7 +218,7 @@ TEST_P(FatalSignalTest, EndsPromptlyWithOutputStopped)
     for (const bool link_full : {true, false}) {
         const char* how = link_full ? "link full" : "output stopped";
         SCOPED_TRACE(sig.name + ", " + how);
-        PtyTerminal term;
+        PtyTerminal term(fault_terminal(false));
         term.start();
         ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
         ASSERT_TRUE(term.wait_idle()) << term.dump();
