@@ -353,11 +353,12 @@ TEST(Faults, TerminalClosedInEveryScreen)
             // A bench that kept reading the dead terminal would spin until
             // the deadline; the end itself takes a few milliseconds.
             EXPECT_LT(term.cpu_ms() - cpu_before, 1000.0) << "CPU time spent after the terminal closed";
-            if (hangup_blocked) {
-                EXPECT_TRUE(status.exited);
+            // A hang-up both ends the bench's input and sends SIGHUP;
+            // whichever the bench meets first ends it.
+            if (hangup_blocked || status.exited) {
+                EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
                 EXPECT_EQ(status.code, 1);
             } else {
-                EXPECT_FALSE(status.exited) << "exit code " << status.code;
                 EXPECT_EQ(status.signal, SIGHUP);
             }
         }
