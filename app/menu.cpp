@@ -60,13 +60,15 @@ uint8_t show_menu()
     }
     move_cursor(46, 15);
     set_attribute(saved);
-    return read_key();
+    // A key without a character code is taken whole and gives 0, which
+    // matches no choice: its scan code never acts as a key of its own.
+    return read_whole_key();
 }
 
 int run_bench()
 {
     for (;;) {
-        // Codes 128 to 255 become negative and match no choice.
+        // Codes 128 to 255 become negative and match no choice; so does 0.
         const auto key = static_cast<int8_t>(show_menu());
         const Choice* choice = find_choice(key);
         if (!choice) continue;

@@ -6,5 +6,5 @@ void wait_for_any_key()
 {
     move_cursor(24, 25);
     print_formatted("Press a key to continue ......");
-    read_key();
+    read_whole_key();
 }

@@ -7,7 +7,8 @@
 #include "console/console.h"
 
 // Draws the menu (rows 1 to 16, columns 26 to 51, hot keys in red) and
-// returns the code of the key pressed, as read_key gives it.
+// returns the code of the key pressed, as read_whole_key gives it (0 for a
+// key without a character code).
 uint8_t show_menu();
 
 // The menu loop: runs the chosen tests until a quit key, then clears the
@@ -28,7 +29,8 @@ void list_degree_series();
 void error_statistics();
 
 // Menu choice 5: 1,000 fixed-point hexagons against 1,000 floating-point ones,
-// in hundredths of a second.
+// in hundredths of a second; then both again for about 0.2 s on a monotonic
+// clock, in nanoseconds per call.
 void timing_comparison();
 
 // Hundredths of a second from `start` to `end` (both times of one day), as

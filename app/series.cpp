@@ -15,6 +15,7 @@ void list_degree_series()
     for (uint16_t degrees = 0; degrees <= 89; ++degrees) {
         const Difference d = difference_from_library(degrees_to_angle(degrees), degrees_to_radians(degrees));
         print_formatted("%3u deg : dSin = %8.5f   dCos = %8.5f\n", degrees, d.sine, d.cosine);
-        if (read_key() == 27) return;
+        // One line per key press, whatever the key.
+        if (read_whole_key() == 27) return;
     }
 }

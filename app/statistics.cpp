@@ -13,11 +13,12 @@ void error_statistics()
     move_cursor(1, 21);
 
     // A dot at the start of every block of 256 angles; the keyboard is
-    // looked at only there, so Escape ends the run at the next dot.
+    // looked at only there, so Escape ends the run at the next dot.  Any
+    // other key press is swallowed whole.
     ErrorTally tally;
     for (uint32_t first = 0; first < first_quadrant_angles; first += statistics_block) {
         put_char('.');
-        if (key_waiting() && read_key() == 27) return;
+        if (key_waiting() && read_whole_key() == 27) return;
         tally_first_quadrant(tally, first, statistics_block);
     }
     move_cursor(15, 23);

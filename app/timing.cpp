@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "app/prompts.h"
 #include "app/screens.h"
 #include "hexagon/hexagon.h"
@@ -28,6 +30,43 @@ int32_t hundredths_since_midnight(const ClockReading& t)
     return (t.hour * 3600 + t.minute * 60 + t.second) * 100 + t.hundredths;
 }
 
+// How long the finer measurement runs, both routines together.
+constexpr std::chrono::milliseconds per_call_budget{200};
+
+struct PerCall {
+    double cordic_ns;
+    double float_ns;
+};
+
+// The same two workloads on the monotonic clock (nanosecond resolution),
+// for a figure that the hundredths of a second cannot give: rounds of
+// `iterations` calls of each routine in turn, each round timed on its own,
+// until the two together have run for per_call_budget.  Taking turns gives
+// both the same state of the machine; a clock reading per 1,000 calls costs
+// next to nothing.
+PerCall time_per_call()
+{
+    using clock = std::chrono::steady_clock;
+    HexagonRoutine volatile cordic = hexagon_cordic;
+    HexagonRoutine volatile library = hexagon_float;
+    clock::duration cordic_time{};
+    clock::duration float_time{};
+    int64_t rounds = 0;
+    while (cordic_time + float_time < per_call_budget) {
+        const clock::time_point start = clock::now();
+        for (int i = 0; i < iterations; ++i) cordic(320, 240, 400, 305);
+        const clock::time_point between = clock::now();
+        for (int i = 0; i < iterations; ++i) library(320, 240, 400, 305);
+        const clock::time_point end = clock::now();
+        cordic_time += between - start;
+        float_time += end - between;
+        ++rounds;
+    }
+    const double calls = static_cast<double>(rounds) * iterations;
+    using nanoseconds = std::chrono::duration<double, std::nano>;
+    return {nanoseconds(cordic_time).count() / calls, nanoseconds(float_time).count() / calls};
+}
+
 }  // namespace
 
 int16_t elapsed_hundredths(const ClockReading& start, const ClockReading& end)
@@ -44,10 +83,14 @@ void timing_comparison()
     move_cursor(25, 20);
     print_formatted("╚══════════════════════════╝");
     move_cursor(1, 22);
+    show_screen();  // the banner stands while the timing runs
     // The screen is not touched between the two readings of a measurement.
     const int16_t cordic_time = time_hexagons(hexagon_cordic);
     print_formatted("%d iterations, CORDIC sin/cos = %d hundSecs\n", iterations, cordic_time);
     const int16_t float_time = time_hexagons(hexagon_float);
     print_formatted("%d iterations, C's sin/cos = %d hundSecs\n", iterations, float_time);
+    show_screen();  // rows 22 and 23 stand while the finer measurement runs
+    const PerCall per_call = time_per_call();
+    print_formatted("per call: CORDIC %.1f ns, C's %.1f ns", per_call.cordic_ns, per_call.float_ns);
     wait_for_any_key();
 }

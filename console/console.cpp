@@ -1,9 +1,10 @@
 // The console operations that the screens call: output into the screen
-// model, shown through the terminal layer after every call; keys handed out
-// as PC codes; number entry with its message row.  This file owns the one
-// screen model of the program and decides when it is shown; the model's
-// routines (screen_model.cpp) change it, and the terminal layer
-// (terminal.h) paints what it is handed and reads the keys.
+// model, shown through the terminal layer whenever the program is about to
+// wait for or look for a key; keys handed out as PC codes; number entry with
+// its message row.  This file owns the one screen model of the program and
+// decides when it is shown; the model's routines (screen_model.cpp) change
+// it, and the terminal layer (terminal.h) paints what it is handed and reads
+// the keys.
 #include "console/console.h"
 
 #include <cstdarg>
@@ -20,7 +21,8 @@ namespace {
 ScreenModel screen = make_screen_model();
 
 // PC codes read from the terminal but not yet handed out: the scan code
-// after a 0, or a key that key_waiting has seen.
+// after a 0, or a key that key_waiting has seen.  Every key press gives at
+// least one code, so a loop of reads always ends.
 uint8_t pending_codes[4];
 int pending_count = 0;
 
@@ -32,7 +34,7 @@ uint8_t take_pending()
     return code;
 }
 
-// Queues the PC codes of a key press (none for a key without any).
+// Queues the PC codes of a key press: one or two.
 void queue_key(const KeyPress& press)
 {
     uint8_t codes[2];
@@ -71,15 +73,14 @@ bool poll_key(KeyPress& press)
 // The refusal shown by read_unsigned, centred on the row below the field.
 constexpr char refusal_text[] = "Enter a whole number from 0 to 65535.";
 
-// Shows the entry's text at the field, blanks out what was there before
+// Writes the entry's text at the field, blanks out what was there before
 // beyond it, and leaves the cursor after the text.
-void show_field(const NumberEntry& entry, int column, int row, int shown_length)
+void write_field(const NumberEntry& entry, int column, int row, int shown_length)
 {
     model_move(screen, column, row);
     for (int i = 0; i < entry.length; ++i) model_put(screen, static_cast<uint8_t>(entry.text[i]));
     for (int i = entry.length; i < shown_length; ++i) model_put(screen, ' ');
     model_move(screen, column + entry.length, row);
-    show();
 }
 
 }  // namespace
@@ -92,28 +93,30 @@ const char* console_open()
         registered = true;
     }
     const char* problem = terminal_open();
-    if (!problem) {
-        model_mark_all(screen);
-        show();
-    }
+    // The whole screen goes to the terminal the first time it is shown.
+    if (!problem) model_mark_all(screen);
     return problem;
 }
 
 void console_close()
 {
+    show();
     terminal_close();
+}
+
+void show_screen()
+{
+    show();
 }
 
 void clear_screen()
 {
     model_clear(screen);
-    show();
 }
 
 void move_cursor(int column, int row)
 {
     model_move(screen, column, row);
-    show();
 }
 
 uint8_t get_attribute()
@@ -129,13 +132,11 @@ void set_attribute(uint8_t attribute)
 void put_char(uint8_t character)
 {
     model_put(screen, character);
-    show();
 }
 
 void put_text(const char* text)
 {
     model_put_text(screen, text);
-    show();
 }
 
 void print_formatted(const char* format, ...)
@@ -169,7 +170,7 @@ uint16_t read_unsigned()
             case EntryEvent::none:
                 break;
             case EntryEvent::changed:
-                show_field(entry, column, row, shown_length);
+                write_field(entry, column, row, shown_length);
                 shown_length = entry.length;
                 break;
             case EntryEvent::refused: {
@@ -182,15 +183,12 @@ uint16_t read_unsigned()
                 model_move(screen, (screen_columns - static_cast<int>(sizeof refusal_text - 1)) / 2 + 1, message_row);
                 model_put_text(screen, refusal_text);
                 model_set_attribute(screen, saved);
-                show_field(entry, column, row, shown_length);
+                write_field(entry, column, row, shown_length);
                 shown_length = 0;
                 break;
             }
             case EntryEvent::accepted:
-                if (message_shown) {
-                    model_restore_row(screen, covered);
-                    show();
-                }
+                if (message_shown) model_restore_row(screen, covered);
                 return value;
         }
     }
@@ -198,12 +196,22 @@ uint16_t read_unsigned()
 
 uint8_t read_key()
 {
+    show();
     while (pending_count == 0) queue_key(wait_key());
     return take_pending();
 }
 
+uint8_t read_whole_key()
+{
+    const uint8_t code = read_key();
+    // The scan code came with the 0 and is queued: this never waits.
+    if (code == 0) read_key();
+    return code;
+}
+
 bool key_waiting()
 {
+    show();
     KeyPress press;
     while (pending_count == 0 && poll_key(press)) queue_key(press);
     return pending_count > 0;

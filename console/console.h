@@ -1,7 +1,13 @@
 // The text console and clock that the test screens run on: an 80x25 screen
 // of code page 437 characters with PC colour attributes, a keyboard read key
 // by key, and the time of day.  Positions are 1-based: column 1 to 80, row 1
-// to 25.  Every output call is visible on the terminal before it returns.
+// to 25.
+//
+// Output calls change the screen; the terminal is brought up to date, in one
+// go and with only what changed, whenever the program waits for a key or
+// looks for one (read_key, read_unsigned, key_waiting) and when it calls
+// show_screen.  So a screen drawn call by call never shows half-drawn, and
+// what was written is always on the terminal before the program waits.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +22,19 @@ struct ClockReading {
 
 // Takes over the terminal: full screen, keys without echo, colours.  Returns
 // nullptr on success, or a one-line description of why the program cannot run
-// here (not a terminal, unknown or incapable terminal type, smaller than
-// 80x25); the terminal is then untouched.
+// here (not a terminal, unknown or incapable terminal type); the terminal is
+// then untouched.  A terminal of any size will do: one smaller than 80x25
+// shows the part of the screen that holds the cursor.
 const char* console_open();
 
-// Gives the terminal back as it was found.  Safe to call more than once; also
-// runs at exit.  A signal that ends the program gives the terminal back
-// without it, from the signal's handler.
+// Shows what was written, then gives the terminal back as it was found.
+// Safe to call more than once; also runs at exit.  A signal that ends the
+// program gives the terminal back without it, from the signal's handler.
 void console_close();
+
+// Brings the terminal up to date now: before a long computation, so that what
+// was written shows while it runs.
+void show_screen();
 
 // Every cell becomes a blank in the current attribute; cursor to (1, 1).
 void clear_screen();
@@ -51,17 +62,27 @@ void put_text(const char* text);
 
 // Reads a whole number 0 to 65535 typed at the cursor and ended by Enter.
 // Typed characters echo; Backspace deletes, Escape clears; leading blanks and
-// empty lines are skipped.  Anything else (letters, signs, a decimal point,
-// a number above 65535) is refused: a short message appears on the row below
-// and the field is cleared for a new entry.  When a valid number is entered
-// the message row is put back as it was.  The Enter is consumed.
+// empty lines are skipped, leading zeros are allowed.  The line is taken
+// whole: anything else (letters, signs, a decimal point, a number above
+// 65535, a line longer than the room up to the right edge) is refused: a
+// short message appears on the row below and the field is cleared for a new
+// entry.  When a valid number is entered the message row is put back as it
+// was.  The Enter is consumed.
 uint16_t read_unsigned();
 
 // Waits for one key press and returns its code page 437 character code,
-// without echo.  Escape is 27, Enter 13, Backspace 8.  A key without a
-// character code (arrows, Home, F1, ...) gives 0, and its PC scan code on the
-// next call.  A resize of the terminal is no key press.
+// without echo.  Escape is 27, Enter 13 (a CR LF is one Enter), Backspace 8;
+// a character that code page 437 lacks is "?".  A key without a character
+// code (arrows, Home, F1, NUL, a sequence the console does not know, ...)
+// gives 0, and its PC scan code on the next call.  A resize of the terminal
+// is no key press.
 uint8_t read_key();
+
+// Waits for one key press and takes all of it: its character code as
+// read_key gives it, or 0 for a key without one, whose scan code is taken
+// with it.  For the places where any key will do, or where only character
+// codes mean something, so that a key without a character code acts once.
+uint8_t read_whole_key();
 
 // Whether a key press is waiting for read_key, without taking it.
 bool key_waiting();

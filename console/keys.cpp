@@ -1,6 +1,6 @@
-// Key presses to PC codes, and typed bytes to characters.  The terminal
-// layer decides what a key press is; this file says what the PC reports for
-// it; the console queues the codes for read_key.
+// Key presses to PC codes.  The terminal layer decides what a key press is
+// (key_decoder.cpp); this file says what the PC reports for it; the console
+// queues the codes for read_key.
 #include "console/keys.h"
 
 #include "console/cp437.h"
@@ -40,7 +40,11 @@ constexpr KeyCode key_codes[] = {
     {Key::f10, 0, 68},
     {Key::f11, 0, 133},
     {Key::f12, 0, 134},
+    {Key::unknown, 0, 0},
 };
+
+// Ctrl-@ (and Ctrl-Space) on a PC: no character code, scan code 3.
+constexpr uint8_t nul_scan_code = 3;
 
 }  // namespace
 
@@ -52,9 +56,13 @@ int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2])
             codes[0] = 8;
             return 1;
         }
+        if (press.character == 0) {
+            codes[0] = 0;
+            codes[1] = nul_scan_code;
+            return 2;
+        }
         const int code = cp437_from_unicode(press.character);
-        if (code < 0) return 0;
-        codes[0] = static_cast<uint8_t>(code);
+        codes[0] = static_cast<uint8_t>(code < 0 ? '?' : code);
         return 1;
     }
     for (const KeyCode& k : key_codes) {
@@ -68,28 +76,4 @@ int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2])
         return 2;
     }
     return 0;
-}
-
-bool decode_key_byte(KeyByteDecoder& decoder, unsigned char byte, char32_t& character)
-{
-    for (;;) {
-        const char c = static_cast<char>(byte);
-        wchar_t wide = 0;
-        const size_t result = std::mbrtowc(&wide, &c, 1, &decoder.state);
-        if (result == static_cast<size_t>(-2)) {
-            decoder.pending = true;
-            return false;
-        }
-        const bool restart = result == static_cast<size_t>(-1) && decoder.pending;
-        reset_key_decoder(decoder);
-        if (restart) continue;  // the byte may begin a character of its own
-        if (result == static_cast<size_t>(-1)) return false;
-        character = static_cast<char32_t>(wide);
-        return true;
-    }
-}
-
-void reset_key_decoder(KeyByteDecoder& decoder)
-{
-    decoder = KeyByteDecoder{};
 }

@@ -1,5 +1,5 @@
 // Number entry's decisions over its small buffer: what each key code does to
-// the typed text, and whether Enter accepts it.  The console (read_unsigned)
+// the typed line, and whether Enter accepts it.  The console (read_unsigned)
 // shows the text and the refusal.
 #include "console/number_entry.h"
 
@@ -14,9 +14,11 @@ NumberEntry make_number_entry(int capacity)
 
 namespace {
 
-// The value of the text, or -1 when it is not a whole number 0 to 65535.
+// The value of the line, or -1 when it is not a whole number 0 to 65535 or
+// did not fit the field.
 int32_t parse(const NumberEntry& entry)
 {
+    if (entry.overflow > 0) return -1;
     int end = entry.length;
     while (end > 0 && entry.text[end - 1] == ' ') --end;
     if (end == 0) return -1;
@@ -30,6 +32,12 @@ int32_t parse(const NumberEntry& entry)
     return value;
 }
 
+void clear(NumberEntry& entry)
+{
+    entry.length = 0;
+    entry.overflow = 0;
+}
+
 }  // namespace
 
 EntryEvent number_entry_key(NumberEntry& entry, uint8_t key, uint16_t& value)
@@ -38,37 +46,46 @@ EntryEvent number_entry_key(NumberEntry& entry, uint8_t key, uint16_t& value)
         entry.skip_scan_code = false;
         return EntryEvent::none;
     }
+    const bool empty = entry.length == 0 && entry.overflow == 0;
     switch (key) {
         case 0:
             entry.skip_scan_code = true;
             return EntryEvent::none;
         case 13:
         case 10: {
-            if (entry.length == 0) return EntryEvent::none;
+            if (empty) return EntryEvent::none;
             const int32_t parsed = parse(entry);
             if (parsed < 0) {
-                entry.length = 0;
+                clear(entry);
                 return EntryEvent::refused;
             }
             value = static_cast<uint16_t>(parsed);
             return EntryEvent::accepted;
         }
         case 8:
-            if (entry.length == 0) return EntryEvent::none;
+            if (entry.overflow > 0) {
+                --entry.overflow;
+                return EntryEvent::none;
+            }
+            if (empty) return EntryEvent::none;
             --entry.length;
             return EntryEvent::changed;
         case 27:
         case 21:
-            if (entry.length == 0) return EntryEvent::none;
-            entry.length = 0;
+            if (empty) return EntryEvent::none;
+            clear(entry);
             return EntryEvent::changed;
         default:
             break;
     }
     const bool blank = key == ' ' || key == '\t';
     if ((key < 0x20 && !blank) || key == 0x7F) return EntryEvent::none;
-    if (blank && entry.length == 0) return EntryEvent::none;
-    if (entry.length >= entry.capacity) return EntryEvent::none;
+    if (blank && empty) return EntryEvent::none;
+    if (entry.length >= entry.capacity) {
+        // Past the field's room: counted, so that the line is refused.
+        if (entry.overflow < UINT32_MAX) ++entry.overflow;
+        return EntryEvent::none;
+    }
     entry.text[entry.length++] = blank ? ' ' : static_cast<char>(key);
     return EntryEvent::changed;
 }

@@ -1,17 +1,19 @@
 // Number entry as a pure routine over a small buffer: each key code (as
-// read_key delivers them) updates the typed text, and Enter either accepts a
-// whole number 0 to 65535 or refuses the entry.  The console shows the text
-// and the refusal; this part decides.
+// read_key delivers them) updates the typed line, and Enter either accepts
+// a whole number 0 to 65535 or refuses the line.  The console shows the
+// text and the refusal; this part decides.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr int number_entry_capacity = 12;
+// The most a field can show: a whole row.
+inline constexpr int number_entry_capacity = 80;
 
 struct NumberEntry {
     char text[number_entry_capacity];  // what the field shows, not terminated
     uint8_t length;
     uint8_t capacity;     // at most number_entry_capacity; set by the caller
+    uint32_t overflow;    // characters typed past the field's room (not kept)
     bool skip_scan_code;  // a 0 was read: the next code is a scan code
 };
 
@@ -26,11 +28,13 @@ enum class EntryEvent : uint8_t {
 // number_entry_capacity).
 NumberEntry make_number_entry(int capacity);
 
-// Feeds one key code.  Digits and other printable characters are added
-// while there is room (leading blanks are skipped); Backspace (8) removes
-// the last character; Escape (27) and Ctrl-U (21) clear the text; Enter (13
-// or 10) on an empty text is skipped, as an empty line.  A 0 and the scan
-// code after it (a key without a character code) are ignored, as are other
-// control codes.  On Enter the text must be decimal digits, possibly
-// followed by blanks, for a value of at most 65535.
+// Feeds one key code.  Digits and other printable characters are added to
+// the line (leading blanks are skipped); what goes past the field's room is
+// counted but not shown.  Backspace (8) removes the last character; Escape
+// (27) and Ctrl-U (21) clear the line; Enter (13 or 10) on an empty line is
+// skipped, as an empty line.  A 0 and the scan code after it (a key without
+// a character code) are ignored, as are other control codes.  On Enter the
+// whole line must be decimal digits, leading zeros allowed, possibly
+// followed by blanks, for a value of at most 65535, and it must fit the
+// field; anything else is refused and nothing of it is used.
 EntryEvent number_entry_key(NumberEntry& entry, uint8_t key, uint16_t& value);

@@ -123,3 +123,13 @@ void model_put_text(ScreenModel& screen, const char* text)
         left -= piece;
     }
 }
+
+ScreenView model_view(const ScreenModel& screen, int terminal_rows, int terminal_columns)
+{
+    ScreenView view{};
+    view.height = terminal_rows < 1 ? 1 : terminal_rows > screen_rows ? screen_rows : terminal_rows;
+    view.width = terminal_columns < 1 ? 1 : terminal_columns > screen_columns ? screen_columns : terminal_columns;
+    view.first_row = screen.row > view.height ? screen.row - view.height + 1 : 1;
+    view.first_column = screen.column > view.width ? screen.column - view.width + 1 : 1;
+    return view;
+}

@@ -78,3 +78,22 @@ SavedRow model_save_row(const ScreenModel& screen, int row);
 
 // Puts a saved row back, cells and attributes, and marks it changed.
 void model_restore_row(ScreenModel& screen, const SavedRow& saved);
+
+// The part of the screen that a terminal shows: `height` rows from
+// first_row and `width` columns from first_column (1-based).
+struct ScreenView {
+    int first_row;
+    int first_column;
+    int height;
+    int width;
+
+    bool operator==(const ScreenView&) const = default;
+};
+
+// The part shown on a terminal of terminal_rows x terminal_columns cells:
+// all of the screen on a terminal of at least 80x25 (the rest of a larger
+// terminal stays blank).  On a smaller one, the part nearest the top left
+// that holds the cursor: it moves only as far as the cursor needs, so the
+// line being answered and what was just written above it are in view.  A
+// size below 1 counts as 1.
+ScreenView model_view(const ScreenModel& screen, int terminal_rows, int terminal_columns);

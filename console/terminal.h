@@ -17,8 +17,11 @@ const char* terminal_open();
 // Gives the terminal back; does nothing when it is not taken.
 void terminal_close();
 
-// Shows the rows of `screen` given in `rows` (bit row - 1), and the cursor.
-// Returns once the output has been handed to the terminal.
+// Shows the rows of `screen` given in `rows` (bit row - 1), and the cursor;
+// on a terminal smaller than 80x25, the part that model_view picks (all of
+// it anew when that part moved).  Only cells that differ from what the
+// terminal shows are sent.  Returns once the output has been handed to the
+// terminal.
 void terminal_show(const ScreenModel& screen, uint32_t rows);
 
 // What a read of the keyboard found.
@@ -33,5 +36,6 @@ enum class TerminalInput : uint8_t {
 // the program ends here.
 TerminalInput terminal_wait_key(KeyPress& press);
 
-// Takes a key press if one is waiting, without waiting.
+// Takes a key press if one is waiting, without waiting (but for the rest of
+// a key's escape sequence, which takes at most the escape delay).
 TerminalInput terminal_poll_key(KeyPress& press);

@@ -1,12 +1,16 @@
-// The terminal through ncursesw: the screen model painted cell by cell,
-// keys decoded by ncurses and mapped to the console's keys, and the terminal
-// restored on every way out.  This file owns the terminal (its modes, the
-// curses screen); the signals that end the program are terminal_signals.cpp's,
+// The terminal through ncursesw: the screen model painted cell by cell
+// (curses sends only what changed), the part of it that a small terminal
+// can show, keys read byte by byte and decoded by the key decoder
+// (key_decoder.h), resizes, and the terminal restored on every way out.
+// This file owns the terminal (its modes, the curses screen, the resize
+// signal); the signals that end the program are terminal_signals.cpp's,
 // armed and disarmed from here.  It reads the screen model that the console
 // (console.cpp) owns and hands it, and never writes it.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +23,7 @@
 #include <term.h>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 #include "console/terminal.h"
 #include "console/terminal_signals.h"
 
@@ -151,90 +156,231 @@ void paint_cell(int row, int column, const Cell& cell)
     }
 }
 
-// After a resize the terminal may have dropped or moved what it showed
-// (rows cut off when it shrank), so the next showing sends everything anew;
-// the console hands over every row for it.
-void forget_what_was_shown()
+// ---------------------------------------------------------------- size
+
+// The curses screens are never larger than what the bench shows: curses is
+// told that the terminal is at most 80x25, so its screens (three of the
+// terminal's size) stay small on a terminal of any size; on a larger one the
+// 80x25 screen stands at the top left and the rest stays blank.
+int terminfo_rows = 0;
+int terminfo_columns = 0;
+
+// The terminal's size as the system reports it, else as terminfo gives it,
+// else 80x25.
+void terminal_size(int& height, int& width)
 {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        height = size.ws_row;
+        width = size.ws_col;
+        return;
+    }
+    height = terminfo_rows > 0 ? terminfo_rows : screen_rows;
+    width = terminfo_columns > 0 ? terminfo_columns : screen_columns;
+}
+
+// The size curses works with: the terminal's, at most 80x25.  Curses takes
+// it from LINES and COLUMNS (use_env), here and whenever it looks again.
+void set_curses_size(int& height, int& width)
+{
+    terminal_size(height, width);
+    if (height > screen_rows) height = screen_rows;
+    if (width > screen_columns) width = screen_columns;
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", height);
+    setenv("LINES", text, 1);
+    std::snprintf(text, sizeof text, "%d", width);
+    setenv("COLUMNS", text, 1);
+}
+
+// The part of the screen model on the terminal now, and whether all of it
+// must be painted anew at the next showing (the terminal was taken over or
+// resized, or the part shown moved).
+ScreenView shown_view{};
+bool repaint_all = true;
+
+// ---------------------------------------------------------------- resizes
+
+// SIGWINCH only notes that the size changed, and wakes a wait through the
+// pipe.  However many come before the bench looks, it resizes once, to the
+// size of that moment: resizes never pile up behind slow output.
+volatile sig_atomic_t resize_signalled = 0;
+int resize_pipe[2] = {-1, -1};
+
+extern "C" void note_resize(int)
+{
+    const int saved_errno = errno;
+    resize_signalled = 1;
+    if (resize_pipe[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(resize_pipe[1], &byte, 1);
+    }
+    errno = saved_errno;
+}
+
+// Installed before curses starts, so that curses leaves SIGWINCH to us.
+void install_resize_handler()
+{
+    if (resize_pipe[0] < 0 && pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) resize_pipe[0] = resize_pipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // curses' own writes go on undisturbed
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
+void drain_resize_pipe()
+{
+    char bytes[64];
+    if (resize_pipe[0] >= 0)
+        while (read(resize_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+}
+
+// Takes up the size of this moment if a resize came; true if it did.  The
+// terminal may have dropped or moved what it showed (rows cut off when it
+// shrank), so the next showing sends everything anew.
+bool take_resize()
+{
+    if (!resize_signalled) return false;
+    // Cleared before the pipe is drained and the size read: a resize after
+    // this point is seen again.
+    resize_signalled = 0;
+    drain_resize_pipe();
+    int height = 0;
+    int width = 0;
+    set_curses_size(height, width);
+    resizeterm(height, width);
     clearok(curscr, TRUE);
-    erase();
+    repaint_all = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- keys
 
-struct CursesKey {
-    int code;
+// The keys whose sequences terminfo gives, added to the sequences the
+// decoder knows by itself (where both know one, the decoder's meaning holds:
+// the keypad's 7 in application mode is "7", not Home).
+struct TerminfoKey {
+    const char* name;
     Key key;
 };
 
-constexpr CursesKey curses_keys[] = {
-    {KEY_ENTER, Key::enter},
-    {KEY_BACKSPACE, Key::backspace},
-    {KEY_UP, Key::up},
-    {KEY_DOWN, Key::down},
-    {KEY_LEFT, Key::left},
-    {KEY_RIGHT, Key::right},
-    {KEY_HOME, Key::home},
-    {KEY_END, Key::end},
-    {KEY_PPAGE, Key::page_up},
-    {KEY_NPAGE, Key::page_down},
-    {KEY_IC, Key::insert},
-    {KEY_DC, Key::del},
-    {KEY_A1, Key::home},
-    {KEY_A3, Key::page_up},
-    {KEY_B2, Key::keypad_centre},
-    {KEY_C1, Key::end},
-    {KEY_C3, Key::page_down},
-    {KEY_BTAB, Key::shift_tab},
-    {KEY_F(1), Key::f1},
-    {KEY_F(2), Key::f2},
-    {KEY_F(3), Key::f3},
-    {KEY_F(4), Key::f4},
-    {KEY_F(5), Key::f5},
-    {KEY_F(6), Key::f6},
-    {KEY_F(7), Key::f7},
-    {KEY_F(8), Key::f8},
-    {KEY_F(9), Key::f9},
-    {KEY_F(10), Key::f10},
-    {KEY_F(11), Key::f11},
-    {KEY_F(12), Key::f12},
+constexpr TerminfoKey terminfo_keys[] = {
+    {"kcuu1", Key::up},    {"kcud1", Key::down},    {"kcub1", Key::left},
+    {"kcuf1", Key::right}, {"khome", Key::home},    {"kend", Key::end},
+    {"kpp", Key::page_up}, {"knp", Key::page_down}, {"kich1", Key::insert},
+    {"kdch1", Key::del},   {"kent", Key::enter},    {"kcbt", Key::shift_tab},
+    {"ka1", Key::home},    {"ka3", Key::page_up},   {"kb2", Key::keypad_centre},
+    {"kc1", Key::end},     {"kc3", Key::page_down}, {"kf1", Key::f1},
+    {"kf2", Key::f2},      {"kf3", Key::f3},        {"kf4", Key::f4},
+    {"kf5", Key::f5},      {"kf6", Key::f6},        {"kf7", Key::f7},
+    {"kf8", Key::f8},      {"kf9", Key::f9},        {"kf10", Key::f10},
+    {"kf11", Key::f11},    {"kf12", Key::f12},
 };
 
-// Typed characters arrive from ncurses as bytes (its own wide-character
-// read gathers up to 16 bytes after a byte that is no character, swallowing
-// the keys typed after it), decoded in the user's locale.
-KeyByteDecoder key_bytes{};
+KeySequence terminal_sequences[sizeof terminfo_keys / sizeof terminfo_keys[0]];
+size_t terminal_sequence_count = 0;
 
-// A key press or a resize from what wgetch returned; `none` for what is no
-// key press the PC knows (mouse events, keys outside the table, part of a
-// character).
-TerminalInput to_key_press(int code, KeyPress& press)
+// The escape sequences of the terminal's keys, from its terminfo entry.
+void load_terminal_sequences()
 {
-    if (code < KEY_MIN) {
-        char32_t character = 0;
-        if (!decode_key_byte(key_bytes, static_cast<unsigned char>(code), character)) return TerminalInput::none;
-        press = {Key::character, character};
-        return TerminalInput::key;
+    terminal_sequence_count = 0;
+    for (const TerminfoKey& k : terminfo_keys) {
+        const char* bytes = tigetstr(k.name);
+        if (!bytes || bytes == reinterpret_cast<char*>(-1) || bytes[0] != '\x1b') continue;
+        const size_t length = std::strlen(bytes);
+        KeySequence& s = terminal_sequences[terminal_sequence_count];
+        if (length < 2 || length > sizeof s.bytes) continue;
+        std::memcpy(s.bytes, bytes, length);
+        s.length = static_cast<uint8_t>(length);
+        s.press = {k.key, 0};
+        ++terminal_sequence_count;
     }
-    // A function key ends any character being decoded.
-    reset_key_decoder(key_bytes);
-    if (code == KEY_RESIZE) {
-        forget_what_was_shown();
-        return TerminalInput::resized;
-    }
-    for (const CursesKey& k : curses_keys)
-        if (k.code == code) {
-            press = {k.key, 0};
-            return TerminalInput::key;
-        }
-    return TerminalInput::none;
 }
 
-// Whether the terminal's input has hung up or failed.
-bool input_hung_up()
+// How long the rest of an escape sequence may take to come; after that an
+// Escape alone is Escape.  A terminal sends the bytes of one key together,
+// so 25 ms is plenty for them and short enough that Escape acts at once.
+constexpr int escape_delay_ms = 25;
+
+KeyDecoder decoder{};
+
+// Bytes read from the terminal and not yet decoded, and key presses decoded
+// and not yet handed out.
+unsigned char input[256];
+int input_start = 0;
+int input_end = 0;
+DecodedKeys decoded{};
+int decoded_taken = 0;
+
+bool take_decoded(KeyPress& press)
 {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (decoded_taken >= decoded.count) return false;
+    press = decoded.presses[decoded_taken++];
+    return true;
+}
+
+void set_decoded(const DecodedKeys& keys)
+{
+    decoded = keys;
+    decoded_taken = 0;
+}
+
+enum class Arrival { bytes, resize, timeout };
+
+// Waits up to `timeout_ms` (-1: for ever) for bytes from the terminal, which
+// go into `input`, or for a resize.
+Arrival wait_for_input(int timeout_ms)
+{
+    for (;;) {
+        if (resize_signalled) return Arrival::resize;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, timeout_ms);
+        if (ready < 0) {
+            // Interrupted by a signal that does not end the program (a
+            // resize, a stop and continue): look again.
+            if (errno == EINTR) continue;
+            end_terminal_lost();
+        }
+        if (ready == 0) return Arrival::timeout;
+        if (fds[1].revents) drain_resize_pipe();
+        if (fds[0].revents & POLLIN) {
+            const ssize_t count = read(STDIN_FILENO, input, sizeof input);
+            if (count > 0) {
+                input_start = 0;
+                input_end = static_cast<int>(count);
+                return Arrival::bytes;
+            }
+            if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            end_terminal_lost();  // end of input, or a read error (EIO after a hang-up)
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            end_terminal_lost();
+        }
+    }
+}
+
+// The next key press or resize.  `wait`: for as long as it takes; otherwise
+// only what is waiting now, and the escape delay for the rest of a sequence
+// begun.
+TerminalInput next_input(KeyPress& press, bool wait)
+{
+    for (;;) {
+        if (take_decoded(press)) return TerminalInput::key;
+        if (take_resize()) return TerminalInput::resized;
+        if (input_start < input_end) {
+            set_decoded(decode_key_byte(decoder, input[input_start++]));
+            continue;
+        }
+        // Everything read is decoded.  A sequence begun, or a CR whose LF may
+        // follow, waits for the escape delay, no longer.
+        const KeyWait pending = key_decoder_wait(decoder);
+        const bool brief = pending == KeyWait::sequence || (wait && pending == KeyWait::line_feed);
+        const int timeout = brief ? escape_delay_ms : wait ? -1 : 0;
+        if (wait_for_input(timeout) != Arrival::timeout) continue;
+        if (!brief) return TerminalInput::none;
+        set_decoded(end_key_wait(decoder));
+    }
 }
 
 // ---------------------------------------------------------------- start
@@ -242,7 +388,7 @@ bool input_hung_up()
 char problem_text[160];
 
 // Checks, before anything is sent to the terminal, that the program can run
-// on it; nullptr if it can.
+// on it; nullptr if it can.  Any size will do.
 const char* check_terminal()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
@@ -254,25 +400,27 @@ const char* check_terminal()
         return problem_text;
     }
     const char* cup = tigetstr("cup");
-    int rows = tigetnum("lines");
-    int cols = tigetnum("cols");
+    terminfo_rows = tigetnum("lines");
+    terminfo_columns = tigetnum("cols");
     del_curterm(cur_term);
     if (!cup || cup == reinterpret_cast<char*>(-1)) {
         std::snprintf(problem_text, sizeof problem_text, "terminal type \"%s\" cannot move the cursor", term);
         return problem_text;
     }
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows = size.ws_row;
-        cols = size.ws_col;
-    }
-    if (rows < screen_rows || cols < screen_columns) {
-        std::snprintf(problem_text, sizeof problem_text,
-                      "the terminal is %dx%d; it needs at least %dx%d (columns x rows)", cols, rows, screen_columns,
-                      screen_rows);
-        return problem_text;
-    }
     return nullptr;
+}
+
+// Ctrl-S and Ctrl-Q are keys like any other while the bench runs: the
+// terminal's flow control is off.  Curses keeps these modes as the
+// program's (and puts them back after a stop and continue); leaving gives
+// back the modes the terminal had before.
+void flow_control_off()
+{
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
 }
 
 }  // namespace
@@ -283,17 +431,17 @@ const char* terminal_open()
     // Only the character type follows the user's locale: number formatting
     // must keep its "." whatever the locale.
     std::setlocale(LC_CTYPE, "");
-    // The size comes from the terminal itself: LINES and COLUMNS in the
-    // environment would override it, and keep overriding it after every
-    // resize.
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
     if (const char* problem = check_terminal()) return problem;
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     // Before curses changes anything: the modes the handlers put back are
     // the ones the program started with.
     arm_fatal_signals();
+    install_resize_handler();
+    int height = 0;
+    int width = 0;
+    set_curses_size(height, width);
+    use_env(TRUE);
     curses_screen = newterm(nullptr, stdout, stdin);
     if (!curses_screen) {
         disarm_fatal_signals();
@@ -303,13 +451,19 @@ const char* terminal_open()
     prepare_leaving_sequence();
     cbreak();
     noecho();
-    nonl();  // Enter arrives as 13
+    nonl();
+    // Keys are read and decoded here, not by curses; keypad() only puts the
+    // terminal's keys in the mode whose sequences terminfo lists.
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     meta(stdscr, TRUE);
-    set_escdelay(25);  // a lone Escape is seen at once
+    typeahead(-1);  // a screen update is never cut short by keys typed meanwhile
     curs_set(1);
     init_colours();
+    flow_control_off();
+    load_terminal_sequences();
+    decoder = make_key_decoder(terminal_sequences, terminal_sequence_count);
+    repaint_all = true;
     return nullptr;
 }
 
@@ -326,43 +480,27 @@ void terminal_close()
 void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
     if (!curses_screen) return;
-    const int visible_rows = LINES < screen_rows ? LINES : screen_rows;
-    const int visible_columns = COLS < screen_columns ? COLS : screen_columns;
-    for (int row = 0; row < visible_rows; ++row) {
-        if (!(rows & (1u << row))) continue;
-        for (int column = 0; column < visible_columns; ++column) paint_cell(row, column, screen.cells[row][column]);
+    take_resize();
+    const ScreenView view = model_view(screen, LINES, COLS);
+    if (!(view == shown_view)) repaint_all = true;
+    for (int row = 0; row < view.height; ++row) {
+        const int model_row = view.first_row + row;
+        if (!repaint_all && !(rows & (1u << (model_row - 1)))) continue;
+        for (int column = 0; column < view.width; ++column)
+            paint_cell(row, column, screen.cells[model_row - 1][view.first_column - 1 + column]);
     }
-    if (screen.row <= LINES && screen.column <= COLS) move(screen.row - 1, screen.column - 1);
+    shown_view = view;
+    repaint_all = false;
+    move(screen.row - view.first_row, screen.column - view.first_column);
     refresh();
 }
 
 TerminalInput terminal_wait_key(KeyPress& press)
 {
-    for (;;) {
-        errno = 0;
-        const int code = wgetch(stdscr);
-        if (code == ERR) {
-            // Interrupted by a signal that does not end the program (a stop
-            // and continue, say): read again.  Any other failure of a blocking
-            // read means the terminal is gone.
-            if (errno == EINTR && !input_hung_up()) continue;
-            end_terminal_lost();
-        }
-        const TerminalInput input = to_key_press(code, press);
-        if (input != TerminalInput::none) return input;
-    }
+    return next_input(press, true);
 }
 
 TerminalInput terminal_poll_key(KeyPress& press)
 {
-    nodelay(stdscr, TRUE);
-    TerminalInput found = TerminalInput::none;
-    for (;;) {
-        const int code = wgetch(stdscr);
-        if (code == ERR) break;  // nothing waiting
-        found = to_key_press(code, press);
-        if (found != TerminalInput::none) break;
-    }
-    nodelay(stdscr, FALSE);
-    return found;
+    return next_input(press, false);
 }

@@ -10,33 +10,46 @@
 namespace {
 
 std::deque<KeyPress> script;
-const ScreenModel* shown = nullptr;
+std::vector<ScreenModel> shown;
 
 }  // namespace
 
 void fake_keys(const std::vector<KeyPress>& presses)
 {
     script.assign(presses.begin(), presses.end());
+    shown.clear();
 }
 
 void fake_type(const std::string& text)
 {
-    script.clear();
+    std::vector<KeyPress> presses;
     for (const char c : text)
-        script.push_back(c == '\r' ? KeyPress{Key::enter, 0} : KeyPress{Key::character, static_cast<unsigned char>(c)});
+        presses.push_back(c == '\r' ? KeyPress{Key::enter, 0}
+                                    : KeyPress{Key::character, static_cast<unsigned char>(c)});
+    fake_keys(presses);
 }
 
 const ScreenModel& fake_screen()
 {
-    if (!shown) throw std::runtime_error("nothing has been shown yet");
-    return *shown;
+    if (shown.empty()) throw std::runtime_error("nothing has been shown yet");
+    return shown.back();
+}
+
+const std::vector<ScreenModel>& fake_shown_screens()
+{
+    return shown;
+}
+
+std::string fake_row(const ScreenModel& screen, int row)
+{
+    std::string text;
+    for (const Cell& cell : screen.cells[row - 1]) append_utf8(text, cp437_to_unicode(cell.character));
+    return text;
 }
 
 std::string fake_row(int row)
 {
-    std::string text;
-    for (const Cell& cell : fake_screen().cells[row - 1]) append_utf8(text, cp437_to_unicode(cell.character));
-    return text;
+    return fake_row(fake_screen(), row);
 }
 
 const char* terminal_open()
@@ -48,7 +61,7 @@ void terminal_close() {}
 
 void terminal_show(const ScreenModel& screen, uint32_t)
 {
-    shown = &screen;
+    shown.push_back(screen);
 }
 
 TerminalInput terminal_wait_key(KeyPress& press)

@@ -1,5 +1,5 @@
-// Key presses: their PC codes, typed bytes decoded in the locale, and
-// read_key and key_waiting on a scripted keyboard.
+// Key presses: terminal bytes decoded into keys, their PC codes, and
+// read_key, read_whole_key and key_waiting on a scripted keyboard.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,11 +7,232 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/keys.h"
 #include "tests/fake_terminal.h"
 
 namespace {
 
+KeyPress ch(char32_t c)
+{
+    return {Key::character, c};
+}
+
+KeyPress k(Key key)
+{
+    return {key, 0};
+}
+
+std::string describe(const std::vector<KeyPress>& presses)
+{
+    std::string text;
+    for (const KeyPress& p : presses) {
+        if (p.key == Key::character)
+            text += "char(" + std::to_string(static_cast<uint32_t>(p.character)) + ") ";
+        else
+            text += "key(" + std::to_string(static_cast<int>(p.key)) + ") ";
+    }
+    return text;
+}
+
+// In a list of reads: no byte comes within the escape delay here.
+const std::string pause = "<pause>";
+
+// The keys that the reads give, fed one byte at a time as the terminal
+// layer feeds them; at a pause, and after the last read, the decoder is told
+// that no more came.
+std::vector<KeyPress> decode(const std::vector<std::string>& reads, const KeyDecoder& start = make_key_decoder())
+{
+    KeyDecoder decoder = start;
+    std::vector<KeyPress> out;
+    auto take = [&](const DecodedKeys& keys) {
+        for (int i = 0; i < keys.count; ++i) out.push_back(keys.presses[i]);
+    };
+    for (const std::string& read : reads) {
+        if (read == pause) {
+            take(end_key_wait(decoder));
+            continue;
+        }
+        for (const char b : read) take(decode_key_byte(decoder, static_cast<unsigned char>(b)));
+    }
+    take(end_key_wait(decoder));
+    return out;
+}
+
+class KeyDecoding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_locale = std::setlocale(LC_CTYPE, nullptr);
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, saved_locale.c_str()); }
+
+    std::string saved_locale;
+};
+
+struct DecodeCase {
+    std::vector<std::string> reads;
+    std::vector<KeyPress> keys;
+    const char* why;
+};
+
+void expect_decoded(const std::vector<DecodeCase>& cases, const KeyDecoder& start = make_key_decoder())
+{
+    for (const DecodeCase& c : cases) {
+        const std::vector<KeyPress> got = decode(c.reads, start);
+        bool same = got.size() == c.keys.size();
+        for (size_t j = 0; same && j < got.size(); ++j)
+            same = got[j].key == c.keys[j].key && got[j].character == c.keys[j].character;
+        EXPECT_TRUE(same) << c.why << ": got " << describe(got) << "expected " << describe(c.keys);
+    }
+}
+
+// The sequences that common terminals send for one key, each one key.
+TEST_F(KeyDecoding, SequencesOfCommonTerminals)
+{
+    const std::vector<DecodeCase> cases = {
+        {{"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"},
+         {k(Key::up), k(Key::down), k(Key::right), k(Key::left)},
+         "CSI arrows"},
+        {{"\x1bOA", "\x1bOB", "\x1bOC", "\x1bOD"},
+         {k(Key::up), k(Key::down), k(Key::right), k(Key::left)},
+         "SS3 arrows (application cursor mode)"},
+        {{"\x1b[1~", "\x1b[2~", "\x1b[3~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[7~", "\x1b[8~"},
+         {k(Key::home), k(Key::insert), k(Key::del), k(Key::end), k(Key::page_up), k(Key::page_down), k(Key::home),
+          k(Key::end)},
+         "VT220 editing keys, and rxvt's Home and End"},
+        {{"\x1b[H", "\x1b[F", "\x1bOH", "\x1bOF"},
+         {k(Key::home), k(Key::end), k(Key::home), k(Key::end)},
+         "xterm's Home and End"},
+        {{"\x1b[1;5A", "\x1b[6;5~", "\x1b[1;2P", "\x1bO5P", "\x1b[3;3~"},
+         {k(Key::up), k(Key::page_down), k(Key::f1), k(Key::f1), k(Key::del)},
+         "modifiers are part of the sequence"},
+        {{"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~",
+          "\x1b[21~", "\x1b[23~", "\x1b[24~"},
+         {k(Key::f1), k(Key::f2), k(Key::f3), k(Key::f4), k(Key::f5), k(Key::f6), k(Key::f7), k(Key::f8), k(Key::f9),
+          k(Key::f10), k(Key::f11), k(Key::f12)},
+         "xterm's function keys"},
+        {{"\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~"},
+         {k(Key::f1), k(Key::f2), k(Key::f3), k(Key::f4)},
+         "VT220 and rxvt F1 to F4"},
+        {{"\x1b[2$", "\x1b[3^", "\x1b[5@", "\x1b[23$", "\x1b[a", "\x1bOd"},
+         {k(Key::insert), k(Key::del), k(Key::page_up), k(Key::f11), k(Key::up), k(Key::left)},
+         "rxvt's modified keys"},
+        {{"\x1b[[A", "\x1b[[E", "\x1b[G"}, {k(Key::f1), k(Key::f5), k(Key::keypad_centre)}, "the Linux console"},
+        {{"\x1b[Z", "\x1b[E", "\x1bOE"},
+         {k(Key::shift_tab), k(Key::keypad_centre), k(Key::keypad_centre)},
+         "Shift-Tab and the keypad's centre"},
+        {{"\x1bOM"}, {k(Key::enter)}, "keypad Enter in application mode"},
+        {{"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"},
+         {ch('0'), ch('1'), ch('2'), ch('3'), ch('4'), ch('5'), ch('6'), ch('7'), ch('8'), ch('9')},
+         "keypad digits in application mode"},
+        {{"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX"},
+         {ch('*'), ch('+'), ch(','), ch('-'), ch('.'), ch('/'), ch('=')},
+         "keypad operators in application mode"},
+    };
+    expect_decoded(cases);
+}
+
+// Any other CSI or SS3 sequence is read whole by its grammar and is one key
+// without a character code; a sequence cut short or broken off ends there,
+// and nothing of it comes out as a character.
+TEST_F(KeyDecoding, OtherSequencesAreOneKeyWithoutACharacter)
+{
+    const std::vector<DecodeCase> cases = {
+        {{"\x1b[99~z"}, {k(Key::unknown), ch('z')}, "an unknown number"},
+        {{"\x1b[?1;2cz"}, {k(Key::unknown), ch('z')}, "a private marker (a terminal's reply)"},
+        {{"\x1b[<0;10;5Mz"}, {k(Key::unknown), ch('z')}, "a mouse report"},
+        {{"\x1b[200~45\x1b[201~"}, {k(Key::unknown), ch('4'), ch('5'), k(Key::unknown)}, "bracketed paste marks"},
+        {{"\x1b[2 qz"}, {k(Key::unknown), ch('z')}, "an intermediate byte"},
+        {{"\x1bOzq"}, {k(Key::unknown), ch('q')}, "an unknown SS3 final"},
+        {{"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20xq"},
+         {k(Key::unknown), ch('q')},
+         "longer than the decoder keeps"},
+        {{"\x1b[1;5", pause, "A"}, {k(Key::unknown), ch('A')}, "cut short: what comes after is typed"},
+        {{"\x1bO", pause, "q"}, {k(Key::unknown), ch('q')}, "ESC O cut short"},
+        {{"\x1b[12\rq"}, {k(Key::unknown), ch('\r'), ch('q')}, "broken off by a control code"},
+        {{"\x1b[1\x1b[B"}, {k(Key::unknown), k(Key::down)}, "broken off by the next sequence"},
+        {{"\x1b[[", pause, "A"}, {k(Key::unknown), ch('A')}, "ESC [ [ alone is complete"},
+        {{"\x1b[[x"}, {k(Key::unknown), ch('x')}, "ESC [ [ and a byte of no table entry"},
+    };
+    expect_decoded(cases);
+}
+
+TEST_F(KeyDecoding, EscapeCarriageReturnAndOtherBytes)
+{
+    const std::vector<DecodeCase> cases = {
+        {{"\x1b"}, {ch(27)}, "a lone Escape"},
+        {{"\x1b", pause, "[A"}, {ch(27), ch('['), ch('A')}, "Escape, then keys typed after the delay"},
+        {{"\x1b", "[A"}, {k(Key::up)}, "a sequence split across reads within the delay"},
+        {{"\x1b[1", ";5A"}, {k(Key::up)}, "split among the parameters"},
+        {{"\x1b\x1b[A"}, {ch(27), k(Key::up)}, "Escape before a sequence"},
+        {{"\x1bx"}, {ch(27), ch('x')}, "ESC and a letter (Alt) is Escape and the letter"},
+        {{"\r\n"}, {ch('\r')}, "CR LF is one Enter"},
+        {{"\r", "\n"}, {ch('\r')}, "CR LF split across reads"},
+        {{"\r", pause, "\n"}, {ch('\r'), ch('\n')}, "a line feed typed later is a key"},
+        {{"\r\r\n\n"}, {ch('\r'), ch('\r'), ch('\n')}, "only the line feed right after a CR"},
+        {{std::string("1\0"
+                      "45",
+                      4)},
+         {ch('1'), ch(0), ch('4'), ch('5')},
+         "NUL is a key and takes nothing with it"},
+        {{"\x13\x11\x7f"}, {ch(19), ch(17), ch(127)}, "Ctrl-S, Ctrl-Q and DEL are plain keys"},
+        {{"é€😀"}, {ch(U'é'), ch(U'€'), ch(U'😀')}, "UTF-8 characters"},
+        {{"\xBA"
+          "1"},
+         {ch('1')},
+         "a lone continuation byte is dropped"},
+        {{"\xE2\x82"
+          "1"},
+         {ch('1')},
+         "a cut-off character is dropped, the key after it kept"},
+        {{"\xC3\xC3\xA9"}, {ch(U'é')}, "a lead byte after a lead byte starts afresh"},
+        {{"\xFF\xFEx"}, {ch('x')}, "bytes that never occur in UTF-8"},
+        {{"\xC0\x80z"}, {ch('z')}, "an overlong form"},
+        {{"\xE2\x82\x1b[A"}, {k(Key::up)}, "ESC ends a character begun"},
+    };
+    expect_decoded(cases);
+}
+
+// The terminal's own sequences (from terminfo) count where the built-in
+// tables know none; where both know one, the built-in meaning holds.
+TEST_F(KeyDecoding, TerminalsOwnSequences)
+{
+    const KeySequence own[] = {
+        {"\x1b[25~", 5, k(Key::f3)},
+        {"\x1bOw", 3, k(Key::home)},
+        {"\x1b#9", 3, k(Key::f9)},
+    };
+    const std::vector<DecodeCase> cases = {
+        {{"\x1b[25~"}, {k(Key::f3)}, "a number the built-in table lacks"},
+        {{"\x1bOw"}, {ch('7')}, "the keypad's 7 stays 7"},
+        {{"\x1b#9"}, {k(Key::f9)}, "a sequence outside the grammar"},
+        {{"\x1b#x"}, {k(Key::unknown), ch('x')}, "the beginning of one broken off is one key"},
+        {{"\x1b#", pause, "9"}, {k(Key::unknown), ch('9')}, "the beginning of one cut short"},
+    };
+    expect_decoded(cases, make_key_decoder(own, sizeof own / sizeof own[0]));
+}
+
+TEST_F(KeyDecoding, WhatTheDecoderWaitsFor)
+{
+    struct Case {
+        std::string bytes;
+        KeyWait wait;
+    };
+    const Case cases[] = {
+        {"a", KeyWait::nothing},      {"\x1b", KeyWait::sequence},   {"\x1b[1;5", KeyWait::sequence},
+        {"\x1bO", KeyWait::sequence}, {"\x1b[A", KeyWait::nothing},  {"\r", KeyWait::line_feed},
+        {"\r\n", KeyWait::nothing},   {"\x1b[[", KeyWait::sequence}, {"\xC3", KeyWait::nothing},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder = make_key_decoder();
+        for (const char b : c.bytes) decode_key_byte(decoder, static_cast<unsigned char>(b));
+        EXPECT_EQ(key_decoder_wait(decoder), c.wait) << describe(decode({c.bytes}));
+        end_key_wait(decoder);
+        EXPECT_EQ(key_decoder_wait(decoder), KeyWait::nothing);
+    }
+}
 
 TEST(KeyCodes, PcCodesOfKeyPresses)
 {
@@ -20,24 +241,39 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {{Key::character, U'a'}, {'a'}},   {{Key::character, U'\x1b'}, {27}},
-        {{Key::character, 127}, {8}},      {{Key::character, U'\u00E9'}, {0x82}},
-        {{Key::character, U'\u20AC'}, {}}, {{Key::enter, 0}, {13}},
-        {{Key::backspace, 0}, {8}},        {{Key::up, 0}, {0, 72}},
-        {{Key::down, 0}, {0, 80}},         {{Key::left, 0}, {0, 75}},
-        {{Key::right, 0}, {0, 77}},        {{Key::home, 0}, {0, 71}},
-        {{Key::end, 0}, {0, 79}},          {{Key::page_up, 0}, {0, 73}},
-        {{Key::page_down, 0}, {0, 81}},    {{Key::insert, 0}, {0, 82}},
-        {{Key::del, 0}, {0, 83}},          {{Key::keypad_centre, 0}, {0, 76}},
-        {{Key::shift_tab, 0}, {0, 15}},    {{Key::f1, 0}, {0, 59}},
-        {{Key::f10, 0}, {0, 68}},          {{Key::f11, 0}, {0, 133}},
-        {{Key::f12, 0}, {0, 134}},
+        {ch(U'a'), {'a'}},
+        {ch(U'\x1b'), {27}},
+        {ch(127), {8}},
+        {ch(U'\u00E9'), {0x82}},
+        {ch(U'\u20AC'), {'?'}},
+        {ch(U'\U0001F600'), {'?'}},
+        {ch(0), {0, 3}},
+        {ch(19), {19}},
+        {k(Key::enter), {13}},
+        {k(Key::backspace), {8}},
+        {k(Key::up), {0, 72}},
+        {k(Key::down), {0, 80}},
+        {k(Key::left), {0, 75}},
+        {k(Key::right), {0, 77}},
+        {k(Key::home), {0, 71}},
+        {k(Key::end), {0, 79}},
+        {k(Key::page_up), {0, 73}},
+        {k(Key::page_down), {0, 81}},
+        {k(Key::insert), {0, 82}},
+        {k(Key::del), {0, 83}},
+        {k(Key::keypad_centre), {0, 76}},
+        {k(Key::shift_tab), {0, 15}},
+        {k(Key::f1), {0, 59}},
+        {k(Key::f10), {0, 68}},
+        {k(Key::f11), {0, 133}},
+        {k(Key::f12), {0, 134}},
+        {k(Key::unknown), {0, 0}},
     };
     for (const Case& c : cases) {
         uint8_t codes[2] = {0xEE, 0xEE};
         const int count = pc_key_codes(c.press, codes);
-        ASSERT_EQ(count, static_cast<int>(c.codes.size())) << static_cast<int>(c.press.key);
-        for (int i = 0; i < count; ++i) EXPECT_EQ(codes[i], c.codes[i]) << static_cast<int>(c.press.key);
+        ASSERT_EQ(count, static_cast<int>(c.codes.size())) << describe({c.press});
+        for (int i = 0; i < count; ++i) EXPECT_EQ(codes[i], c.codes[i]) << describe({c.press});
     }
     // F1 to F10 are consecutive scan codes.
     for (int n = 0; n < 10; ++n) {
@@ -47,47 +283,9 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
     }
 }
 
-// Decoding typed bytes in a UTF-8 locale: a stray byte is dropped on its
-// own and never takes the keys after it with it.
-TEST(KeyCodes, TypedBytesDecodeOneAtATime)
-{
-    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    struct Case {
-        std::string bytes;
-        std::u32string characters;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"ab", U"ab", "ASCII"},
-        {"\xC3\xA9", U"\u00E9", "two bytes"},
-        {"\xE2\x82\xAC", U"\u20AC", "three bytes"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600", "four bytes"},
-        {"\xBA"
-         "1",
-         U"1", "a lone continuation byte is dropped"},
-        {"\xE2\x82"
-         "1",
-         U"1", "a cut-off character is dropped, the key after it kept"},
-        {"\xC3\xC3\xA9", U"\u00E9", "a lead byte after a lead byte starts afresh"},
-        {"\xFF\xFEx", U"x", "bytes that never occur in UTF-8"},
-        {"\xC0\x80z", U"z", "an overlong form"},
-    };
-    for (const Case& c : cases) {
-        KeyByteDecoder decoder{};
-        std::u32string out;
-        for (const char b : c.bytes) {
-            char32_t character;
-            if (decode_key_byte(decoder, static_cast<unsigned char>(b), character)) out += character;
-        }
-        EXPECT_EQ(out, c.characters) << c.why;
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-}
-
 TEST(ReadKey, TwoCodeKeysAndKeyWaiting)
 {
-    fake_keys({{Key::f11, 0}, {Key::character, U'a'}});
+    fake_keys({k(Key::f11), ch(U'a')});
     EXPECT_TRUE(key_waiting());
     EXPECT_TRUE(key_waiting());  // looking does not take it
     EXPECT_EQ(read_key(), 0);
@@ -95,8 +293,22 @@ TEST(ReadKey, TwoCodeKeysAndKeyWaiting)
     EXPECT_EQ(read_key(), 133);
     EXPECT_EQ(read_key(), 'a');
     EXPECT_FALSE(key_waiting());
-    // A character with no code page 437 code is no key press.
-    fake_keys({{Key::character, U'\u20AC'}});
+    // A character with no code page 437 code is a key press all the same.
+    fake_keys({ch(U'\u20AC')});
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), '?');
+}
+
+// read_whole_key takes a key without a character code with its scan code:
+// the next read gets the next key press, never the scan code.
+TEST(ReadKey, WholeKeysTakeTheirScanCode)
+{
+    fake_keys({k(Key::page_down), ch(0), k(Key::unknown), ch(U'q'), k(Key::f10)});
+    EXPECT_EQ(read_whole_key(), 0);
+    EXPECT_EQ(read_whole_key(), 0);
+    EXPECT_EQ(read_whole_key(), 0);
+    EXPECT_EQ(read_whole_key(), 'q');
+    EXPECT_EQ(read_whole_key(), 0);
     EXPECT_FALSE(key_waiting());
 }
 

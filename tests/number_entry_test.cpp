@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // Feeds `keys` and returns the accepted value, -1 for a refusal, or -2 when
 // the keys ended without either.
 int enter(const std::vector<uint8_t>& keys, int capacity = number_entry_capacity)
@@ -53,6 +52,9 @@ TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
         {keys("70000\r"), -1, "far past the largest"},
         {keys("99999999999\r"), -1, "many digits"},
         {keys("000000000045\r"), 45, "leading zeros"},
+        {keys("0000000000045\r"), 45, "more leading zeros than the old field held"},
+        {keys("0000000655359\r"), -1, "a long line is read whole, not cut to its first digits"},
+        {keys(std::string(70, '0') + "65535\r"), 65535, "seventy leading zeros"},
         {keys("   45\r"), 45, "leading blanks skipped"},
         {keys("\t45\r"), 45, "leading tab skipped"},
         {keys("45   \r"), 45, "trailing blanks allowed"},
@@ -76,6 +78,8 @@ TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
          45, "ctrl-u clears"},
         {{'4', 0, 75, '5', '\r'}, 45, "an arrow key (0 and its scan code) is ignored"},
         {{0, '7', '4', '5', '\r'}, 45, "a scan code that is a digit is not typed"},
+        {{'1', 0, 3, '4', '5', '\r'}, 145, "a typed NUL (0, 3) takes nothing with it"},
+        {{'4', '?', '\r'}, -1, "a character code page 437 lacks comes as ?, and is refused"},
         {{'4', 1, 2, 7, '5', '\r'}, 45, "other control codes are ignored"},
         {{'4', 0x82, '\r'}, -1, "a character of the upper half is typed, and refused"},
         {keys("45\n"), 45, "line feed ends the entry too"},
@@ -85,19 +89,47 @@ TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
     for (const Case& c : cases) EXPECT_EQ(enter(c.keys), c.result) << c.why;
 }
 
-TEST(NumberEntry, FieldHoldsAtMostItsCapacity)
+// A line longer than the field is refused whole: what fits is shown, the
+// rest counted, and nothing of it is used.
+TEST(NumberEntry, LineLongerThanTheFieldIsRefused)
 {
+    struct Case {
+        std::string keys;
+        int result;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"123\r", 123, "fills the field"},
+        {"1234\r", -1, "one past the field"},
+        {"0045\r", -1, "leading zeros count"},
+        {"12   \r", -1, "trailing blanks count"},
+        {"1234\b\r", 123, "backspace takes back what went past"},
+        {"12345\b\b\b5\r", 125, "and then what is shown"},
+        {"1234\x1b"
+         "7\r",
+         7, "Escape clears it all"},
+        {"1234\r5\r", -1, "the refusal comes first"},
+    };
+    for (const Case& c : cases) {
+        NumberEntry entry = make_number_entry(3);
+        int result = -2;
+        for (const char key : c.keys) {
+            uint16_t value = 0;
+            const EntryEvent event = number_entry_key(entry, static_cast<uint8_t>(key), value);
+            EXPECT_LE(entry.length, 3) << c.why;
+            if (event == EntryEvent::accepted) result = value;
+            if (event == EntryEvent::refused) result = -1;
+            if (result != -2) break;
+        }
+        EXPECT_EQ(result, c.result) << c.why;
+    }
     NumberEntry entry = make_number_entry(3);
     uint16_t value = 0;
-    for (const char c : std::string("1234")) number_entry_key(entry, static_cast<uint8_t>(c), value);
-    EXPECT_EQ(entry.length, 3);
+    for (const char c : std::string("12345")) number_entry_key(entry, static_cast<uint8_t>(c), value);
     EXPECT_EQ(std::string(entry.text, entry.length), "123");
-    EXPECT_EQ(number_entry_key(entry, '\r', value), EntryEvent::accepted);
-    EXPECT_EQ(value, 123);
     EXPECT_EQ(make_number_entry(0).capacity, 1);
-    EXPECT_EQ(make_number_entry(100).capacity, number_entry_capacity);
+    EXPECT_EQ(make_number_entry(200).capacity, number_entry_capacity);
 }
-
 
 std::vector<KeyPress> typed(const std::string& text)
 {
@@ -143,12 +175,27 @@ TEST(ReadUnsigned, ValidEntryAfterARefusalLeavesTheScreenAsBefore)
     put_text("Angle : ");
     fake_keys(typed("abc\r12\b3\r"));
     EXPECT_EQ(read_unsigned(), 13);
+    // The Enter was taken: the next key is the one after it.  Waiting for it
+    // shows the screen as read_unsigned left it.
+    fake_keys(typed("z"));
+    EXPECT_EQ(read_key(), 'z');
     EXPECT_EQ(fake_row(21), "kept" + std::string(76, ' '));
     EXPECT_EQ(fake_row(20), std::string(24, ' ') + "Angle : 13" + std::string(46, ' '));
     EXPECT_EQ(fake_screen().column, 35);
-    // The Enter was taken: the next key is the one after it.
-    fake_keys(typed("z"));
-    EXPECT_EQ(read_key(), 'z');
+}
+
+// The field has the room up to the right edge: a line that fits is read
+// whole, one that does not is refused.
+TEST(ReadUnsigned, FieldReachesTheRightEdge)
+{
+    clear_screen();
+    move_cursor(51, 20);
+    fake_keys(typed(std::string(24, '0') + "12345\r"));  // 29 characters: columns 51 to 79
+    EXPECT_EQ(read_unsigned(), 12345);
+    move_cursor(51, 20);
+    fake_keys(typed(std::string(25, '0') + "12345\r"));
+    EXPECT_THROW(read_unsigned(), std::runtime_error);
+    EXPECT_EQ(fake_row(21).substr(21, 37), "Enter a whole number from 0 to 65535.");
 }
 
 }  // namespace

@@ -110,4 +110,38 @@ TEST(ScreenModel, LongTextGoesThroughWhole)
     EXPECT_EQ(screen.cells[1][10].character, ' ');
 }
 
+// On a terminal smaller than 80x25 the part shown holds the cursor and is
+// as near the top left as that allows; at 80x25 and larger it is the whole
+// screen.
+TEST(ScreenModel, ViewHoldsTheCursorNearestTheTopLeft)
+{
+    struct Case {
+        int rows, columns;    // the terminal
+        int column, row;      // the cursor
+        ScreenView view;
+        const char* why;
+    };
+    const Case cases[] = {
+        {25, 80, 80, 25, {1, 1, 25, 80}, "80x25 shows it all"},
+        {40, 120, 80, 25, {1, 1, 25, 80}, "larger shows it all, at the top left"},
+        {24, 80, 46, 15, {1, 1, 24, 80}, "80x24 at the menu: rows 1 to 24"},
+        {24, 80, 51, 24, {1, 1, 24, 80}, "80x24, cursor on row 24"},
+        {24, 80, 54, 25, {2, 1, 24, 80}, "80x24, cursor on row 25: rows 2 to 25"},
+        {20, 60, 51, 20, {1, 1, 20, 60}, "60x20 at the degree prompt"},
+        {20, 60, 54, 25, {6, 1, 20, 60}, "60x20 at the key prompt"},
+        {20, 60, 65, 21, {2, 6, 20, 60}, "60x20 after the 64th statistics dot"},
+        {1, 1, 80, 25, {25, 80, 1, 1}, "one cell: the cursor's"},
+        {0, -3, 1, 1, {1, 1, 1, 1}, "a size below 1 counts as 1"},
+    };
+    for (const Case& c : cases) {
+        ScreenModel screen = make_screen_model();
+        model_move(screen, c.column, c.row);
+        const ScreenView view = model_view(screen, c.rows, c.columns);
+        EXPECT_EQ(view.first_row, c.view.first_row) << c.why;
+        EXPECT_EQ(view.first_column, c.view.first_column) << c.why;
+        EXPECT_EQ(view.height, c.view.height) << c.why;
+        EXPECT_EQ(view.width, c.view.width) << c.why;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,13 @@
-// The timing screen's arithmetic on clock readings.
+// The timing screen: the arithmetic on clock readings, and what it shows
+// when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <string>
+
 #include "app/screens.h"
+#include "tests/fake_terminal.h"
 
 namespace {
 
@@ -28,6 +34,38 @@ TEST(ElapsedHundredths, DifferenceOfTwoReadingsInSixteenBits)
         {at(10, 0, 0, 1), at(10, 0, 0, 0), -1, "a clock that went back"},
     };
     for (const Case& c : cases) EXPECT_EQ(elapsed_hundredths(c.start, c.end), c.elapsed) << c.why;
+}
+
+// Each measurement starts with what came before it on the terminal: the
+// banner before the 1,000-call loops, rows 22 and 23 before the finer one.
+// Row 24 gives both routines in nanoseconds per call, above zero.
+TEST(TimingScreen, RowsShowBeforeEachMeasurementAndRow24PerCall)
+{
+    clear_screen();
+    fake_type(" ");
+    timing_comparison();
+    const auto& shown = fake_shown_screens();
+    const std::string blank(80, ' ');
+    const bool banner_first = std::any_of(shown.begin(), shown.end(), [&](const ScreenModel& s) {
+        return fake_row(s, 19).find("Timing") != std::string::npos && fake_row(s, 22) == blank;
+    });
+    EXPECT_TRUE(banner_first) << "the banner did not show before the timing";
+    const bool rows_first = std::any_of(shown.begin(), shown.end(), [&](const ScreenModel& s) {
+        return fake_row(s, 23).rfind("1000 iterations, C's sin/cos = ", 0) == 0 && fake_row(s, 24) == blank;
+    });
+    EXPECT_TRUE(rows_first) << "rows 22 and 23 did not show before the finer measurement";
+
+    const std::regex row_22(R"(1000 iterations, CORDIC sin/cos = -?\d{1,5} hundSecs *)");
+    const std::regex row_23(R"(1000 iterations, C's sin/cos = -?\d{1,5} hundSecs *)");
+    const std::regex row_24(R"(per call: CORDIC (\d+\.\d) ns, C's (\d+\.\d) ns *)");
+    EXPECT_TRUE(std::regex_match(fake_row(22), row_22)) << fake_row(22);
+    EXPECT_TRUE(std::regex_match(fake_row(23), row_23)) << fake_row(23);
+    const std::string per_call = fake_row(24);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(per_call, m, row_24)) << per_call;
+    EXPECT_GT(std::stod(m[1]), 0.0) << per_call;
+    EXPECT_GT(std::stod(m[2]), 0.0) << per_call;
+    EXPECT_EQ(fake_row(25), std::string(23, ' ') + "Press a key to continue ......" + std::string(27, ' '));
 }
 
 }  // namespace

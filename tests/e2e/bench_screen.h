@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/utf8.h"
 
 // The menu as the bench draws it: line n at column 26, row n.
 inline const char* const menu_rows[16] = {
@@ -52,6 +55,93 @@ inline bool menu_is_up(const PtyTerminal& term)
            term.text_at(32, 13, 1) == "Q" && term.cursor() == std::pair{46, 15};
 }
 
+// The bench's whole 80x25 screen as a test expects it, and the cursor.
+struct FullScreen {
+    std::vector<std::u32string> rows = std::vector<std::u32string>(25, std::u32string(80, U' '));
+    int cursor_column = 1;
+    int cursor_row = 1;
+
+    // `text` at (column, row), cut at the right edge.
+    void put(int column, int row, std::string_view text)
+    {
+        const std::u32string characters = decode_utf8(text);
+        for (size_t i = 0; i < characters.size() && column - 1 + i < 80; ++i)
+            rows[row - 1][column - 1 + i] = characters[i];
+    }
+};
+
+// The menu alone, the cursor after "Enter choice :".
+inline FullScreen menu_screen()
+{
+    FullScreen screen;
+    for (int row = 1; row <= 16; ++row) screen.put(26, row, menu_rows[row - 1]);
+    screen.cursor_column = 46;
+    screen.cursor_row = 15;
+    return screen;
+}
+
+// What a terminal of `rows` x `columns` shows of `screen`: on one smaller
+// than 80x25, the part nearest the top left that holds the cursor; the
+// terminal's rows (trailing blanks removed) and its cursor.
+struct ShownPart {
+    std::vector<std::string> rows;
+    std::pair<int, int> cursor;
+};
+
+inline ShownPart shown_part(const FullScreen& screen, int rows, int columns)
+{
+    const int height = rows < 25 ? rows : 25;
+    const int width = columns < 80 ? columns : 80;
+    const int first_row = screen.cursor_row > height ? screen.cursor_row - height + 1 : 1;
+    const int first_column = screen.cursor_column > width ? screen.cursor_column - width + 1 : 1;
+    ShownPart part;
+    for (int row = 1; row <= rows; ++row) {
+        std::string text;
+        if (row <= height) text = encode_utf8(screen.rows[first_row + row - 2].substr(first_column - 1, width));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        part.rows.push_back(text);
+    }
+    part.cursor = {screen.cursor_column - first_column + 1, screen.cursor_row - first_row + 1};
+    return part;
+}
+
+// Until the terminal, of `rows` x `columns`, shows that part of `screen`.
+inline bool wait_for_shown(PtyTerminal& term, const FullScreen& screen, int rows, int columns)
+{
+    const ShownPart part = shown_part(screen, rows, columns);
+    return term.wait_until([&] {
+        for (int row = 1; row <= rows; ++row)
+            if (term.row(row) != part.rows[row - 1]) return false;
+        return term.cursor() == part.cursor;
+    });
+}
+
+// The terminal, of `rows` x `columns`, shows that part of `screen` now.
+inline void expect_shown(const PtyTerminal& term, const FullScreen& screen, int rows, int columns)
+{
+    const ShownPart part = shown_part(screen, rows, columns);
+    for (int row = 1; row <= rows; ++row)
+        EXPECT_EQ(term.row(row), part.rows[row - 1]) << "row " << row << "\n" << term.dump();
+    EXPECT_EQ(term.cursor(), part.cursor);
+}
+
+// Resizes the terminal and waits until the bench has painted anew (a resize
+// always sends something) and waits for keys again.
+inline bool resize_and_wait(PtyTerminal& term, int rows, int columns)
+{
+    const long written = term.io().bytes_written;
+    term.resize(rows, columns);
+    return term.wait_until([&] { return term.io().bytes_written > written; }) && term.wait_idle();
+}
+
+// A line of the degree series for `degrees`, as the listing shows it.
+inline bool is_series_line(const std::string& row, int degrees)
+{
+    static const std::regex line(R"(( {0,2}\d{1,2}) deg : dSin = [ -]\d\.\d{5}   dCos = [ -]\d\.\d{5})");
+    std::smatch m;
+    return std::regex_match(row, m, line) && std::stoi(m[1]) == degrees && m[1].length() == 3;
+}
+
 // The line modes that a shell relies on are as they were before the bench.
 inline void expect_modes_restored(const PtyTerminal& term)
 {
@@ -87,13 +177,13 @@ protected:
         EXPECT_EQ(term.cursor(), (std::pair{46, 15}));
     }
 
-    // Sends `keys` and expects the menu back, alone on a cleared screen;
-    // the pause lets anything drawn after the menu show up first.
-    void expect_return_to_menu(std::string_view keys, std::chrono::milliseconds pause = std::chrono::milliseconds(30))
+    // Sends `keys` and expects the menu back, alone on a cleared screen,
+    // once the bench has dealt with every key and waits for the next.
+    void expect_return_to_menu(std::string_view keys)
     {
         term.type(keys);
         ASSERT_TRUE(wait_for_menu()) << term.dump();
-        term.settle(pause);
+        ASSERT_TRUE(term.wait_idle()) << term.dump();
         expect_menu_alone();
     }
 

@@ -65,7 +65,11 @@ TEST_F(SingleAngleTest, ResultRowsBeneathTheMenu)
 TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 {
     start_at_menu();
-    for (const char* bad : {"abc", "-5", "+5", "4.5", "70000", "65536", "4 5", "0x10", "1e3"}) {
+    // A line is taken whole: 0000000655359 is not 65535 cut short, and a
+    // line longer than the room up to the right edge (29 characters from
+    // column 51) is refused even when it would stand for a valid number.
+    for (const char* bad : {"abc", "-5", "+5", "4.5", "70000", "65536", "4 5", "0x10", "1e3", "0000000655359",
+                            "000000000000000000000000000045"}) {
         SCOPED_TRACE(std::string("entry ") + bad);
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
@@ -84,8 +88,8 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 }
 
 // Editing the field: Backspace deletes, Escape clears, leading blanks and
-// empty lines are skipped, trailing blanks are allowed, keys without a
-// character code are ignored.
+// empty lines are skipped, trailing blanks and leading zeros are allowed (as
+// many as fit the row), keys without a character code are ignored.
 TEST_F(SingleAngleTest, EditingTheEntry)
 {
     struct Case {
@@ -101,6 +105,9 @@ TEST_F(SingleAngleTest, EditingTheEntry)
         {"\r\r  45\r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"45  \r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"0045\r", "0045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
+        {"0000000000045\r", "0000000000045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
+        {"00000000000000000000000000045\r", "00000000000000000000000000045",
+         "45 deg : dSin = -0.00005   dCos =  0.00001"},
     };
     start_at_menu();
     for (const Case& c : cases) {

@@ -2,14 +2,15 @@
 // terminal, and what it does when the terminal changes or goes away.
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/e2e/bench_screen.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 using Lifecycle = BenchTest;
 
@@ -39,22 +40,17 @@ TEST_F(Lifecycle, RefusesTerminalsItCannotUse)
     struct Case {
         const char* why;
         std::vector<std::pair<std::string, std::string>> environment;
-        int rows, columns;
         const char* message;
     };
     const Case cases[] = {
-        {"TERM unset", {{"LANG", "C.UTF-8"}}, 25, 80, "TERM is not set"},
-        {"TERM dumb", {{"TERM", "dumb"}}, 25, 80, "terminal type \"dumb\" cannot move the cursor"},
-        {"TERM unknown", {{"TERM", "no-such-terminal"}}, 25, 80, "unknown terminal type \"no-such-terminal\""},
-        {"79 columns", {{"TERM", "xterm-256color"}}, 25, 79, "the terminal is 79x25; it needs at least 80x25"},
-        {"24 rows", {{"TERM", "xterm-256color"}}, 24, 80, "the terminal is 80x24; it needs at least 80x25"},
+        {"TERM unset", {{"LANG", "C.UTF-8"}}, "TERM is not set"},
+        {"TERM dumb", {{"TERM", "dumb"}}, "terminal type \"dumb\" cannot move the cursor"},
+        {"TERM unknown", {{"TERM", "no-such-terminal"}}, "unknown terminal type \"no-such-terminal\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         PtyTerminal::Options options;
         options.environment = c.environment;
-        options.rows = c.rows;
-        options.columns = c.columns;
         PtyTerminal t(options);
         t.start();
         ExitStatus status;
@@ -84,8 +80,9 @@ TEST_F(Lifecycle, RefusesInputOrOutputThatIsNotATerminal)
     }
 }
 
-// A resize never loses what is on the screen: smaller than 80x25 and back,
-// and larger, where the screen stands at the top left.
+// A resize never loses what is on the screen: smaller than 80x25 it shows
+// the part that holds the cursor, and back at 80x25, or larger, the whole
+// screen at the top left.
 TEST_F(Lifecycle, ResizeKeepsTheScreen)
 {
     start_at_menu();
@@ -93,24 +90,85 @@ TEST_F(Lifecycle, ResizeKeepsTheScreen)
     ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : "));
     term.type("45\r");
     ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
-    const std::string result_row = at_column(18, "45 deg : dSin = -0.00005   dCos =  0.00001");
+    FullScreen screen = menu_screen();
+    screen.put(25, 20, "Enter angle, in degrees : 45");
+    screen.put(18, 22, "45 deg : dSin = -0.00005   dCos =  0.00001");
+    screen.put(24, 25, "Press a key to continue ......");
+    screen.cursor_column = 54;
+    screen.cursor_row = 25;
 
-    term.resize(20, 60);
-    term.settle(100ms);
-    // The menu (columns 26 to 51) still fits in 60 columns.
-    EXPECT_EQ(term.row(1), at_column(26, menu_rows[0])) << term.dump();
-    term.resize(25, 80);
-    ASSERT_TRUE(term.wait_for_row(22, result_row)) << term.dump();
-    for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
-
-    term.resize(40, 120);
-    ASSERT_TRUE(term.wait_for_row(22, result_row)) << term.dump();
-    for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
-    for (int row = 26; row <= 40; ++row) EXPECT_EQ(term.row(row), "") << term.dump();
+    for (const auto& [rows, columns] : {std::pair{20, 60}, {25, 80}, {40, 120}, {24, 80}, {25, 80}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        ASSERT_TRUE(resize_and_wait(term, rows, columns)) << term.dump();
+        expect_shown(term, screen, rows, columns);
+    }
     term.type("x");
     ASSERT_TRUE(wait_for_menu()) << term.dump();
     quit_and_expect_success();
+}
+
+// A storm of resizes behind slow output (one write to the terminal every
+// 3 ms at the most; 1,000 resizes in about 2 s, with the menu drawn again now
+// and then meanwhile): however many come while the bench is busy writing,
+// they cost one repaint at the size of that moment, never one each, so a
+// key typed after the storm acts at once, on the screen as it should be.
+TEST_F(Lifecycle, ResizeStormBehindSlowOutputCostsOneRepaint)
+{
+    PtyTerminal::Options options;
+    options.paced_output = true;
+    PtyTerminal slow(options);
+    slow.start();
+    ASSERT_TRUE(slow.wait_until([&] { return menu_is_up(slow); })) << slow.dump() << slow.output();
+    // What one repaint of the menu sends.
+    ASSERT_TRUE(resize_and_wait(slow, 20, 60)) << slow.dump();
+    const long before_repaint = slow.io().bytes_written;
+    ASSERT_TRUE(resize_and_wait(slow, 25, 80)) << slow.dump();
+    const long repaint = slow.io().bytes_written - before_repaint;
+
+    // The slow link: a write is let through 3 ms after the one before.
+    using clock = std::chrono::steady_clock;
+    slow.hold_output();
+    clock::time_point next_write = clock::now();
+    auto paced = [&](const std::function<bool()>& done) {
+        if (clock::now() >= next_write && slow.leaves_waiting() == 0) {
+            slow.allow_writes(1);
+            next_write = clock::now() + std::chrono::milliseconds(3);
+        }
+        return done();
+    };
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 2)
+            slow.resize(20, 60);
+        else
+            slow.resize(25, 80);
+        if (i % 50 == 25) slow.type("x");
+        slow.wait_until([&] { return paced([] { return false; }); }, std::chrono::milliseconds(2));
+    }
+    slow.resize(25, 80);
+    const long after_storm = slow.io().bytes_written;
+    const auto typed = clock::now();
+    slow.type("1");
+    ASSERT_TRUE(slow.wait_until(
+        [&] { return paced([&] { return slow.text_at(25, 20, 26) == "Enter angle, in degrees : "; }); },
+        std::chrono::seconds(60)))
+        << slow.dump();
+    const double seconds = std::chrono::duration<double>(clock::now() - typed).count();
+    slow.release_output();
+    ASSERT_TRUE(slow.wait_idle());
+    const long sent = slow.io().bytes_written - after_storm;
+    std::printf("resize storm: the key after it acted in %.3f s; %ld bytes sent after it (one repaint: %ld)\n", seconds,
+                sent, repaint);
+    EXPECT_LT(seconds, 1.0) << "stale resizes were repainted one by one";
+    EXPECT_LE(sent, 2 * repaint + 100) << "more than the repaint at the last size and the prompt";
+    FullScreen screen = menu_screen();
+    screen.put(25, 20, "Enter angle, in degrees : ");
+    screen.cursor_column = 51;
+    screen.cursor_row = 20;
+    expect_shown(slow, screen, 25, 80);
+    slow.type("0\rxq");
+    ExitStatus status;
+    ASSERT_TRUE(slow.wait_exit(status)) << slow.dump();
+    EXPECT_EQ(status.code, 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The menu: its rows and colours, and what every key does there.
+#include <cstdio>
 #include <string>
 
 #include "tests/e2e/bench_screen.h"
@@ -67,7 +68,7 @@ TEST_F(MenuTest, OtherKeysRedrawTheMenu)
     for (const char* key : {"\x1b", "\r", "x", "7", "0", " ", "é", "\b"}) {
         SCOPED_TRACE(std::string("key ") + key);
         term.type(key);
-        term.settle(60ms);
+        ASSERT_TRUE(term.wait_idle()) << term.dump();
         ASSERT_TRUE(menu_is_up(term)) << term.dump();
         expect_menu_alone();
     }
@@ -81,28 +82,42 @@ TEST_F(MenuTest, OtherKeysRedrawTheMenu)
     quit_and_expect_success();
 }
 
-// A key without a character code arrives as 0 and then its scan code: the 0
-// only redraws the menu, and the scan code is taken as a key of its own.
-TEST_F(MenuTest, TwoCodeKeysDispatchTheirScanCode)
+// An unchanged menu drawn again sends next to nothing: the console shows
+// the screen once, when it waits for the key, and curses sends only the
+// cells that differ from what the terminal shows.  After a test only the
+// rows it wrote beneath the menu are cleared.
+TEST_F(MenuTest, RedrawSendsOnlyWhatChanged)
 {
     start_at_menu();
-    term.function_key(10);  // scan code 68, "D"
-    EXPECT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
-    term.type("1\rx");
-    ASSERT_TRUE(wait_for_menu());
-    term.function_key(9);  // scan code 67, "C"
-    EXPECT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
-    term.type("1\rx");
-    ASSERT_TRUE(wait_for_menu());
-    term.key(VTERM_KEY_UP);    // scan code 72, "H": no row
-    term.key(VTERM_KEY_HOME);  // 71, "G": no row
-    term.settle(60ms);
+    ASSERT_TRUE(term.wait_idle());
+    auto redraw = [&](std::string_view key) {
+        const ProgramIo before = term.io();
+        term.type(key);
+        EXPECT_TRUE(wait_for_menu()) << term.dump();
+        EXPECT_TRUE(term.wait_idle());
+        const ProgramIo after = term.io();
+        return std::pair{after.bytes_written - before.bytes_written, after.write_calls - before.write_calls};
+    };
+    const auto [unmatched_bytes, unmatched_writes] = redraw("x");
     expect_menu_alone();
-    term.key(VTERM_KEY_PAGEDOWN);  // scan code 81, "Q": quit
-    ExitStatus status;
-    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
-    EXPECT_TRUE(status.exited);
-    EXPECT_EQ(status.code, 0);
+    term.type("1");
+    ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+    term.type("45\r");
+    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
+    const auto [after_test_bytes, after_test_writes] = redraw("x");
+    expect_menu_alone();
+    std::printf("menu redraw: %ld bytes in %ld writes after an unmatched key, %ld bytes in %ld writes after a test\n",
+                unmatched_bytes, unmatched_writes, after_test_bytes, after_test_writes);
+    // Drawn call by call and resent whole, a redraw took about 690 bytes in
+    // 65 writes, either way.
+    EXPECT_LE(unmatched_bytes, 16);
+    EXPECT_LE(unmatched_writes, 1);
+    // After a test: the cursor to row 20 and a clear to the end of the
+    // screen, which curses writes in two pieces.
+    EXPECT_LE(after_test_bytes, 80);
+    EXPECT_LE(after_test_writes, 2);
+    quit_and_expect_success();
 }
 
 }  // namespace

@@ -25,21 +25,6 @@
 
 namespace {
 
-// Decodes UTF-8 into code points (the expected texts of the tests).
-std::u32string decode_utf8(std::string_view text)
-{
-    std::u32string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int k = 1; k < length && i + k < text.size(); ++k) c = c << 6 | (text[i + k] & 0x3F);
-        out += static_cast<char32_t>(c);
-        i += length;
-    }
-    return out;
-}
-
 // The descriptor on which a paced program finds its write gate.
 constexpr int gate_fd_in_program = 100;
 
@@ -134,9 +119,10 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     envp.push_back(nullptr);
 
     const std::string error_path = options_.stderr_path;
+    const long address_space_limit = options_.address_space_limit;
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(options_.rows);
-    size.ws_col = static_cast<unsigned short>(options_.columns);
+    size.ws_row = static_cast<unsigned short>(options_.window_rows > 0 ? options_.window_rows : options_.rows);
+    size.ws_col = static_cast<unsigned short>(options_.window_columns > 0 ? options_.window_columns : options_.columns);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     slave_name_ = ttyname(slave) ? ttyname(slave) : "";
@@ -158,6 +144,10 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
         }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT in a test leaves no core file
+        if (address_space_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(address_space_limit), static_cast<rlim_t>(address_space_limit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -310,6 +300,60 @@ bool PtyTerminal::running()
     return !reaped_;
 }
 
+ProgramIo PtyTerminal::io() const
+{
+    ProgramIo io;
+    if (child_ <= 0 || reaped_) return io;
+    std::ifstream file("/proc/" + std::to_string(child_) + "/io");
+    std::string name;
+    long value = 0;
+    while (file >> name >> value) {
+        if (name == "rchar:") io.bytes_read = value;
+        if (name == "wchar:") io.bytes_written = value;
+        if (name == "syscr:") io.read_calls = value;
+        if (name == "syscw:") io.write_calls = value;
+    }
+    return io;
+}
+
+bool PtyTerminal::wait_idle(std::chrono::milliseconds timeout)
+{
+    auto idle_now = [&] {
+        if (!pending_input_.empty() || !running()) return false;
+        const int fd = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) return false;
+        int unread = -1;
+        ioctl(fd, FIONREAD, &unread);
+        close(fd);
+        if (unread != 0 || !waiting_for_keys()) return false;
+        // Nothing more on its way from the program.
+        pollfd out{master_, POLLIN, 0};
+        return poll(&out, 1, 0) == 0;
+    };
+    // Bytes written to the pseudo-terminal reach the program's input queue
+    // a moment later (the kernel moves them in a work queue): the state must
+    // hold, with no read in between, for a little while.
+    const auto hold = std::chrono::milliseconds(10);
+    auto idle_since = std::chrono::steady_clock::time_point{};
+    long reads = -1;
+    return wait_until(
+        [&] {
+            if (!idle_now()) {
+                reads = -1;
+                return false;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const long reads_now = io().read_calls;
+            if (reads_now != reads) {
+                reads = reads_now;
+                idle_since = now;
+                return false;
+            }
+            return now - idle_since >= hold;
+        },
+        timeout);
+}
+
 long PtyTerminal::peak_resident_kib() const
 {
     if (child_ <= 0 || reaped_) return -1;
@@ -355,6 +399,14 @@ void PtyTerminal::take_status(ExitStatus& status) const
 void PtyTerminal::send_signal(int sig) const
 {
     if (child_ > 0 && !reaped_) kill(child_, sig);
+}
+
+void PtyTerminal::report_size(int rows, int columns)
+{
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
 }
 
 void PtyTerminal::resize(int rows, int columns)
@@ -518,16 +570,6 @@ bool PtyTerminal::waiting_for_keys() const
     if (number == SYS_ppoll) return a[2] == 0;
     if (number == SYS_pselect6) return a[4] == 0;
     return false;
-}
-
-bool PtyTerminal::wait_idle(std::chrono::milliseconds timeout)
-{
-    return wait_until(
-        [&] {
-            pollfd fd{master_, POLLIN, 0};
-            return waiting_for_keys() && poll(&fd, 1, 0) == 0;
-        },
-        timeout);
 }
 
 bool PtyTerminal::wait_unread(const std::function<bool()>& done, std::chrono::milliseconds timeout)

@@ -17,6 +17,14 @@
 #include <utility>
 #include <vector>
 
+// What the program has read and written so far (/proc/<pid>/io).
+struct ProgramIo {
+    long bytes_read = 0;      // rchar
+    long bytes_written = 0;   // wchar
+    long read_calls = 0;      // syscr
+    long write_calls = 0;     // syscw
+};
+
 struct ExitStatus {
     bool exited = false;  // ended by exit(); otherwise by a signal
     int code = -1;        // exit code, when exited
@@ -40,6 +48,12 @@ public:
         // for the harness's leave (a preloaded library, write_gate.cpp):
         // see hold_output.
         bool paced_output = false;
+        // The window size the program is told at start, when it differs from
+        // the terminal's own (0: the same): for sizes too large to emulate.
+        int window_rows = 0;
+        int window_columns = 0;
+        // When set, the program's address space is limited to this many bytes.
+        long address_space_limit = 0;
     };
 
     PtyTerminal();
@@ -88,6 +102,9 @@ public:
     void send_signal(int sig) const;
     // Changes the terminal's size, as a window resize does.
     void resize(int rows, int columns);
+    // Tells the program its window has this size, while this terminal keeps
+    // its own: for sizes too large to emulate.
+    void report_size(int rows, int columns);
     // Closes the terminal under the program, as a hang-up does.
     void hang_up();
 
@@ -105,6 +122,8 @@ public:
     void hold_output();
     void allow_writes(int count);
     void release_output();
+    // The leaves given and not yet taken.
+    int leaves_waiting() const;
     // Lets the held writes through one at a time until `done` holds (true)
     // or `timeout` passes (false).  `done` is checked after the output of
     // every write has been fed in; the program may have made one more
@@ -141,7 +160,9 @@ public:
     // The program is waiting for a key: blocked, without a time limit, in a
     // read of its standard input or in a wait (poll, select) for input.
     bool waiting_for_keys() const;
-    // Until the program is waiting for a key with all its output fed in.
+    // Until the program has taken every byte sent to it, everything it wrote
+    // has been fed in, and it is waiting for the next key: what it does
+    // about the keys so far is then on the screen.
     bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until `done` holds (true) or `timeout` passes (false), reading none of
     // the program's output meanwhile: a terminal that takes nothing.
@@ -152,6 +173,8 @@ public:
     // Peak resident memory of the program (VmHWM), in KiB; -1 once it has
     // ended.
     long peak_resident_kib() const;
+    // The program's reads and writes so far; all zero once it has ended.
+    ProgramIo io() const;
     // CPU time the program has used so far (user + system), in ms; once it
     // has ended and been reaped, its total.
     double cpu_ms() const;
@@ -161,7 +184,6 @@ private:
     void flush_input();
     static void queue_for_program(const char* bytes, size_t length, void* self);
     void take_status(ExitStatus& status) const;
-    int leaves_waiting() const;
     void top_up_leaves();
     // The system call the program is in, from /proc: its number and
     // arguments; false while it runs.

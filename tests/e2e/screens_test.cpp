@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 using SeriesTest = BenchTest;
 using StatisticsTest = BenchTest;
 using TimingTest = BenchTest;
@@ -25,13 +23,6 @@ const char* const first_lines[5] = {
     "  4 deg : dSin = -0.00007   dCos =  0.00001",
 };
 
-bool is_series_line(const std::string& row, int degrees)
-{
-    static const std::regex line(R"(( {0,2}\d{1,2}) deg : dSin = [ -]\d\.\d{5}   dCos = [ -]\d\.\d{5})");
-    std::smatch m;
-    return std::regex_match(row, m, line) && std::stoi(m[1]) == degrees && m[1].length() == 3;
-}
-
 TEST_F(SeriesTest, OneLinePerKeyOnAClearedScreen)
 {
     start_at_menu();
@@ -44,7 +35,7 @@ TEST_F(SeriesTest, OneLinePerKeyOnAClearedScreen)
     // Any key but Escape shows the next line, not only the space bar.
     const char* keys[] = {" ", "x", "\r", "5"};
     for (int d = 1; d <= 4; ++d) {
-        term.settle(20ms);
+        ASSERT_TRUE(term.wait_idle());
         EXPECT_EQ(term.row(5 + d), "") << "line " << d << " came before its key";
         term.type(keys[d - 1]);
         ASSERT_TRUE(term.wait_for_row(5 + d, first_lines[d])) << term.dump();
@@ -59,7 +50,7 @@ TEST_F(SeriesTest, EscapeAfterTheFirstLineReturnsToTheMenu)
     start_at_menu();
     term.type("l");
     ASSERT_TRUE(term.wait_for_row(5, first_lines[0])) << term.dump();
-    term.settle(20ms);
+    ASSERT_TRUE(term.wait_idle());
     EXPECT_EQ(term.row(6), "");
     ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("\x1b"));
     quit_and_expect_success();
@@ -91,7 +82,7 @@ TEST_F(SeriesTest, ScrollsAfterTwentyOneLinesAndEndsAfterEightyNine)
     // 66 to 89 fill rows 1 to 24; the banner is long gone.
     for (int row = 1; row <= 24; ++row) EXPECT_TRUE(is_series_line(term.row(row), 65 + row)) << term.dump();
     EXPECT_EQ(term.row(25), "");
-    term.settle(30ms);
+    ASSERT_TRUE(term.wait_idle());
     EXPECT_FALSE(menu_is_up(term));
     ASSERT_NO_FATAL_FAILURE(expect_return_to_menu(" "));
     quit_and_expect_success();
@@ -128,7 +119,7 @@ TEST_F(StatisticsTest, EscapeAbandonsTheRun)
     term.type("s\x1b");
     ASSERT_TRUE(
         term.wait_until([&] { return term.row(19) == at_column(25, statistics_banner[1]) || menu_is_up(term); }));
-    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("", 50ms));  // no key: the Escape was enough
+    ASSERT_NO_FATAL_FAILURE(expect_return_to_menu(""));  // no key: the Escape was enough
     quit_and_expect_success();
 }
 
@@ -141,14 +132,14 @@ TEST_F(StatisticsTest, OtherKeysDuringTheRunAreSwallowed)
     ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
     EXPECT_EQ(term.row(21), std::string(64, '.'));
     EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
-    term.settle(100ms);
+    ASSERT_TRUE(term.wait_idle());
     EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......")) << "the swallowed key ended the prompt";
     term.type(" ");
     ASSERT_TRUE(wait_for_menu()) << term.dump();
     quit_and_expect_success();
 }
 
-TEST_F(TimingTest, TwoTimesInHundredthsBeneathTheMenu)
+TEST_F(TimingTest, TwoTimesInHundredthsAndOnePerCallBeneathTheMenu)
 {
     start_at_menu();
     term.type("5");
@@ -162,7 +153,13 @@ TEST_F(TimingTest, TwoTimesInHundredthsBeneathTheMenu)
         << term.row(22);
     EXPECT_TRUE(std::regex_match(term.row(23), std::regex(R"(1000 iterations, C's sin/cos = -?\d{1,5} hundSecs)")))
         << term.row(23);
-    EXPECT_EQ(term.row(24), "");
+    // The finer figure, from about 0.2 s of both: nanoseconds per call.
+    std::smatch per_call;
+    const std::string row_24 = term.row(24);
+    ASSERT_TRUE(std::regex_match(row_24, per_call, std::regex(R"(per call: CORDIC (\d+\.\d) ns, C's (\d+\.\d) ns)")))
+        << row_24;
+    EXPECT_GT(std::stod(per_call[1]), 0.0) << row_24;
+    EXPECT_GT(std::stod(per_call[2]), 0.0) << row_24;
     EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
     ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("t"));
     quit_and_expect_success();

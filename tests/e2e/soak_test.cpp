@@ -36,17 +36,41 @@ std::string take_errors(const std::string& path)
 }
 
 // Every key a user or a terminal can send, except those that end the
-// program on purpose: the quit keys "6", "Q" and "q" (PgDn too: its scan code
-// is "Q"), and the terminal's signal and flow-control keys (Ctrl-C, Ctrl-\,
-// Ctrl-Z, Ctrl-S, Ctrl-Q), which are the terminal's to act on.
+// program on purpose: the quit keys "6", "Q" and "q", and the terminal's
+// signal keys (Ctrl-C, Ctrl-\, Ctrl-Z), which are the terminal's to act on.
+// Ctrl-S and Ctrl-Q are keys like any other.
 bool allowed_byte(int b)
 {
-    return b != '6' && b != 'Q' && b != 'q' && b != 3 && b != 28 && b != 26 && b != 19 && b != 17;
+    return b != '6' && b != 'Q' && b != 'q' && b != 3 && b != 28 && b != 26;
 }
 
-const VTermKey named_keys[] = {VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE, VTERM_KEY_UP,
-                               VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,    VTERM_KEY_DEL,
-                               VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP};
+// The random bytes make escape sequences too.  The keypad's 6 in
+// application mode (ESC O v, or ESC O and parameters, then v) is a quit key
+// as well: the bytes are followed so as never to end one that way.
+class SequenceWatch {
+public:
+    bool allowed(int b) const { return allowed_byte(b) && !(stage_ == Stage::single_shift && b == 'v'); }
+    void sent(int b)
+    {
+        if (b == 0x1B)
+            stage_ = Stage::escape;
+        else if (stage_ == Stage::escape && b == 'O')
+            stage_ = Stage::single_shift;
+        else if (!(stage_ == Stage::single_shift && b >= 0x20 && b <= 0x3F))
+            stage_ = Stage::none;
+    }
+    // Keys sent through the terminal (named and function keys) end what
+    // the bytes began.
+    void reset() { stage_ = Stage::none; }
+
+private:
+    enum class Stage { none, escape, single_shift };
+    Stage stage_ = Stage::none;
+};
+
+const VTermKey named_keys[] = {VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,  VTERM_KEY_UP,
+                               VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,     VTERM_KEY_DEL,
+                               VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN};
 
 constexpr int largest_rows = 50;
 constexpr int largest_columns = 130;
@@ -80,11 +104,13 @@ protected:
     // prompt that follows it.  At the menu all three only redraw it.
     bool back_to_menu()
     {
-        term.settle(60ms);  // lets a half-sent escape sequence time out
+        // Each once the bench has dealt with what came before (a sequence
+        // half sent by the random bytes has timed out).
+        if (!term.wait_idle()) return false;
         term.type("\x1b");
-        term.settle(60ms);
+        if (!term.wait_idle()) return false;
         term.type("0\r");
-        term.settle(60ms);
+        if (!term.wait_idle()) return false;
         term.type("\x1b");
         return wait_for_menu() && term.wait_until([&] {
             for (int row = 17; row <= 25; ++row)
@@ -101,18 +127,13 @@ TEST_F(SoakTest, RandomKeysAndResizes)
     SCOPED_TRACE("soak seed " + std::to_string(seed) + " (set CORDIC_SOAK_SEED to repeat)");
 
     start_at_menu();
-    // The terminal library sizes its screens to the terminal: the largest
-    // size the soak uses is shown once before the first reading, so that
-    // the two readings compare like with like.
-    term.resize(largest_rows, largest_columns);
-    term.settle(100ms);
-    term.resize(25, 80);
-    ASSERT_TRUE(wait_for_menu()) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
     const long memory_at_start = term.peak_resident_kib();
     const auto started = std::chrono::steady_clock::now();
     const auto deadline = started + 600s;
 
     std::mt19937_64 random(seed);
+    SequenceWatch sequences;
     unsigned long sent = 0, resizes = 0, recoveries = 0;
     bool resized = false;
     std::deque<std::string> recent;  // the last keys, for a failure message
@@ -142,18 +163,21 @@ TEST_F(SoakTest, RandomKeysAndResizes)
         } else if (pick < 70) {
             int b;
             do b = static_cast<int>(random() % 256);
-            while (!allowed_byte(b));
+            while (!sequences.allowed(b));
             term.send_raw(std::string(1, static_cast<char>(b)));
+            sequences.sent(b);
             note("byte:", b);
             ++sent;
         } else if (pick < 80) {
             const int n = 1 + static_cast<int>(random() % 12);
             term.function_key(n);
+            sequences.reset();
             note("F", n);
             ++sent;
         } else {
             const VTermKey k = named_keys[random() % (sizeof named_keys / sizeof named_keys[0])];
             term.key(k);
+            sequences.reset();
             note("key:", static_cast<int>(k));
             ++sent;
         }
@@ -197,10 +221,11 @@ TEST_F(SoakTest, RandomKeysAndResizes)
     RecordProperty("peak_kib_end", static_cast<int>(memory_at_end));
 #ifndef CORDIC_SANITIZED
     // The program allocates nothing as it runs; a leak would grow with the
-    // keys.  What does move is the terminal library's three screens, which
-    // it allocates anew at every resize (about 550 KiB at 130x50): where the
-    // allocator puts them varies, so the peak settles up to about that much
-    // higher (measured: 368 to 852 KiB over 5,000 to 60,000 keys).  (Under
+    // keys.  What does move is the terminal library's screens, which it
+    // allocates anew at a resize (never larger than 80x25, whatever the
+    // terminal's size): where the allocator puts them varies, so the peak
+    // settles some hundreds of KiB higher (measured: 488 to 568 KiB over
+    // 20,000 to 60,000 keys).  (Under
     // AddressSanitizer freed memory is held back to catch late uses, so the
     // figures are only reported there; its leak check runs at exit.)
     EXPECT_LE(memory_at_end - memory_at_start, 1536) << "peak memory grew over the soak";

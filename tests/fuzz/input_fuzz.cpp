@@ -1,7 +1,8 @@
-// libFuzzer target over what the keyboard feeds: number entry, the typed-
-// byte decoder, the PC key codes and the screen's text conversion.  Each
-// input is run through all four, and each is checked against an oracle of
-// its own rather than only for crashes.
+// libFuzzer target over what the keyboard feeds: number entry, the key
+// decoder (typed bytes and escape sequences), the PC key codes and the
+// screen's text conversion.  Each input is run through all of them, and
+// each is checked against an oracle of its own rather than only for
+// crashes.
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 #include "console/keys.h"
 #include "console/number_entry.h"
 #include "console/screen_model.h"
@@ -30,91 +33,180 @@ void check(bool holds, const char* what)
     if (!holds) fail(what);
 }
 
-// The value a field's text stands for, found independently of the entry:
-// digits with trailing blanks, at most 65535; -1 for anything else.
-long value_of(const NumberEntry& entry)
+// The value a typed line stands for, found independently of the entry:
+// digits, leading zeros allowed, then blanks, at most 65535; -1 for
+// anything else.
+long value_of(std::string text)
 {
-    std::string text(entry.text, entry.length);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty() || text.size() > 12) return -1;
+    if (text.empty()) return -1;
     for (const char c : text)
         if (c < '0' || c > '9') return -1;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    const size_t first = text.find_first_not_of('0');
+    if (first != std::string::npos && text.size() - first > 5) return -1;
+    const long value = first == std::string::npos ? 0 : std::strtol(text.c_str() + first, nullptr, 10);
     return value <= 65535 ? value : -1;
 }
 
-// Every byte is a key code.  A valid number in the field must be accepted
-// with its value, anything else refused, and the field never outgrows its
-// room.
+// Every byte is a key code.  The line typed is kept here by the rules the
+// entry states: on Enter a line that fits the field and is a valid number
+// must be accepted with its value, anything else refused; the field shows
+// the line as far as it fits and never outgrows its room.
 void fuzz_number_entry(const uint8_t* data, size_t size)
 {
     if (size == 0) return;
     NumberEntry entry = make_number_entry(1 + data[0] % number_entry_capacity);
+    std::string line;
+    bool scan_code_next = false;
     for (size_t i = 1; i < size; ++i) {
         const uint8_t key = data[i];
-        const bool enter = (key == 13 || key == 10) && !entry.skip_scan_code;
-        const long expected = enter ? value_of(entry) : 0;
-        const uint8_t length_before = entry.length;
         uint16_t value = 0;
         const EntryEvent event = number_entry_key(entry, key, value);
         check(entry.length <= entry.capacity && entry.capacity <= number_entry_capacity, "field outgrew its room");
-        for (int k = 0; k < entry.length; ++k)
-            check(static_cast<uint8_t>(entry.text[k]) >= 0x20 && entry.text[k] != 0x7F, "control code in the field");
-        if (!enter) {
-            check(event == EntryEvent::none || event == EntryEvent::changed, "only Enter ends an entry");
-            continue;
-        }
-        if (length_before == 0) {
-            check(event == EntryEvent::none, "an empty line was not skipped");
-        } else if (expected >= 0) {
-            check(event == EntryEvent::accepted, "a valid number was refused");
-            check(value == expected, "a number was accepted with the wrong value");
-            entry = make_number_entry(entry.capacity);  // the next read starts afresh
+        const bool enter = (key == 13 || key == 10) && !scan_code_next;
+        if (scan_code_next) {
+            scan_code_next = false;
+        } else if (key == 0) {
+            scan_code_next = true;
+        } else if (enter) {
+            if (line.empty()) {
+                check(event == EntryEvent::none, "an empty line was not skipped");
+                continue;
+            }
+            const long expected = line.size() > entry.capacity ? -1 : value_of(line);
+            if (expected >= 0) {
+                check(event == EntryEvent::accepted, "a valid number was refused");
+                check(value == expected, "a number was accepted with the wrong value");
+                entry = make_number_entry(entry.capacity);  // the next read starts afresh
+            } else {
+                check(event == EntryEvent::refused, "an invalid or too long line was accepted");
+            }
+            line.clear();
+        } else if (key == 8) {
+            if (!line.empty()) line.pop_back();
+        } else if (key == 27 || key == 21) {
+            line.clear();
         } else {
-            check(event == EntryEvent::refused, "an invalid entry was accepted");
-            check(entry.length == 0, "a refused entry was not cleared");
+            const bool blank = key == ' ' || key == '\t';
+            if (((key >= 0x20 && key != 0x7F) || blank) && !(blank && line.empty()))
+                line += blank ? ' ' : static_cast<char>(key);
         }
+        if (!enter) check(event == EntryEvent::none || event == EntryEvent::changed, "only Enter ends an entry");
+        const std::string shown = line.substr(0, entry.capacity);
+        check(std::string(entry.text, entry.length) == shown, "the field does not show the line typed");
     }
 }
 
-// Arbitrary bytes, then one well-formed character: whatever came before,
-// that character is the last one decoded.
+struct Keys {
+    std::vector<KeyPress> presses;
+    void add(const DecodedKeys& keys)
+    {
+        for (int i = 0; i < keys.count; ++i) presses.push_back(keys.presses[i]);
+    }
+};
+
+bool same(const KeyPress& a, const KeyPress& b)
+{
+    return a.key == b.key && a.character == b.character;
+}
+
+// Arbitrary bytes, a pause, then one well-formed character: whatever came
+// before, that character is the last key decoded.
 void fuzz_key_bytes(const uint8_t* data, size_t size)
 {
     static const char32_t characters[] = {U'A', U'\u00E9', U'\u20AC', U'\U0001F600'};
     const char32_t typed = characters[size % 4];
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+    KeyDecoder decoder = make_key_decoder();
+    Keys keys;
+    for (size_t i = 0; i < size; ++i) keys.add(decode_key_byte(decoder, data[i]));
+    keys.add(end_key_wait(decoder));
+    std::string bytes;
     append_utf8(bytes, typed);
-    KeyByteDecoder decoder{};
-    char32_t last = 0;
-    bool any = false;
-    for (const char b : bytes) {
-        char32_t c;
-        if (decode_key_byte(decoder, static_cast<unsigned char>(b), c)) {
-            last = c;
-            any = true;
-        }
-    }
-    check(any && last == typed, "a character typed after stray bytes was lost");
+    for (const char b : bytes) keys.add(decode_key_byte(decoder, static_cast<unsigned char>(b)));
+    keys.add(end_key_wait(decoder));
+    check(!keys.presses.empty() && same(keys.presses.back(), {Key::character, typed}),
+          "a character typed after stray bytes was lost");
 }
 
-// Five bytes a key press: which key, and a character.
+// Arbitrary bytes, then a CSI or SS3 sequence well formed by its grammar
+// (ESC [ or ESC O, parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F,
+// a final byte 0x40-0x7E), then a character.  The sequence ends whatever the
+// bytes before left unfinished, exactly as a pause would, and is one key;
+// no byte of it comes out as a character of its own; the character after
+// it comes out whole.  Two forms end before their grammar does by design
+// and are not made here: rxvt's "$" right after the numbers (ESC [2$), and
+// ESC [ [, with which the Linux console's F1 to F5 begin.
+void fuzz_escape_sequences(const uint8_t* data, size_t size)
+{
+    if (size < 5) return;
+    const size_t split = 1 + data[0] % (size - 4);
+    const uint8_t* rest = data + split;
+    const size_t rest_size = size - split;
+    const bool control = rest[0] & 1;
+    std::string sequence = control ? "\x1b[" : "\x1bO";
+    const size_t parameters = rest[1] % 40;
+    const size_t intermediates = rest[2] % 3;
+    size_t next = 4;
+    auto byte = [&] { return next < rest_size ? rest[next++] : uint8_t{0}; };
+    for (size_t i = 0; i < parameters; ++i) sequence += static_cast<char>(0x30 + byte() % 16);
+    for (size_t i = 0; i < intermediates; ++i) {
+        char b = static_cast<char>(0x20 + byte() % 16);
+        if (b == '$') b = '#';
+        sequence += b;
+    }
+    char final = static_cast<char>(0x40 + byte() % 63);
+    if (control && final == '[' && parameters == 0 && intermediates == 0) final = '\\';
+    sequence += final;
+    static const char32_t characters[] = {U'A', U'z', U'\u00E9'};
+    const char32_t typed = characters[rest[3] % 3];
+
+    // The bytes before, on their own and ended by a pause.
+    KeyDecoder before = make_key_decoder();
+    Keys expected;
+    for (size_t i = 1; i < split; ++i) expected.add(decode_key_byte(before, data[i]));
+    expected.add(end_key_wait(before));
+
+    KeyDecoder decoder = make_key_decoder();
+    Keys keys;
+    for (size_t i = 1; i < split; ++i) keys.add(decode_key_byte(decoder, data[i]));
+    for (const char b : sequence) keys.add(decode_key_byte(decoder, static_cast<unsigned char>(b)));
+    std::string bytes;
+    append_utf8(bytes, typed);
+    for (const char b : bytes) keys.add(decode_key_byte(decoder, static_cast<unsigned char>(b)));
+    keys.add(end_key_wait(decoder));
+
+    const size_t n = expected.presses.size();
+    check(keys.presses.size() == n + 2, "an escape sequence did not come out as one key");
+    for (size_t i = 0; i < n; ++i)
+        check(same(keys.presses[i], expected.presses[i]), "a sequence changed the keys before it");
+    const KeyPress& key = keys.presses[n];
+    if (key.key == Key::character) {
+        check(!control, "a CSI sequence came out as a character");
+        check(key.character != static_cast<unsigned char>(final), "a sequence's final byte came out as a key");
+    }
+    check(same(keys.presses[n + 1], {Key::character, typed}), "the character after a sequence was lost");
+}
+
+// Five bytes a key press: which key, and a character.  Every key press gives
+// one code or two; a character keeps its code page 437 code or becomes "?".
 void fuzz_key_codes(const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i + 5 <= size; i += 5) {
-        const auto key = static_cast<Key>(data[i] % (static_cast<int>(Key::f12) + 1));
+        const auto key = static_cast<Key>(data[i] % (static_cast<int>(Key::unknown) + 1));
         uint32_t raw;
         std::memcpy(&raw, data + i + 1, 4);
         const char32_t character = raw % 0x110000;
         uint8_t codes[2] = {0xEE, 0xEE};
         const int count = pc_key_codes({key, character}, codes);
-        check(count >= 0 && count <= 2, "more than two codes for a key");
-        if (key == Key::character) {
-            check(count <= 1, "a character gave two codes");
+        check(count >= 1 && count <= 2, "a key gave no code, or more than two");
+        if (key == Key::character && character == 0) {
+            check(count == 2 && codes[0] == 0 && codes[1] == 3, "NUL is not 0 and 3");
+        } else if (key == Key::character) {
+            check(count == 1, "a character gave two codes");
             if (character < 0x80) {
-                check(count == 1 && codes[0] == (character == 127 ? 8 : character), "ASCII changed on the way");
-            } else if (count == 1) {
-                check(cp437_to_unicode(codes[0]) == character, "a character came back as another");
+                check(codes[0] == (character == 127 ? 8 : character), "ASCII changed on the way");
+            } else {
+                check(codes[0] == '?' || cp437_to_unicode(codes[0]) == character, "a character came back as another");
             }
         } else {
             check(count == 1 || (count == 2 && codes[0] == 0), "a key without a character did not lead with 0");
@@ -151,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_number_entry(data, size);
     fuzz_key_bytes(data, size);
+    fuzz_escape_sequences(data, size);
     fuzz_key_codes(data, size);
     fuzz_text(data, size);
     return 0;

@@ -1,0 +1,342 @@
+// Terminal bytes to key presses: the escape sequence grammar, the tables of
+// what common terminals send, and typed characters in the locale.  The
+// terminal layer feeds the bytes and the pauses; keys.cpp turns the key
+// presses into PC codes.
+#include "console/key_decoder.h"
+
+#include <cstring>
+
+namespace {
+
+// Where an escape sequence has got to.
+enum Stage : uint8_t {
+    idle,          // no sequence
+    escape,        // ESC
+    control,       // ESC [ and what follows: CSI parameters, intermediates, final
+    single_shift,  // ESC O and what follows, by the same grammar
+    table_only,    // past the grammar's end, still the beginning of a table entry
+};
+
+constexpr KeyPress key(Key k)
+{
+    return {k, 0};
+}
+
+constexpr KeyPress character(char32_t c)
+{
+    return {Key::character, c};
+}
+
+constexpr KeyPress unknown_key = key(Key::unknown);
+
+// CSI n ~: the VT220 editing and function keys, as xterm, the Linux console,
+// tmux and screen send them (1 and 4 Home and End, as Find and Select
+// stand), and rxvt (7 and 8 Home and End).  rxvt ends the same numbers with
+// ^ (Ctrl), @ (Ctrl-Shift) or $ (Shift) instead of ~; xterm puts the
+// modifiers in a second parameter (ESC [6;5~), which is not looked at.
+struct NumberedKey {
+    uint16_t number;
+    Key key;
+};
+
+constexpr NumberedKey numbered_keys[] = {
+    {1, Key::home},      {2, Key::insert}, {3, Key::del},  {4, Key::end},  {5, Key::page_up},
+    {6, Key::page_down}, {7, Key::home},   {8, Key::end},  {11, Key::f1},  {12, Key::f2},
+    {13, Key::f3},       {14, Key::f4},    {15, Key::f5},  {17, Key::f6},  {18, Key::f7},
+    {19, Key::f8},       {20, Key::f9},    {21, Key::f10}, {23, Key::f11}, {24, Key::f12},
+};
+
+// Sequences ended by a letter or symbol: xterm's cursor keys and F1 to F4
+// (ESC [A or, in application mode, ESC OA; with modifiers ESC [1;5A), rxvt's
+// Shift (ESC [a) and Ctrl (ESC Oa) arrows, and the keypad in application
+// mode, whose digits and operators are characters.
+constexpr uint8_t after_csi = 1;
+constexpr uint8_t after_ss3 = 2;
+constexpr uint8_t after_either = after_csi | after_ss3;
+
+struct FinalKey {
+    char final;
+    uint8_t introducers;
+    KeyPress press;
+};
+
+constexpr FinalKey final_keys[] = {
+    {'A', after_either, key(Key::up)},
+    {'B', after_either, key(Key::down)},
+    {'C', after_either, key(Key::right)},
+    {'D', after_either, key(Key::left)},
+    {'H', after_either, key(Key::home)},
+    {'F', after_either, key(Key::end)},
+    {'E', after_either, key(Key::keypad_centre)},
+    {'G', after_csi, key(Key::keypad_centre)},
+    {'P', after_either, key(Key::f1)},
+    {'Q', after_either, key(Key::f2)},
+    {'R', after_either, key(Key::f3)},
+    {'S', after_either, key(Key::f4)},
+    {'Z', after_csi, key(Key::shift_tab)},
+    {'a', after_either, key(Key::up)},
+    {'b', after_either, key(Key::down)},
+    {'c', after_either, key(Key::right)},
+    {'d', after_either, key(Key::left)},
+    {'M', after_ss3, key(Key::enter)},
+    {'I', after_ss3, character(U'\t')},
+    {'X', after_ss3, character(U'=')},
+    {'j', after_ss3, character(U'*')},
+    {'k', after_ss3, character(U'+')},
+    {'l', after_ss3, character(U',')},
+    {'m', after_ss3, character(U'-')},
+    {'n', after_ss3, character(U'.')},
+    {'o', after_ss3, character(U'/')},
+    {'p', after_ss3, character(U'0')},
+    {'q', after_ss3, character(U'1')},
+    {'r', after_ss3, character(U'2')},
+    {'s', after_ss3, character(U'3')},
+    {'t', after_ss3, character(U'4')},
+    {'u', after_ss3, character(U'5')},
+    {'v', after_ss3, character(U'6')},
+    {'w', after_ss3, character(U'7')},
+    {'x', after_ss3, character(U'8')},
+    {'y', after_ss3, character(U'9')},
+};
+
+// Whole sequences that the grammar alone would end too early: the Linux
+// console's F1 to F5, whose ESC [ [ is a complete CSI sequence by itself.
+constexpr KeySequence whole_sequences[] = {
+    {"\x1b[[A", 4, key(Key::f1)}, {"\x1b[[B", 4, key(Key::f2)}, {"\x1b[[C", 4, key(Key::f3)},
+    {"\x1b[[D", 4, key(Key::f4)}, {"\x1b[[E", 4, key(Key::f5)},
+};
+
+// What the grammar makes of the byte just read.
+enum class Grammar { continuing, complete, invalid };
+
+// ESC [ (or ESC O), then parameter bytes 0x30-0x3F, intermediate bytes
+// 0x20-0x2F, and one final byte 0x40-0x7E.  rxvt ends its Shift keys with
+// "$" (ESC [2$), which the grammar would take for an intermediate: a "$"
+// right after plain digits ends the sequence.
+Grammar advance_grammar(KeyDecoder& d, unsigned char byte)
+{
+    switch (d.stage) {
+        case escape:
+            if (byte == '[') {
+                d.stage = control;
+                return Grammar::continuing;
+            }
+            if (byte == 'O') {
+                d.stage = single_shift;
+                return Grammar::continuing;
+            }
+            return Grammar::invalid;
+        case control:
+        case single_shift: {
+            const bool first = d.length == 3;  // ESC, the introducer, this byte
+            if (byte >= 0x30 && byte <= 0x3F) {
+                if (d.intermediates) return Grammar::invalid;
+                if (first && byte >= 0x3C) d.private_marker = true;
+                if (byte <= '9' && !d.parameter_ended) {
+                    const int value = d.parameter * 10 + (byte - '0');
+                    d.parameter = static_cast<uint16_t>(value > 9999 ? 9999 : value);
+                    d.digits = true;
+                } else {
+                    d.parameter_ended = true;
+                }
+                return Grammar::continuing;
+            }
+            if (byte >= 0x20 && byte <= 0x2F) {
+                if (byte == '$' && d.stage == control && d.digits && !d.parameter_ended && !d.intermediates)
+                    return Grammar::complete;
+                d.intermediates = true;
+                return Grammar::continuing;
+            }
+            if (byte >= 0x40 && byte <= 0x7E) return Grammar::complete;
+            return Grammar::invalid;
+        }
+        default:
+            return Grammar::invalid;
+    }
+}
+
+// The key of a complete CSI or SS3 sequence ended by `final`.
+KeyPress interpret(const KeyDecoder& d, unsigned char final)
+{
+    if (d.private_marker || d.intermediates) return unknown_key;
+    if (d.stage == control && (final == '~' || final == '^' || final == '@' || final == '$')) {
+        for (const NumberedKey& k : numbered_keys)
+            if (k.number == d.parameter) return key(k.key);
+        return unknown_key;
+    }
+    const uint8_t introducer = d.stage == control ? after_csi : after_ss3;
+    for (const FinalKey& k : final_keys)
+        if (static_cast<unsigned char>(k.final) == final && (k.introducers & introducer)) return k.press;
+    return unknown_key;
+}
+
+// How the bytes read so far stand against a table of whole sequences.
+struct TableMatch {
+    const KeyPress* exact;  // an entry of exactly these bytes
+    bool longer;            // an entry that begins with them and goes on
+};
+
+void match_table(const KeyDecoder& d, const KeySequence* table, size_t count, TableMatch& match)
+{
+    if (d.overlong) return;
+    for (size_t i = 0; i < count; ++i) {
+        const KeySequence& s = table[i];
+        if (s.length < d.length || std::memcmp(s.bytes, d.sequence, d.length) != 0) continue;
+        if (s.length == d.length) {
+            if (!match.exact) match.exact = &s.press;
+        } else {
+            match.longer = true;
+        }
+    }
+}
+
+void push(DecodedKeys& out, KeyPress press)
+{
+    out.presses[out.count++] = press;
+}
+
+void reset_sequence(KeyDecoder& d)
+{
+    d.stage = idle;
+    d.length = 0;
+    d.overlong = false;
+    d.private_marker = false;
+    d.intermediates = false;
+    d.parameter = 0;
+    d.digits = false;
+    d.parameter_ended = false;
+    d.has_shorter = false;
+}
+
+// The key a sequence stands for when it ends before its grammar or its
+// table entry is complete: the complete key it began with, Escape for an
+// ESC alone, and otherwise one key without a character code.
+KeyPress abandoned(const KeyDecoder& d)
+{
+    if (d.has_shorter) return d.shorter;
+    if (d.stage == escape) return character(27);
+    return unknown_key;
+}
+
+// A byte outside any escape sequence.
+void start_or_character(KeyDecoder& d, unsigned char byte, DecodedKeys& out)
+{
+    if (byte == 0x1B) {
+        // A character begun is dropped: ESC cannot go on with it.
+        d.state = mbstate_t{};
+        d.character_pending = false;
+        d.after_carriage_return = false;
+        d.stage = escape;
+        d.sequence[0] = byte;
+        d.length = 1;
+        return;
+    }
+    if (d.after_carriage_return) {
+        d.after_carriage_return = false;
+        if (byte == '\n' && !d.character_pending) return;
+    }
+    for (;;) {
+        const char c = static_cast<char>(byte);
+        wchar_t wide = 0;
+        const size_t result = std::mbrtowc(&wide, &c, 1, &d.state);
+        if (result == static_cast<size_t>(-2)) {
+            d.character_pending = true;
+            return;
+        }
+        const bool restart = result == static_cast<size_t>(-1) && d.character_pending;
+        d.state = mbstate_t{};
+        d.character_pending = false;
+        if (restart) continue;  // the byte may begin a character of its own
+        if (result == static_cast<size_t>(-1)) return;
+        push(out, character(static_cast<char32_t>(wide)));
+        d.after_carriage_return = wide == L'\r';
+        return;
+    }
+}
+
+}  // namespace
+
+KeyDecoder make_key_decoder(const KeySequence* extra, size_t extra_count)
+{
+    KeyDecoder d{};
+    d.extra = extra;
+    d.extra_count = extra ? extra_count : 0;
+    return d;
+}
+
+DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
+{
+    DecodedKeys out{};
+    if (d.stage == idle) {
+        start_or_character(d, byte, out);
+        return out;
+    }
+    const uint8_t length_before = d.length;
+    const bool overlong_before = d.overlong;
+    if (d.length < sizeof d.sequence)
+        d.sequence[d.length++] = byte;
+    else
+        d.overlong = true;
+
+    const Grammar grammar = d.stage == table_only ? Grammar::invalid : advance_grammar(d, byte);
+    TableMatch match{nullptr, false};
+    match_table(d, whole_sequences, sizeof whole_sequences / sizeof whole_sequences[0], match);
+    match_table(d, d.extra, d.extra_count, match);
+
+    // The sequence as the built-in tables read it, else as the terminal's
+    // own table does.
+    KeyPress complete = unknown_key;
+    bool is_complete = false;
+    if (grammar == Grammar::complete) {
+        complete = interpret(d, byte);
+        if (complete.key == Key::unknown && match.exact) complete = *match.exact;
+        is_complete = true;
+    } else if (match.exact) {
+        complete = *match.exact;
+        is_complete = true;
+    }
+
+    if (match.longer) {
+        // Wait for the longer entry; keep the complete key in case it does
+        // not come.
+        if (is_complete) {
+            d.has_shorter = true;
+            d.shorter = complete;
+        }
+        if (grammar != Grammar::continuing) d.stage = table_only;
+        return out;
+    }
+    if (is_complete) {
+        push(out, complete);
+        reset_sequence(d);
+        return out;
+    }
+    if (grammar == Grammar::continuing) return out;
+
+    // The byte belongs to no sequence: what came before ends here, and the
+    // byte starts afresh.
+    d.length = length_before;
+    d.overlong = overlong_before;
+    push(out, abandoned(d));
+    reset_sequence(d);
+    start_or_character(d, byte, out);
+    return out;
+}
+
+KeyWait key_decoder_wait(const KeyDecoder& d)
+{
+    if (d.stage != idle) return KeyWait::sequence;
+    if (d.after_carriage_return) return KeyWait::line_feed;
+    return KeyWait::nothing;
+}
+
+DecodedKeys end_key_wait(KeyDecoder& d)
+{
+    DecodedKeys out{};
+    if (d.stage != idle) {
+        push(out, abandoned(d));
+        reset_sequence(d);
+    }
+    d.after_carriage_return = false;
+    return out;
+}

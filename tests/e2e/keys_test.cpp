@@ -1,0 +1,264 @@
+// One key press is one key, at every place that reads keys: the key kinds
+// that terminals send (keys without a character code, NUL, the keypad in
+// application mode, sequences with modifiers, sequences nobody knows,
+// characters outside code page 437, CR LF), sent as a terminal sends them,
+// against the menu, each "Press a key to continue", the listing, the
+// statistics run and number entry.
+#include <cctype>
+#include <string>
+
+#include "tests/e2e/bench_screen.h"
+
+namespace {
+
+// At the menu: a key matches a choice or only redraws the menu.
+enum class AtMenu { redraws, opens_degree_entry };
+
+// In number entry, typed between "1" and "5" (then Enter): ignored ("15"),
+// typed ("1", the key, "5"), the end of the entry (the result for 1, the
+// key prompt waiting) or a character that makes the line refused.
+enum class InEntry { ignored, typed_one, ends_entry, refused };
+
+struct KeyKind {
+    const char* name;
+    std::string bytes;
+    AtMenu menu;
+    InEntry entry;
+};
+
+// Everywhere else every kind has the same effect, the point of the table:
+// each "Press a key to continue" goes back to the menu (and only that: the
+// menu then waits), the listing shows one more line, and the statistics run
+// swallows the key and goes on to its report, whose prompt then waits.
+const KeyKind key_kinds[] = {
+    {"PgDn, ESC [6~ (scan code 81, Q)", "\x1b[6~", AtMenu::redraws, InEntry::ignored},
+    {"Del, ESC [3~ (scan code 83, S)", "\x1b[3~", AtMenu::redraws, InEntry::ignored},
+    {"F9, ESC [20~ (scan code 67, C)", "\x1b[20~", AtMenu::redraws, InEntry::ignored},
+    {"F10, ESC [21~ (scan code 68, D)", "\x1b[21~", AtMenu::redraws, InEntry::ignored},
+    {"Home in tmux, ESC [1~", "\x1b[1~", AtMenu::redraws, InEntry::ignored},
+    {"End in tmux, ESC [4~", "\x1b[4~", AtMenu::redraws, InEntry::ignored},
+    {"F10 in rxvt, ESC [21^ with Ctrl", "\x1b[21^", AtMenu::redraws, InEntry::ignored},
+    {"a typed NUL (Ctrl-Space)", std::string(1, '\0'), AtMenu::redraws, InEntry::ignored},
+    {"keypad Enter, ESC O M", "\x1bOM", AtMenu::redraws, InEntry::ends_entry},
+    {"keypad 1, ESC O q", "\x1bOq", AtMenu::opens_degree_entry, InEntry::typed_one},
+    {"Ctrl-Up, ESC [1;5A", "\x1b[1;5A", AtMenu::redraws, InEntry::ignored},
+    {"Ctrl-PgDn, ESC [6;5~", "\x1b[6;5~", AtMenu::redraws, InEntry::ignored},
+    {"Shift-F1, ESC O 2 P", "\x1bO2P", AtMenu::redraws, InEntry::ignored},
+    {"an unknown CSI sequence, ESC [99;5q", "\x1b[99;5q", AtMenu::redraws, InEntry::ignored},
+    {"an unknown SS3 sequence, ESC O z", "\x1bOz", AtMenu::redraws, InEntry::ignored},
+    {"the euro sign (not in code page 437)", "€", AtMenu::redraws, InEntry::refused},
+    {"an emoji (not in code page 437)", "😀", AtMenu::redraws, InEntry::refused},
+    {"CR LF", "\r\n", AtMenu::redraws, InEntry::ends_entry},
+};
+
+const char* const degree_prompt = "Enter angle, in degrees : ";
+const char* const key_prompt = "Press a key to continue ......";
+
+enum class Place {
+    menu,
+    degree_check_prompt,
+    cordic_check_prompt,
+    statistics_prompt,
+    timing_prompt,
+    listing,
+    statistics_run,
+    entry
+};
+
+const char* name(Place p)
+{
+    switch (p) {
+        case Place::menu:
+            return "menu";
+        case Place::degree_check_prompt:
+            return "key prompt of choice 1";
+        case Place::cordic_check_prompt:
+            return "key prompt of choice 2";
+        case Place::statistics_prompt:
+            return "key prompt of choice 4";
+        case Place::timing_prompt:
+            return "key prompt of choice 5";
+        case Place::listing:
+            return "listing";
+        case Place::statistics_run:
+            return "statistics run";
+        case Place::entry:
+            return "number entry";
+    }
+    return "?";
+}
+
+class KeysEverywhere : public BenchTest, public ::testing::WithParamInterface<Place> {
+protected:
+    // The menu alone, and the bench waiting at it.
+    void expect_menu_waiting()
+    {
+        ASSERT_TRUE(wait_for_menu()) << term.dump();
+        ASSERT_TRUE(term.wait_idle()) << term.dump();
+        ASSERT_TRUE(term.running());
+        expect_menu_alone();
+    }
+
+    // Takes the bench from the menu to the key prompt of `place`.
+    void go_to_prompt(Place place)
+    {
+        switch (place) {
+            case Place::degree_check_prompt:
+                term.type("1");
+                ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+                term.type("45\r");
+                break;
+            case Place::cordic_check_prompt:
+                term.type("2");
+                ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+                term.type("16384\r");
+                break;
+            case Place::statistics_prompt:
+                term.type("4");
+                break;
+            default:
+                term.type("5");
+                break;
+        }
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
+    }
+
+    void at_menu(const KeyKind& kind)
+    {
+        term.send_raw(kind.bytes);
+        if (kind.menu == AtMenu::opens_degree_entry) {
+            ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+            ASSERT_TRUE(term.wait_idle());
+            EXPECT_EQ(term.cursor(), (std::pair{51, 20})) << "the key was taken for more than one";
+            term.type("0\rx");
+        }
+        expect_menu_waiting();
+    }
+
+    void at_prompt(Place place, const KeyKind& kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(go_to_prompt(place));
+        term.send_raw(kind.bytes);
+        expect_menu_waiting();
+    }
+
+    void in_listing(const KeyKind& kind)
+    {
+        term.type("3");
+        ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
+        term.send_raw(kind.bytes);
+        ASSERT_TRUE(term.wait_for_row(6, "  1 deg : dSin = -0.00025   dCos =  0.00021")) << term.dump();
+        ASSERT_TRUE(term.wait_idle());
+        EXPECT_EQ(term.row(7), "") << "the key advanced more than one line\n" << term.dump();
+        term.type("\x1b");
+        expect_menu_waiting();
+    }
+
+    void in_statistics_run(const KeyKind& kind)
+    {
+        // Sent with the choice, the key is waiting at the first dot.
+        term.send_raw("4" + kind.bytes);
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << "the run was abandoned\n" << term.dump();
+        EXPECT_EQ(term.row(21), std::string(64, '.'));
+        EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
+        ASSERT_TRUE(term.wait_idle());
+        EXPECT_EQ(term.text_at(24, 25, 30), key_prompt) << "part of the key answered the prompt\n" << term.dump();
+        term.type("x");
+        expect_menu_waiting();
+    }
+
+    void in_entry(const KeyKind& kind)
+    {
+        term.type("1");
+        ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+        term.type("1");
+        term.send_raw(kind.bytes);
+        switch (kind.entry) {
+            case InEntry::ends_entry:
+                ASSERT_TRUE(term.wait_for_row(22, at_column(18, "1 deg : dSin = -0.00025   dCos =  0.00021")))
+                    << term.dump();
+                ASSERT_TRUE(term.wait_idle());
+                EXPECT_EQ(term.text_at(24, 25, 30), key_prompt) << "part of the key answered the prompt";
+                term.type("x");
+                break;
+            case InEntry::refused:
+                term.type("5\r");
+                ASSERT_TRUE(term.wait_for_row(21, at_column(22, "Enter a whole number from 0 to 65535.")))
+                    << term.dump();
+                term.type("0\rx");
+                break;
+            case InEntry::ignored:
+            case InEntry::typed_one: {
+                const bool typed = kind.entry == InEntry::typed_one;
+                term.type("5\r");
+                const std::string result = typed ? "115 deg : dSin = -0.00013   dCos = -0.00013"
+                                                 : "15 deg : dSin = -0.00009   dCos = -0.00002";
+                ASSERT_TRUE(term.wait_for_row(22, at_column(18, result))) << term.dump();
+                EXPECT_EQ(term.row(20), at_column(25, std::string(degree_prompt) + (typed ? "115" : "15")));
+                term.type("x");
+                break;
+            }
+        }
+        expect_menu_waiting();
+    }
+};
+
+TEST_P(KeysEverywhere, EachKindActsOnce)
+{
+    const Place place = GetParam();
+    start_at_menu();
+    for (const KeyKind& kind : key_kinds) {
+        SCOPED_TRACE(std::string(kind.name) + " in the " + name(place));
+        switch (place) {
+            case Place::menu:
+                ASSERT_NO_FATAL_FAILURE(at_menu(kind));
+                break;
+            case Place::degree_check_prompt:
+            case Place::cordic_check_prompt:
+            case Place::statistics_prompt:
+            case Place::timing_prompt:
+                ASSERT_NO_FATAL_FAILURE(at_prompt(place, kind));
+                break;
+            case Place::listing:
+                ASSERT_NO_FATAL_FAILURE(in_listing(kind));
+                break;
+            case Place::statistics_run:
+                ASSERT_NO_FATAL_FAILURE(in_statistics_run(kind));
+                break;
+            case Place::entry:
+                ASSERT_NO_FATAL_FAILURE(in_entry(kind));
+                break;
+        }
+    }
+    quit_and_expect_success();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, KeysEverywhere,
+                         ::testing::Values(Place::menu, Place::degree_check_prompt, Place::cordic_check_prompt,
+                                           Place::statistics_prompt, Place::timing_prompt, Place::listing,
+                                           Place::statistics_run, Place::entry),
+                         [](const ::testing::TestParamInfo<Place>& place) {
+                             std::string text = name(place.param);
+                             for (char& c : text)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return text;
+                         });
+
+// Flow control is off while the bench runs: Ctrl-S is a key like any other
+// and output goes on after it; the terminal's modes come back on the way out.
+TEST_F(BenchTest, CtrlSAndCtrlQAreKeys)
+{
+    start_at_menu();
+    term.type("1");
+    ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+    term.control('s');
+    term.type("45\r");
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << "output stopped after Ctrl-S\n" << term.dump();
+    term.control('q');
+    ASSERT_TRUE(wait_for_menu()) << "Ctrl-Q did not answer the prompt\n" << term.dump();
+    EXPECT_FALSE(term.current_modes().c_iflag & IXON) << "flow control is on while the bench runs";
+    quit_and_expect_success();
+    expect_modes_restored(term);
+}
+
+}  // namespace
