@@ -17,7 +17,6 @@ std::string row_text(const ScreenModel& screen, int row)
     return text;
 }
 
-
 TEST(ScreenModel, MoveOffTheScreenLeavesTheCursor)
 {
     ScreenModel screen = make_screen_model();
@@ -116,8 +115,8 @@ TEST(ScreenModel, LongTextGoesThroughWhole)
 TEST(ScreenModel, ViewHoldsTheCursorNearestTheTopLeft)
 {
     struct Case {
-        int rows, columns;    // the terminal
-        int column, row;      // the cursor
+        int rows, columns;  // the terminal
+        int column, row;    // the cursor
         ScreenView view;
         const char* why;
     };

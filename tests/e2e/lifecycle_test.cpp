@@ -125,16 +125,21 @@ TEST_F(Lifecycle, ResizeStormBehindSlowOutputCostsOneRepaint)
     ASSERT_TRUE(resize_and_wait(slow, 25, 80)) << slow.dump();
     const long repaint = slow.io().bytes_written - before_repaint;
 
-    // The slow link: a write is let through 3 ms after the one before.
+    // The slow link: a write is let through 3 ms after the one before; the
+    // output is fed in, and the pace kept, a millisecond at a time.
     using clock = std::chrono::steady_clock;
     slow.hold_output();
     clock::time_point next_write = clock::now();
-    auto paced = [&](const std::function<bool()>& done) {
-        if (clock::now() >= next_write && slow.leaves_waiting() == 0) {
-            slow.allow_writes(1);
-            next_write = clock::now() + std::chrono::milliseconds(3);
-        }
-        return done();
+    auto run_paced = [&](const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        const auto deadline = clock::now() + timeout;
+        do {
+            if (clock::now() >= next_write && slow.leaves_waiting() == 0) {
+                slow.allow_writes(1);
+                next_write = clock::now() + std::chrono::milliseconds(3);
+            }
+            if (slow.wait_until(done, std::chrono::milliseconds(1))) return true;
+        } while (clock::now() < deadline);
+        return false;
     };
     for (int i = 0; i < 1000; ++i) {
         if (i % 2)
@@ -142,15 +147,14 @@ TEST_F(Lifecycle, ResizeStormBehindSlowOutputCostsOneRepaint)
         else
             slow.resize(25, 80);
         if (i % 50 == 25) slow.type("x");
-        slow.wait_until([&] { return paced([] { return false; }); }, std::chrono::milliseconds(2));
+        run_paced([] { return false; }, std::chrono::milliseconds(2));
     }
     slow.resize(25, 80);
     const long after_storm = slow.io().bytes_written;
     const auto typed = clock::now();
     slow.type("1");
-    ASSERT_TRUE(slow.wait_until(
-        [&] { return paced([&] { return slow.text_at(25, 20, 26) == "Enter angle, in degrees : "; }); },
-        std::chrono::seconds(60)))
+    ASSERT_TRUE(
+        run_paced([&] { return slow.text_at(25, 20, 26) == "Enter angle, in degrees : "; }, std::chrono::seconds(60)))
         << slow.dump();
     const double seconds = std::chrono::duration<double>(clock::now() - typed).count();
     slow.release_output();

@@ -19,10 +19,10 @@
 
 // What the program has read and written so far (/proc/<pid>/io).
 struct ProgramIo {
-    long bytes_read = 0;      // rchar
-    long bytes_written = 0;   // wchar
-    long read_calls = 0;      // syscr
-    long write_calls = 0;     // syscw
+    long bytes_read = 0;     // rchar
+    long bytes_written = 0;  // wchar
+    long read_calls = 0;     // syscr
+    long write_calls = 0;    // syscw
 };
 
 struct ExitStatus {
