@@ -115,13 +115,25 @@ void go_to(PtyTerminal& term, Screen screen)
             })) << term.dump();
             ASSERT_LT(dots_shown(term), 64) << "the run ended before the fault\n" << term.dump();
             return;
-        case Screen::timing:
+        case Screen::timing: {
             term.hold_output();
             term.type("5");
-            ASSERT_TRUE(term.step_until([&] { return starts_with(term.row(22), timing_first_line); }))
-                << term.dump();
-            ASSERT_EQ(term.row(23), "") << "the timing ended before the fault\n" << term.dump();
+            // Both measurements shown, and the bench inside the finer one: in
+            // its own code for 20 ms on end (writes held, so it cannot be
+            // between two of them), where nothing else takes a millisecond.
+            auto computing_since = std::chrono::steady_clock::time_point{};
+            ASSERT_TRUE(term.step_until([&] {
+                if (!starts_with(term.row(23), timing_second_line) || !term.computing()) {
+                    computing_since = {};
+                    return false;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (computing_since == std::chrono::steady_clock::time_point{}) computing_since = now;
+                return now - computing_since >= 20ms;
+            })) << term.dump();
+            ASSERT_EQ(term.row(24), "") << "the timing ended before the fault\n" << term.dump();
             return;
+        }
         case Screen::key_prompt:
             term.type("2");
             ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();

@@ -554,6 +554,16 @@ bool PtyTerminal::blocked_writing() const
     return pending_call(number, arguments) && number == SYS_write && arguments[0] == STDOUT_FILENO;
 }
 
+bool PtyTerminal::computing()
+{
+    if (!running()) return false;
+    std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+    std::string number;
+    // "running" on a processor; -1 and its stack and program counters while
+    // waiting for one in its own code.
+    return call >> number && (number == "running" || number == "-1");
+}
+
 bool PtyTerminal::waiting_for_keys() const
 {
     long number = 0;

@@ -157,6 +157,8 @@ public:
 
     // The program is blocked in a write to its standard output.
     bool blocked_writing() const;
+    // The program is running its own code, in no system call.
+    bool computing();
     // The program is waiting for a key: blocked, without a time limit, in a
     // read of its standard input or in a wait (poll, select) for input.
     bool waiting_for_keys() const;
