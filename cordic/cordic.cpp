@@ -4,9 +4,76 @@
 #include <cmath>
 #include <utility>
 
+#include "cordic/forms.h"
 #include "cordic/rotation.h"
 
 CordicTables cordic_tables{};
+CordicLaneTables cordic_lane_tables{};
+
+namespace {
+
+bool always()
+{
+    return true;
+}
+
+#if defined(__x86_64__)
+// Whether the processor (and the system, for the AVX registers) supports the
+// instruction set; the compiler's run-time check reads it once.
+bool has_ssse3()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+bool has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+constexpr CordicForm<CordicSinCos> sin_cos_forms[] = {
+    {"portable", always, cordic_sin_cos_portable},
+#if defined(__x86_64__)
+    {"ssse3", has_ssse3, cordic_sin_cos_ssse3},
+#endif
+};
+
+constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
+    {"portable", always, cordic_sin_cos_many_portable},
+#if defined(__x86_64__)
+    {"ssse3", has_ssse3, cordic_sin_cos_many_ssse3},
+    {"avx2", has_avx2, cordic_sin_cos_many_avx2},
+#endif
+};
+
+// The forms in use, copied so that a call reads one pointer: written by
+// cordic_init only.
+CordicForm<CordicSinCos> chosen_sin_cos = sin_cos_forms[0];
+CordicForm<CordicSinCosMany> chosen_sin_cos_many = sin_cos_many_forms[0];
+
+template <class Routine, size_t N>
+CordicForm<Routine> fastest_available(const CordicForm<Routine> (&forms)[N])
+{
+    CordicForm<Routine> best = forms[0];
+    for (const CordicForm<Routine>& form : forms)
+        if (form.available()) best = form;
+    return best;
+}
+
+void build_lane_tables(const CordicTables& t)
+{
+    CordicLaneTables& lanes = cordic_lane_tables;
+    for (int i = 0; i < cordic_steps; ++i)
+        for (int16_t& lane : lanes.twice_arc_tan[i]) lane = static_cast<int16_t>(2 * t.arc_tan[i]);
+    for (int16_t& lane : lanes.gain) lane = t.gain;
+    for (int k = 0; k < 8; ++k) {
+        lanes.gain_then_zero[k] = k % 2 == 0 ? t.gain : int16_t{0};
+        lanes.zero_then_gain[k] = k % 2 == 0 ? int16_t{0} : t.gain;
+    }
+}
+
+}  // namespace
 
 void cordic_init()
 {
@@ -26,6 +93,10 @@ void cordic_init()
     }
 
     t.gain = cordic_gain(cordic_steps);
+
+    build_lane_tables(t);
+    chosen_sin_cos = fastest_available(sin_cos_forms);
+    chosen_sin_cos_many = fastest_available(sin_cos_many_forms);
 }
 
 int16_t cordic_gain(int steps)
@@ -44,7 +115,43 @@ int16_t cordic_gain(int steps)
 
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
 {
+    chosen_sin_cos.run(angle, sine, cosine);
+}
+
+void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
+{
+    chosen_sin_cos_many.run(angles, sines, cosines, count);
+}
+
+void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine)
+{
     cordic_rotate<cordic_steps>(angle, cordic_tables.gain, cordic_tables.arc_tan, sine, cosine);
+}
+
+void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        cordic_rotate<cordic_steps>(angles[k], cordic_tables.gain, cordic_tables.arc_tan, sines[k], cosines[k]);
+}
+
+std::span<const CordicForm<CordicSinCos>> cordic_sin_cos_forms()
+{
+    return sin_cos_forms;
+}
+
+std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms()
+{
+    return sin_cos_many_forms;
+}
+
+const char* cordic_sin_cos_form()
+{
+    return chosen_sin_cos.name;
+}
+
+const char* cordic_sin_cos_many_form()
+{
+    return chosen_sin_cos_many.name;
 }
 
 namespace {

@@ -4,10 +4,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "cordic/forms.h"
 #include "measure/accuracy.h"
 #include "tests/cordic_reference.h"
+
+// Shows a form by its name in failure messages.
+template <class Routine>
+void PrintTo(const CordicForm<Routine>& form, std::ostream* os)
+{
+    *os << form.name;
+}
 
 namespace {
 
@@ -87,6 +97,127 @@ TEST_F(Cordic, EngineMatchesPlainStepsForEveryAngle)
     }
     EXPECT_EQ(mismatches.size(), 0u);
 }
+
+// Every form of the engine against the plain steps on all 65,536 angles (the
+// test above checks the one cordic_init chose).
+class SinCosForm : public ::testing::TestWithParam<CordicForm<CordicSinCos>> {
+protected:
+    static void SetUpTestSuite() { cordic_init(); }
+};
+
+TEST_P(SinCosForm, MatchesPlainStepsForEveryAngle)
+{
+    const CordicForm<CordicSinCos>& form = GetParam();
+    if (!form.available()) GTEST_SKIP() << "this processor cannot run the " << form.name << " form";
+    int mismatches = 0;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        int16_t s, c, ref_s, ref_c;
+        form.run(static_cast<uint16_t>(a), s, c);
+        reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
+        if (s != ref_s || c != ref_c) {
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "angle " << a << ": " << form.name << " (" << s << ", " << c << ") plain (" << ref_s
+                              << ", " << ref_c << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SinCosForm,
+                         ::testing::ValuesIn(cordic_sin_cos_forms().begin(), cordic_sin_cos_forms().end()),
+                         [](const ::testing::TestParamInfo<CordicForm<CordicSinCos>>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+class SinCosManyForm : public ::testing::TestWithParam<CordicForm<CordicSinCosMany>> {
+protected:
+    static void SetUpTestSuite() { cordic_init(); }
+
+    void SetUp() override
+    {
+        if (!GetParam().available()) GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " form";
+    }
+};
+
+TEST_P(SinCosManyForm, MatchesPlainStepsForEveryAngleInOneCall)
+{
+    std::vector<uint16_t> angles(65536);
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) angles[a] = static_cast<uint16_t>(a);
+    std::vector<int16_t> sines(angles.size(), 0x5555), cosines(angles.size(), 0x5555);
+    GetParam().run(angles.data(), sines.data(), cosines.data(), angles.size());
+    int mismatches = 0;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        int16_t ref_s, ref_c;
+        reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
+        if (sines[a] != ref_s || cosines[a] != ref_c) {
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "angle " << a << ": (" << sines[a] << ", " << cosines[a] << ") plain (" << ref_s << ", "
+                              << ref_c << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The batch works a register (or four) at a time and finishes the rest
+// through a buffer: every count from 0 to 64 covers every way of splitting,
+// on arrays that start off any register boundary and at different offsets
+// from each other.  Guard entries on both sides must stay as they were.
+TEST_P(SinCosManyForm, EveryTailLengthOnUnalignedArrays)
+{
+    constexpr int16_t guard = 0x2A2A;
+    constexpr size_t pad = 8;
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> any_angle(0, 0xFFFF);
+    std::vector<uint16_t> pool = {0, 1, 8192, 16383, 16384, 16385, 32768, 49152, 65535};
+    while (pool.size() < 64) pool.push_back(static_cast<uint16_t>(any_angle(random)));
+
+    struct Offsets {
+        size_t angles, sines, cosines;
+    };
+    const Offsets offsets[] = {{0, 0, 0}, {1, 3, 5}, {7, 2, 1}, {3, 0, 6}};
+    for (const Offsets& at : offsets) {
+        for (size_t count = 0; count <= 64; ++count) {
+            std::vector<uint16_t> angle_buffer(pad + at.angles + count + pad, 0);
+            std::vector<int16_t> sine_buffer(pad + at.sines + count + pad, guard);
+            std::vector<int16_t> cosine_buffer(pad + at.cosines + count + pad, guard);
+            uint16_t* angles = angle_buffer.data() + pad + at.angles;
+            int16_t* sines = sine_buffer.data() + pad + at.sines;
+            int16_t* cosines = cosine_buffer.data() + pad + at.cosines;
+            for (size_t k = 0; k < count; ++k) angles[k] = pool[(k * 7 + count) % pool.size()];
+
+            GetParam().run(angles, sines, cosines, count);
+
+            for (size_t k = 0; k < count; ++k) {
+                int16_t ref_s, ref_c;
+                reference_sin_cos(angles[k], ref_s, ref_c);
+                ASSERT_EQ(sines[k], ref_s) << "count " << count << ", entry " << k << ", angle " << angles[k];
+                ASSERT_EQ(cosines[k], ref_c) << "count " << count << ", entry " << k << ", angle " << angles[k];
+            }
+            auto untouched = [&](const std::vector<int16_t>& buffer, const int16_t* first) {
+                for (size_t k = 0; k < buffer.size(); ++k) {
+                    const int16_t* entry = buffer.data() + k;
+                    if ((entry < first || entry >= first + count) && *entry != guard) return false;
+                }
+                return true;
+            };
+            ASSERT_TRUE(untouched(sine_buffer, sines)) << "count " << count << ": a sine was written out of range";
+            ASSERT_TRUE(untouched(cosine_buffer, cosines)) << "count " << count << ": a cosine was written out of range";
+        }
+    }
+}
+
+std::vector<CordicForm<CordicSinCosMany>> sin_cos_many_forms_and_chosen()
+{
+    std::vector<CordicForm<CordicSinCosMany>> forms(cordic_sin_cos_many_forms().begin(),
+                                                    cordic_sin_cos_many_forms().end());
+    forms.push_back({"as_chosen", [] { return true; }, cordic_sin_cos_many});
+    return forms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SinCosManyForm, ::testing::ValuesIn(sin_cos_many_forms_and_chosen()),
+                         [](const ::testing::TestParamInfo<CordicForm<CordicSinCosMany>>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // The accuracy report's sweep runs the engine's own rotation with fewer
 // steps; each count must match the plain steps, and fourteen the engine.

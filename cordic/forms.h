@@ -1,0 +1,56 @@
+// The engine's forms, one per instruction set, for the engine's own files,
+// the tests and the benchmarks; users of the engine need only cordic.h.
+//
+// Every form gives exactly the bits of the plain if/else steps for every
+// angle.  cordic_init() picks the fastest form the processor has, and
+// cordic_sin_cos and cordic_sin_cos_many call it:
+//   - portable: the branch-free steps of rotation.h in plain C++, on any
+//     processor; the reference that the others are checked against;
+//   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
+//     angle in 16-bit lanes), or many angles, one per 16-bit lane;
+//   - avx2 (x86-64, many angles only): sixteen angles per AVX register.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "cordic/cordic.h"
+
+using CordicSinCos = void (*)(uint16_t angle, int16_t& sine, int16_t& cosine);
+using CordicSinCosMany = void (*)(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+
+template <class Routine>
+struct CordicForm {
+    const char* name;
+    bool (*available)();  // whether this processor can run it
+    Routine run;
+};
+
+// All forms built for this target, slowest first; the last available one is
+// the one cordic_init chooses.
+std::span<const CordicForm<CordicSinCos>> cordic_sin_cos_forms();
+std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms();
+
+// The names of the forms cordic_init chose ("portable" before it has run).
+const char* cordic_sin_cos_form();
+const char* cordic_sin_cos_many_form();
+
+// The constants of the SIMD forms, laid out as their registers want them;
+// built by cordic_init from cordic_tables, all zero before that.
+struct alignas(32) CordicLaneTables {
+    int16_t twice_arc_tan[cordic_steps][16];  // 2 * arc_tan[i] in every lane
+    int16_t gain[16];                         // gain in every lane
+    int16_t gain_then_zero[8];                // gain, 0, gain, 0, ...
+    int16_t zero_then_gain[8];                // 0, gain, 0, gain, ...
+};
+extern CordicLaneTables cordic_lane_tables;
+
+void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+
+#if defined(__x86_64__)
+void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+void cordic_sin_cos_many_avx2(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+#endif
