@@ -1,8 +1,14 @@
 #include "hexagon/hexagon.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "cordic/cordic.h"
+#include "hexagon/forms.h"
 
 Point16 hexagon_vertices[7];
 
@@ -25,36 +31,102 @@ int16_t round_to_16(double v)
     return static_cast<int16_t>(static_cast<int32_t>(v + 0.5));
 }
 
-}  // namespace
-
-void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+// The sine and cosine of 60 degrees from the engine, and the start point in
+// entries 0 and 6: what both forms of hexagon_cordic begin with.
+void start_hexagon(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
 {
     // cordic_sin_cos lives in another library and reads tables filled at
     // run time, so this call is made, in full, on every hexagon.
-    int16_t s;
-    int16_t c;
     cordic_sin_cos(sixty_degrees, s, c);
-    const int32_t round_half = cordic_tables.round_half;
-
     hexagon_vertices[0] = {start_x, start_y};
     hexagon_vertices[6] = {start_x, start_y};
-    // The turns run on the offsets from the centre.  Reduced to 16 bits,
-    // (x + centre_x) - centre_x is x again, so the offset of each new vertex
-    // is its turned value taken to 16 bits, and the centre is added only to
-    // store it: the same vertices as turning the stored points, with two
-    // fewer operations in the chain from one vertex to the next.
+}
+
+}  // namespace
+
+// Both forms turn the offsets from the centre.  Reduced to 16 bits,
+// (x + centre_x) - centre_x is x again, so the offset of each new vertex is
+// its turned value taken to 16 bits, and the centre is added only to store
+// it: the same vertices as turning the stored points, with two fewer
+// operations in the chain from one vertex to the next.
+
+void hexagon_cordic_portable(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+{
+    int16_t s;
+    int16_t c;
+    start_hexagon(start_x, start_y, s, c);
+    // Each turn is formed four times over: with X = dx * c - dy * s +
+    // round_half, bits 16 to 31 of 4X are bits 14 to 29 of X, which are
+    // (X >> 14) taken to 16 bits, and an arithmetic shift of 4X by 16 gives
+    // them already sign-extended, ready for the next turn's products: one
+    // operation fewer from vertex to vertex than shifting by 14 and then
+    // reducing to 16 bits.  |X| stays below 2^31 (|dx|, |dy| <= 32768 and
+    // |s|, |c| <= 16388) but 4X need not, so 4X is formed in unsigned 32-bit
+    // arithmetic, which wraps, and only its top half is read.
+    const uint32_t c4 = static_cast<uint32_t>(c) << 2;
+    const uint32_t s4 = static_cast<uint32_t>(s) << 2;
+    const uint32_t round4 = static_cast<uint32_t>(cordic_tables.round_half) << 2;
     int32_t dx = static_cast<int16_t>(start_x - centre_x);
     int32_t dy = static_cast<int16_t>(start_y - centre_y);
     for (int k = 1; k <= 5; ++k) {
-        // |dx|, |dy| <= 32768 and |s|, |c| <= 16388, so each sum stays below
-        // 2^31 in magnitude.
-        const int32_t turned_x = static_cast<int16_t>((dx * c - dy * s + round_half) >> 14);
-        const int32_t turned_y = static_cast<int16_t>((dx * s + dy * c + round_half) >> 14);
-        dx = turned_x;
-        dy = turned_y;
+        const auto ux = static_cast<uint32_t>(dx);
+        const auto uy = static_cast<uint32_t>(dy);
+        dx = static_cast<int32_t>(ux * c4 - uy * s4 + round4) >> 16;
+        dy = static_cast<int32_t>(ux * s4 + uy * c4 + round4) >> 16;
         hexagon_vertices[k] = {static_cast<int16_t>(dx + centre_x), static_cast<int16_t>(dy + centre_y)};
     }
 }
+
+#if defined(__x86_64__)
+
+namespace {
+
+// Two 16-bit values in one 32-bit lane, the first in the low half.
+int32_t lane_pair(int16_t low, int16_t high)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
+                                static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
+}
+
+}  // namespace
+
+// The offset (dx, dy) in pairs of 16-bit lanes of an SSE register, twice
+// over: one multiply-add instruction forms dx * c - dy * s and
+// dx * s + dy * c in 32-bit lanes (the products of 16-bit lanes, summed in
+// pairs; the sums stay below 2^31 in magnitude, as |dx|, |dy| <= 32768 and
+// |s|, |c| <= 16388), the rounding addend and an arithmetic shift by 14
+// follow, and picking the low 16 bits of each sum reduces it to 16 bits and
+// lays it out for the next turn: four operations from vertex to vertex, and
+// each vertex stored with one 32-bit write.
+void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+{
+    static_assert(sizeof(Point16) == 4, "a vertex is stored as one 32-bit lane");
+    int16_t s;
+    int16_t c;
+    start_hexagon(start_x, start_y, s, c);
+    const auto x_row = static_cast<uint32_t>(lane_pair(c, static_cast<int16_t>(-s)));
+    const auto y_row = static_cast<uint32_t>(lane_pair(s, c));
+    const __m128i turn = _mm_set1_epi64x(static_cast<int64_t>(static_cast<uint64_t>(y_row) << 32 | x_row));
+    const __m128i round_half = _mm_set1_epi32(cordic_tables.round_half);
+    const __m128i centre = _mm_set1_epi32(lane_pair(centre_x, centre_y));
+    __m128i offset = _mm_set1_epi32(lane_pair(static_cast<int16_t>(start_x - centre_x),
+                                              static_cast<int16_t>(start_y - centre_y)));
+    for (int k = 1; k <= 5; ++k) {
+        const __m128i turned = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(offset, turn), round_half), 14);
+        offset = _mm_shufflelo_epi16(turned, _MM_SHUFFLE(2, 0, 2, 0));
+        const int32_t vertex = _mm_cvtsi128_si32(_mm_add_epi16(offset, centre));
+        std::memcpy(&hexagon_vertices[k], &vertex, sizeof vertex);
+    }
+}
+
+#else
+
+void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+{
+    hexagon_cordic_portable(centre_x, centre_y, start_x, start_y);
+}
+
+#endif
 
 void hexagon_float(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
 {

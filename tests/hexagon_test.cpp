@@ -5,6 +5,7 @@
 #include <random>
 
 #include "cordic/cordic.h"
+#include "hexagon/forms.h"
 
 // Shows a vertex as (x, y) in failure messages.
 void PrintTo(const Point16& p, std::ostream* os)
@@ -103,16 +104,24 @@ void reference_hexagon_cordic(int16_t cx, int16_t cy, int16_t sx, int16_t sy, Po
     }
 }
 
-TEST(HexagonCordic, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
+// Both forms of the fixed-point routine, on every combination of extreme
+// arguments (where the sums reach their largest magnitudes and the offsets
+// wrap) and on a large random set.
+class HexagonCordicForm : public ::testing::TestWithParam<Variant> {
+protected:
+    static void SetUpTestSuite() { cordic_init(); }
+};
+
+TEST_P(HexagonCordicForm, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
 {
-    cordic_init();
     std::mt19937 random(7);
     std::uniform_int_distribution<int> any16(-32768, 32767);
     const int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
     auto check = [](int16_t cx, int16_t cy, int16_t sx, int16_t sy) {
         Point16 expected[7];
         reference_hexagon_cordic(cx, cy, sx, sy, expected);
-        hexagon_cordic(cx, cy, sx, sy);
+        for (Point16& p : hexagon_vertices) p = {-12345, -12345};
+        GetParam().routine(cx, cy, sx, sy);
         for (int k = 0; k < 7; ++k)
             ASSERT_EQ(hexagon_vertices[k], expected[k])
                 << "vertex " << k << " of " << cx << "," << cy << " " << sx << "," << sy;
@@ -126,8 +135,14 @@ TEST(HexagonCordic, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
               static_cast<int16_t>(any16(random)), static_cast<int16_t>(any16(random)));
 }
 
+INSTANTIATE_TEST_SUITE_P(BothForms, HexagonCordicForm,
+                         ::testing::Values(Variant{"as_built", hexagon_cordic},
+                                           Variant{"portable", hexagon_cordic_portable}),
+                         [](const ::testing::TestParamInfo<Variant>& param_info) { return std::string(param_info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(BothRoutines, Hexagon,
-                         ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"float", hexagon_float}),
+                         ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"cordic_portable", hexagon_cordic_portable},
+                                           Variant{"float", hexagon_float}),
                          [](const ::testing::TestParamInfo<Variant>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
