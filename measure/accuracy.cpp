@@ -20,13 +20,23 @@ double cordic_units_to_radians(uint16_t units)
     return units / static_cast<double>(cordic_tables.one) * pi / 2.0;
 }
 
+namespace {
+
+// The library's values of `radians` minus the engine's results s and c.
+Difference library_minus(int16_t s, int16_t c, double radians)
+{
+    const double one = cordic_tables.one;
+    return {std::sin(radians) - s / one, std::cos(radians) - c / one};
+}
+
+}  // namespace
+
 Difference difference_from_library(uint16_t angle, double radians)
 {
     int16_t s;
     int16_t c;
     cordic_sin_cos(angle, s, c);
-    const double one = cordic_tables.one;
-    return {std::sin(radians) - s / one, std::cos(radians) - c / one};
+    return library_minus(s, c, radians);
 }
 
 void tally_error(ErrorTally& tally, const Difference& difference)
@@ -40,9 +50,18 @@ void tally_error(ErrorTally& tally, const Difference& difference)
 
 void tally_first_quadrant(ErrorTally& tally, uint32_t first, uint32_t count)
 {
-    for (uint32_t u = first; u < first + count; ++u) {
-        const auto angle = static_cast<uint16_t>(u);
-        tally_error(tally, difference_from_library(angle, cordic_units_to_radians(angle)));
+    // The engine's results for up to a block of angles from one call of the
+    // batch engine, then the comparisons one angle after the other.
+    uint16_t angles[statistics_block];
+    int16_t sines[statistics_block];
+    int16_t cosines[statistics_block];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t block = count - done < statistics_block ? count - done : statistics_block;
+        for (uint32_t k = 0; k < block; ++k) angles[k] = static_cast<uint16_t>(first + done + k);
+        cordic_sin_cos_many(angles, sines, cosines, block);
+        for (uint32_t k = 0; k < block; ++k)
+            tally_error(tally, library_minus(sines[k], cosines[k], cordic_units_to_radians(angles[k])));
+        done += block;
     }
 }
 

@@ -47,8 +47,10 @@ inline constexpr uint32_t first_quadrant_angles = 16384;
 inline constexpr uint32_t statistics_block = 256;
 
 // Adds the angles `first` to `first + count - 1` (all below 16384) to
-// `tally`, in order.  Tallying the blocks 0, 256, ... 16128 one after the
-// other gives exactly the figures of the whole run at once.
+// `tally`, in order, each compared as difference_from_library compares it;
+// the engine's results come from one cordic_sin_cos_many call per 256
+// angles.  Tallying the blocks 0, 256, ... 16128 one after the other gives
+// exactly the figures of the whole run at once.
 void tally_first_quadrant(ErrorTally& tally, uint32_t first, uint32_t count);
 
 // The mean absolute difference of a whole first-quadrant tally, over both
