@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "cordic/forms.h"
@@ -67,6 +68,7 @@ void build_lane_tables(const CordicTables& t)
     for (int i = 0; i < cordic_steps; ++i)
         for (int16_t& lane : lanes.twice_arc_tan[i]) lane = static_cast<int16_t>(2 * t.arc_tan[i]);
     for (int16_t& lane : lanes.gain) lane = t.gain;
+    for (int16_t& lane : lanes.minus_gain) lane = static_cast<int16_t>(-t.gain);
     for (int k = 0; k < 8; ++k) {
         lanes.gain_then_zero[k] = k % 2 == 0 ? t.gain : int16_t{0};
         lanes.zero_then_gain[k] = k % 2 == 0 ? int16_t{0} : t.gain;
@@ -95,7 +97,7 @@ void cordic_init()
     t.gain = cordic_gain(cordic_steps);
 
     build_lane_tables(t);
-    chosen_sin_cos = fastest_available(sin_cos_forms);
+    chosen_sin_cos = getenv("PORT") ? sin_cos_forms[0] : fastest_available(sin_cos_forms);
     chosen_sin_cos_many = fastest_available(sin_cos_many_forms);
 }
 

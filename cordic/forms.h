@@ -41,6 +41,7 @@ const char* cordic_sin_cos_many_form();
 struct alignas(32) CordicLaneTables {
     int16_t twice_arc_tan[cordic_steps][16];  // 2 * arc_tan[i] in every lane
     int16_t gain[16];                         // gain in every lane
+    int16_t minus_gain[16];                   // -gain in every lane
     int16_t gain_then_zero[8];                // gain, 0, gain, 0, ...
     int16_t zero_then_gain[8];                // 0, gain, 0, gain, ...
 };

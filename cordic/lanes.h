@@ -52,32 +52,37 @@ inline void turn_lanes(typename Lanes::V (&x)[Group], typename Lanes::V (&y)[Gro
     }
 }
 
-// Group * Lanes::width angles from `angles` to `sines` and `cosines`.
+// Group * Lanes::width angles from `angles` to `sines` and `cosines`.  The
+// angles are read again for the unfold rather than kept: x, y and z of four
+// registers of angles already take most of the sixteen SIMD registers.
 template <class Lanes, size_t Group>
 inline void rotate_lanes(const uint16_t* angles, int16_t* sines, int16_t* cosines)
 {
     using V = typename Lanes::V;
     constexpr size_t width = Lanes::width;
-    const V one = Lanes::broadcast(1);
-    const V gain = Lanes::load_table(cordic_lane_tables.gain);
-    const V first_arc = Lanes::load_table(cordic_lane_tables.twice_arc_tan[0]);
-    V angle[Group];
     V x[Group];
     V y[Group];
     V z[Group];
-    for (size_t k = 0; k < Group; ++k) {
-        angle[k] = Lanes::load(angles + k * width);
-        z[k] = Lanes::sub(one, Lanes::abs(Lanes::template shift_left<1>(angle[k])));
-        // Step 0 from x = gain, y = 0: x stays gain, y becomes -d(gain).
-        x[k] = gain;
-        y[k] = Lanes::sub(Lanes::broadcast(0), Lanes::sign(gain, z[k]));
-        z[k] = Lanes::sub(z[k], Lanes::sign(first_arc, z[k]));
+    {
+        const V one = Lanes::broadcast(1);
+        const V gain = Lanes::load_table(cordic_lane_tables.gain);
+        const V minus_gain = Lanes::load_table(cordic_lane_tables.minus_gain);
+        const V first_arc = Lanes::load_table(cordic_lane_tables.twice_arc_tan[0]);
+        for (size_t k = 0; k < Group; ++k) {
+            z[k] = Lanes::sub(one, Lanes::abs(Lanes::template shift_left<1>(Lanes::load(angles + k * width))));
+            // Step 0 from x = gain, y = 0: x stays gain, y becomes -d(gain).
+            x[k] = gain;
+            y[k] = Lanes::sign(minus_gain, z[k]);
+            z[k] = Lanes::sub(z[k], Lanes::sign(first_arc, z[k]));
+        }
     }
     turn_lanes<Lanes, Group, 1>(x, y, z);
+    const V one = Lanes::broadcast(1);
     const V quarter_turn = Lanes::broadcast(16384);
     for (size_t k = 0; k < Group; ++k) {
-        const V cosine_sign = Lanes::bit_or(Lanes::add(angle[k], quarter_turn), one);
-        const V sine_sign = Lanes::bit_or(angle[k], one);
+        // (angle | 1) + 16384 is (angle + 16384) | 1: 16384 leaves bit 0 alone.
+        const V sine_sign = Lanes::bit_or(Lanes::load(angles + k * width), one);
+        const V cosine_sign = Lanes::add(sine_sign, quarter_turn);
         Lanes::store(cosines + k * width, Lanes::sign(x[k], cosine_sign));
         Lanes::store(sines + k * width, Lanes::sign(y[k], sine_sign));
     }
