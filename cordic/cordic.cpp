@@ -2,14 +2,12 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "cordic/forms.h"
 #include "cordic/rotation.h"
 
 CordicTables cordic_tables{};
-CordicLaneTables cordic_lane_tables{};
 
 namespace {
 
@@ -48,6 +46,14 @@ constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
 #endif
 };
 
+}  // namespace
+
+#if defined(__x86_64__)
+
+CordicLaneTables cordic_lane_tables{};
+
+namespace {
+
 // The forms in use, copied so that a call reads one pointer: written by
 // cordic_init only.
 CordicForm<CordicSinCos> chosen_sin_cos = sin_cos_forms[0];
@@ -75,7 +81,65 @@ void build_lane_tables(const CordicTables& t)
     }
 }
 
+// Builds the SIMD forms' tables and picks the fastest forms.
+void choose_forms(const CordicTables& t)
+{
+    build_lane_tables(t);
+    chosen_sin_cos = fastest_available(sin_cos_forms);
+    chosen_sin_cos_many = fastest_available(sin_cos_many_forms);
+}
+
 }  // namespace
+
+void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
+{
+    chosen_sin_cos.run(angle, sine, cosine);
+}
+
+void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
+{
+    chosen_sin_cos_many.run(angles, sines, cosines, count);
+}
+
+const char* cordic_sin_cos_form()
+{
+    return chosen_sin_cos.name;
+}
+
+const char* cordic_sin_cos_many_form()
+{
+    return chosen_sin_cos_many.name;
+}
+
+#else  // the portable form is the only one
+
+namespace {
+
+void choose_forms(const CordicTables&) {}
+
+}  // namespace
+
+void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
+{
+    cordic_rotate<cordic_steps>(angle, cordic_tables.gain, cordic_tables.arc_tan, sine, cosine);
+}
+
+void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
+{
+    cordic_sin_cos_many_portable(angles, sines, cosines, count);
+}
+
+const char* cordic_sin_cos_form()
+{
+    return "portable";
+}
+
+const char* cordic_sin_cos_many_form()
+{
+    return "portable";
+}
+
+#endif
 
 void cordic_init()
 {
@@ -96,9 +160,7 @@ void cordic_init()
 
     t.gain = cordic_gain(cordic_steps);
 
-    build_lane_tables(t);
-    chosen_sin_cos = getenv("PORT") ? sin_cos_forms[0] : fastest_available(sin_cos_forms);
-    chosen_sin_cos_many = fastest_available(sin_cos_many_forms);
+    choose_forms(t);
 }
 
 int16_t cordic_gain(int steps)
@@ -113,16 +175,6 @@ int16_t cordic_gain(int steps)
         d = 4 * d;
     }
     return static_cast<int16_t>(16384 * (1.0 / std::sqrt(product)) + 0.5);
-}
-
-void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
-{
-    chosen_sin_cos.run(angle, sine, cosine);
-}
-
-void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
-{
-    chosen_sin_cos_many.run(angles, sines, cosines, count);
 }
 
 void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine)
@@ -144,16 +196,6 @@ std::span<const CordicForm<CordicSinCos>> cordic_sin_cos_forms()
 std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms()
 {
     return sin_cos_many_forms;
-}
-
-const char* cordic_sin_cos_form()
-{
-    return chosen_sin_cos.name;
-}
-
-const char* cordic_sin_cos_many_form()
-{
-    return chosen_sin_cos_many.name;
 }
 
 namespace {

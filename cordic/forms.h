@@ -2,8 +2,9 @@
 // the tests and the benchmarks; users of the engine need only cordic.h.
 //
 // Every form gives exactly the bits of the plain if/else steps for every
-// angle.  cordic_init() picks the fastest form the processor has, and
-// cordic_sin_cos and cordic_sin_cos_many call it:
+// angle.  On x86-64, cordic_init() picks the fastest form the processor has,
+// and cordic_sin_cos and cordic_sin_cos_many call it through a pointer;
+// elsewhere they run the portable form directly:
 //   - portable: the branch-free steps of rotation.h in plain C++, on any
 //     processor; the reference that the others are checked against;
 //   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
@@ -36,6 +37,10 @@ std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms();
 const char* cordic_sin_cos_form();
 const char* cordic_sin_cos_many_form();
 
+void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+
+#if defined(__x86_64__)
 // The constants of the SIMD forms, laid out as their registers want them;
 // built by cordic_init from cordic_tables, all zero before that.
 struct alignas(32) CordicLaneTables {
@@ -47,10 +52,6 @@ struct alignas(32) CordicLaneTables {
 };
 extern CordicLaneTables cordic_lane_tables;
 
-void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine);
-void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
-
-#if defined(__x86_64__)
 void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine);
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 void cordic_sin_cos_many_avx2(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
