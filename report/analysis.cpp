@@ -90,8 +90,12 @@ Results empty_results()
 
 Results engine_results()
 {
+    // Every angle in one call of the batch engine, which gives exactly what
+    // cordic_sin_cos gives.
     Results r = empty_results();
-    for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos(turn(a), r.sine[a], r.cosine[a]);
+    std::vector<uint16_t> angles(angle_count);
+    for (uint32_t a = 0; a < angle_count; ++a) angles[a] = turn(a);
+    cordic_sin_cos_many(angles.data(), r.sine.data(), r.cosine.data(), angle_count);
     r.given.assign(angle_count, true);
     r.count = angle_count;
     return r;
@@ -99,6 +103,8 @@ Results engine_results()
 
 Results steps_results(int steps, int16_t gain)
 {
+    // Fourteen steps from the engine's own gain are the engine itself.
+    if (steps == cordic_steps && gain == cordic_tables.gain) return engine_results();
     Results r = empty_results();
     for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos_steps(turn(a), steps, gain, r.sine[a], r.cosine[a]);
     r.given.assign(angle_count, true);

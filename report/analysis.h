@@ -22,12 +22,13 @@ struct Results {
 // Results for no angle yet, sized for all of them.
 Results empty_results();
 
-// The 14-step engine, cordic_sin_cos, on all 65,536 angles: the one pass of
-// the engine over every angle that the report's figures, invariants, CSV and
-// plot read.
+// The 14-step engine on all 65,536 angles, from one cordic_sin_cos_many call
+// (the same bits as cordic_sin_cos): the one pass of the engine over every
+// angle that the report's figures, invariants, CSV and plot read.
 Results engine_results();
 
-// The same rotation with `steps` steps from `gain`, on all angles.
+// The same rotation with `steps` steps from `gain`, on all angles; fourteen
+// steps from the engine's gain are engine_results().
 Results steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
