@@ -328,8 +328,8 @@ void vector_sin_cos_baseline_block(Cursor& cursor)
 void vector_sinf_cosf_block(Cursor& cursor)
 {
     batches(cursor, [](uint32_t first) {
-        vector_sinf_cosf(inputs().random_radians_float.data() + first, buffers().float_sines,
-                         buffers().float_cosines, batch_size);
+        vector_sinf_cosf(inputs().random_radians_float.data() + first, buffers().float_sines, buffers().float_cosines,
+                         batch_size);
     });
 }
 
@@ -401,8 +401,9 @@ constexpr Workload cordic_form(size_t form)
 }
 constexpr Workload cordic_many_form(size_t form)
 {
-    return {batches_per_block * batch_size,
-            form == 0 ? cordic_many_form_block<0> : form == 1 ? cordic_many_form_block<1> : cordic_many_form_block<2>};
+    return {batches_per_block * batch_size, form == 0   ? cordic_many_form_block<0>
+                                            : form == 1 ? cordic_many_form_block<1>
+                                                        : cordic_many_form_block<2>};
 }
 
 // ------------------------------------------------------------ benchmarks
@@ -477,10 +478,10 @@ double highest(const std::vector<double>& v)
 
 // Every benchmark reports the lowest and highest of its repetitions beside
 // Google Benchmark's mean, median and deviation.
-#define CORDIC_BENCHMARK(group, name, ...)                          \
-    BENCHMARK_CAPTURE(group, name, __VA_ARGS__)                     \
-        ->Unit(benchmark::kMicrosecond)                             \
-        ->ComputeStatistics("min", lowest)                          \
+#define CORDIC_BENCHMARK(group, name, ...)      \
+    BENCHMARK_CAPTURE(group, name, __VA_ARGS__) \
+        ->Unit(benchmark::kMicrosecond)         \
+        ->ComputeStatistics("min", lowest)      \
         ->ComputeStatistics("max", highest)
 
 void one_call(benchmark::State& state, const Workload& w)
@@ -567,23 +568,23 @@ const Comparison comparisons[] = {
      1.15, "goal of the branch-free steps: no cost for random angles", 0, nullptr},
     {"hexagon_cordic_vs_float", "hexagon_cordic / hexagon_float", hexagon_cordic_calls, hexagon_float_calls, 0.90,
      "goal for the fixed-point hexagon", 0, nullptr},
-    {"cordic_many_vs_vector_sin_cos", "cordic_sin_cos_many / libmvec sin + cos", cordic_many, vector_sin_cos_batches,
-     0.30, "goal for the batch engine", 1.0, "goal for the batch engine, ns per angle"},
-    {"cordic_many_vs_vector_sin_cos_baseline", "cordic_sin_cos_many / libmvec sin + cos, baseline", cordic_many,
+    {"cordic_many_vs_vector_sin_cos", "cordic_sin_cos_many / libmvec sin + cos, widest", cordic_many,
+     vector_sin_cos_batches, 0.30, "goal for the batch engine", 1.0, "goal for the batch engine, ns per angle"},
+    {"cordic_many_vs_vector_sin_cos_baseline", "cordic_sin_cos_many / libmvec sin + cos, flags alone", cordic_many,
      vector_sin_cos_baseline_batches, 0.30, "goal for the batch engine", 0, nullptr},
     {"cordic_vs_sincos_random", "cordic_sin_cos / sincos, random angles", cordic_random, sincos_random, 0, nullptr, 0,
      nullptr},
-    {"cordic_vs_sinf_cosf_random", "cordic_sin_cos / (sinf + cosf), random angles", cordic_random, sinf_cosf_random,
-     0, nullptr, 0, nullptr},
+    {"cordic_vs_sinf_cosf_random", "cordic_sin_cos / (sinf + cosf), random angles", cordic_random, sinf_cosf_random, 0,
+     nullptr, 0, nullptr},
     {"cordic_vs_sin_cos_sequential", "cordic_sin_cos / (sin + cos), sequential angles", cordic_sequential,
      sin_cos_sequential, 0, nullptr, 0, nullptr},
     {"cordic_vs_sin_cos_latency", "cordic_sin_cos / (sin + cos), latency chains", cordic_latency, sin_cos_latency, 0,
      nullptr, 0, nullptr},
     {"hexagon_1000_loops", "hexagon 1,000-call loops, CORDIC / float", hexagon_cordic_1000, hexagon_float_1000, 0,
      nullptr, 0, nullptr},
-    {"cordic_many_vs_sin_cos_loop", "cordic_sin_cos_many / loop of sin + cos", cordic_many, sin_cos_loop, 0, nullptr,
-     0, nullptr},
-    {"cordic_many_vs_vector_sinf_cosf", "cordic_sin_cos_many / libmvec sinf + cosf", cordic_many,
+    {"cordic_many_vs_sin_cos_loop", "cordic_sin_cos_many / loop of sin + cos", cordic_many, sin_cos_loop, 0, nullptr, 0,
+     nullptr},
+    {"cordic_many_vs_vector_sinf_cosf", "cordic_sin_cos_many / libmvec sinf + cosf, widest", cordic_many,
      vector_sinf_cosf_batches, 0, nullptr, 0, nullptr},
 };
 
@@ -697,7 +698,7 @@ void print_summary(const CollectingReporter& r, std::FILE* out, double run_secon
                          "median [lowest, highest] over the rounds; A and B in ns (median) and in cycles%s\n",
                          cycle_ghz > 0 ? "" : " (no clock measured: run/clock was filtered out)");
             if (cycle_ghz > 0) std::fprintf(out, "at the clock measured by run/clock, %.2f GHz\n", cycle_ghz);
-            std::fprintf(out, "  %-46s %6s %17s %8s %6s %8s %6s  %s\n", "", "ratio", "[low, high]", "A ns", "cyc",
+            std::fprintf(out, "  %-52s %6s %17s %8s %6s %8s %6s  %s\n", "", "ratio", "[low, high]", "A ns", "cyc",
                          "B ns", "cyc", "target");
             header = true;
         }
@@ -709,12 +710,12 @@ void print_summary(const CollectingReporter& r, std::FILE* out, double run_secon
                           median <= c.ratio_target ? "met" : "NOT met");
             target = text;
         }
-        std::fprintf(out, "  %-46s %6.3f [%6.3f, %6.3f] %8.2f %s %8.2f %s  %s\n", c.what, median, ratio->low(),
+        std::fprintf(out, "  %-52s %6.3f [%6.3f, %6.3f] %8.2f %s %8.2f %s  %s\n", c.what, median, ratio->low(),
                      ratio->high(), a_ns->median(), cycles(a_ns->median()).c_str(), b_ns->median(),
                      cycles(b_ns->median()).c_str(), target.c_str());
         if (c.a_ns_target > 0) {
             const double ns = a_ns->median();
-            std::fprintf(out, "  %-46s %6.3f [%6.3f, %6.3f] ns per item  <= %.2f (%s): %s\n", "  A alone", ns,
+            std::fprintf(out, "  %-52s %6.3f [%6.3f, %6.3f] ns per item  <= %.2f (%s): %s\n", "  A alone", ns,
                          a_ns->low(), a_ns->high(), c.a_ns_target, c.a_ns_origin,
                          ns <= c.a_ns_target ? "met" : "NOT met");
         }
@@ -772,8 +773,8 @@ int main(int argc, char** argv)
     std::string aggregates_only = "--benchmark_display_aggregates_only=true";
     if (!given(argc, argv, "benchmark_repetitions") && !std::getenv("BENCHMARK_REPETITIONS"))
         args.insert(args.begin() + 1, repetitions.data());
-    if (!given(argc, argv, "benchmark_display_aggregates_only") && !given(argc, argv, "benchmark_report_aggregates_only") &&
-        !std::getenv("BENCHMARK_DISPLAY_AGGREGATES_ONLY"))
+    if (!given(argc, argv, "benchmark_display_aggregates_only") &&
+        !given(argc, argv, "benchmark_report_aggregates_only") && !std::getenv("BENCHMARK_DISPLAY_AGGREGATES_ONLY"))
         args.insert(args.begin() + 1, aggregates_only.data());
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);

@@ -8,7 +8,7 @@ namespace {
 // its caller's instruction set.
 template <class Real>
 __attribute__((always_inline)) inline void sin_cos_loops(const Real* radians, Real* sines, Real* cosines,
-                                                          std::size_t count)
+                                                         std::size_t count)
 {
 #pragma omp simd
     for (std::size_t k = 0; k < count; ++k) sines[k] = std::sin(radians[k]);

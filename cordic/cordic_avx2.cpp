@@ -36,9 +36,15 @@ struct Avx2Lanes {
     static V abs(V a) { return _mm256_abs_epi16(a); }
     static V sign(V a, V s) { return _mm256_sign_epi16(a, s); }
     template <int N>
-    static V shift_left(V a) { return _mm256_slli_epi16(a, N); }
+    static V shift_left(V a)
+    {
+        return _mm256_slli_epi16(a, N);
+    }
     template <int N>
-    static V shift_right(V a) { return _mm256_srai_epi16(a, N); }
+    static V shift_right(V a)
+    {
+        return _mm256_srai_epi16(a, N);
+    }
 };
 
 }  // namespace

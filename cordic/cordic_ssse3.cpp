@@ -36,9 +36,15 @@ struct Ssse3Lanes {
     static V abs(V a) { return _mm_abs_epi16(a); }
     static V sign(V a, V s) { return _mm_sign_epi16(a, s); }
     template <int N>
-    static V shift_left(V a) { return _mm_slli_epi16(a, N); }
+    static V shift_left(V a)
+    {
+        return _mm_slli_epi16(a, N);
+    }
     template <int N>
-    static V shift_right(V a) { return _mm_srai_epi16(a, N); }
+    static V shift_right(V a)
+    {
+        return _mm_srai_epi16(a, N);
+    }
 };
 
 // One angle in two registers: p = (x, y) in lanes 0 and 1, and q = (Z, -Z),
@@ -75,8 +81,8 @@ void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine)
                               _mm_sign_epi16(Ssse3Lanes::load_table(cordic_lane_tables.zero_then_gain), q));
     q = _mm_sub_epi16(q, _mm_sign_epi16(Ssse3Lanes::load_table(cordic_lane_tables.twice_arc_tan[0]), q));
     turn_one<1>(p, q);
-    const __m128i unfold = _mm_or_si128(_mm_add_epi16(a, _mm_setr_epi16(16384, 0, 16384, 0, 16384, 0, 16384, 0)),
-                                        _mm_set1_epi16(1));
+    const __m128i unfold =
+        _mm_or_si128(_mm_add_epi16(a, _mm_setr_epi16(16384, 0, 16384, 0, 16384, 0, 16384, 0)), _mm_set1_epi16(1));
     const auto both = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sign_epi16(p, unfold)));
     cosine = static_cast<int16_t>(both & 0xFFFF);
     sine = static_cast<int16_t>(both >> 16);

@@ -109,8 +109,8 @@ void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t
     const __m128i turn = _mm_set1_epi64x(static_cast<int64_t>(static_cast<uint64_t>(y_row) << 32 | x_row));
     const __m128i round_half = _mm_set1_epi32(cordic_tables.round_half);
     const __m128i centre = _mm_set1_epi32(lane_pair(centre_x, centre_y));
-    __m128i offset = _mm_set1_epi32(lane_pair(static_cast<int16_t>(start_x - centre_x),
-                                              static_cast<int16_t>(start_y - centre_y)));
+    __m128i offset =
+        _mm_set1_epi32(lane_pair(static_cast<int16_t>(start_x - centre_x), static_cast<int16_t>(start_y - centre_y)));
     for (int k = 1; k <= 5; ++k) {
         const __m128i turned = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(offset, turn), round_half), 14);
         offset = _mm_shufflelo_epi16(turned, _MM_SHUFFLE(2, 0, 2, 0));

@@ -151,8 +151,8 @@ TEST_P(SinCosManyForm, MatchesPlainStepsForEveryAngleInOneCall)
         reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
         if (sines[a] != ref_s || cosines[a] != ref_c) {
             if (++mismatches <= 5)
-                ADD_FAILURE() << "angle " << a << ": (" << sines[a] << ", " << cosines[a] << ") plain (" << ref_s << ", "
-                              << ref_c << ")";
+                ADD_FAILURE() << "angle " << a << ": (" << sines[a] << ", " << cosines[a] << ") plain (" << ref_s
+                              << ", " << ref_c << ")";
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -201,7 +201,8 @@ TEST_P(SinCosManyForm, EveryTailLengthOnUnalignedArrays)
                 return true;
             };
             ASSERT_TRUE(untouched(sine_buffer, sines)) << "count " << count << ": a sine was written out of range";
-            ASSERT_TRUE(untouched(cosine_buffer, cosines)) << "count " << count << ": a cosine was written out of range";
+            ASSERT_TRUE(untouched(cosine_buffer, cosines))
+                << "count " << count << ": a cosine was written out of range";
         }
     }
 }

@@ -138,11 +138,16 @@ TEST_P(HexagonCordicForm, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
 INSTANTIATE_TEST_SUITE_P(BothForms, HexagonCordicForm,
                          ::testing::Values(Variant{"as_built", hexagon_cordic},
                                            Variant{"portable", hexagon_cordic_portable}),
-                         [](const ::testing::TestParamInfo<Variant>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<Variant>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothRoutines, Hexagon,
-                         ::testing::Values(Variant{"cordic", hexagon_cordic}, Variant{"cordic_portable", hexagon_cordic_portable},
+                         ::testing::Values(Variant{"cordic", hexagon_cordic},
+                                           Variant{"cordic_portable", hexagon_cordic_portable},
                                            Variant{"float", hexagon_float}),
-                         [](const ::testing::TestParamInfo<Variant>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<Variant>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
