@@ -28,7 +28,8 @@ extern CordicTables cordic_tables;
 
 // Builds cordic_tables (floating point is used here and nowhere else in the
 // engine) and chooses the fastest form of the rotation that the processor
-// runs.  Call once at start-up, before any other routine of the engine.
+// runs.  Call once at start-up, before cordic_sin_cos, cordic_sin_cos_many
+// or cordic_sin_cos_steps.
 void cordic_init();
 
 // Sine and cosine of `angle` (any of the 65,536 angles) in units of 1/16384,
@@ -37,16 +38,16 @@ void cordic_init();
 // true values is at most 0.000643 (10.54 units of 1/16384; the statistics
 // screen shows it as 0.00064), in every quadrant; the extreme results are
 // -16388 and 16388.  On x86-64 processors with SSSE3 the steps run in SIMD
-// registers; the bits are the same on every processor.  About 13 ns a call
-// on a 3 GHz Zen 3 core (docs/performance.md).
+// registers; the bits are the same on every processor.  About 43 cycles a
+// call (13 ns) on a Zen 3 core, calls overlapping (docs/performance.md).
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine);
 
 // cordic_sin_cos of `count` angles at once: sines[k] and cosines[k] get
 // exactly what cordic_sin_cos gives for angles[k].  Any count (0 included)
 // and any alignment; the output arrays must not overlap the input or each
 // other.  Many angles are turned side by side in SIMD registers where the
-// processor has them (AVX2 or SSSE3 on x86-64): under 1 ns an angle on a
-// 3 GHz Zen 3 core.
+// processor has them (AVX2 or SSSE3 on x86-64): about 2.3 cycles an angle
+// (0.7 ns) on a Zen 3 core with AVX2.
 void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 
 // The same rotation with 1 to `cordic_steps` steps (a count outside that
