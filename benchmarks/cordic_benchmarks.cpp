@@ -122,10 +122,10 @@ void cordic_sequential_block(Cursor& cursor)
 
 // One form of the engine, called directly rather than through the choice
 // cordic_init made.
-template <size_t Form>
+template <CordicSinCos SinCos>
 void cordic_form_block(Cursor& cursor)
 {
-    cordic_calls(cursor, inputs().random, cordic_sin_cos_forms()[Form].run);
+    cordic_calls(cursor, inputs().random, SinCos);
 }
 
 // std::sin and std::cos as two calls: the compiler would otherwise merge
@@ -295,33 +295,13 @@ void cordic_many_calls(Cursor& cursor)
     });
 }
 
-void cordic_many_block(Cursor& cursor)
-{
-    cordic_many_calls<cordic_sin_cos_many>(cursor);
-}
+using VectorSinCos = void (*)(const double*, double*, double*, size_t);
 
-template <size_t Form>
-void cordic_many_form_block(Cursor& cursor)
-{
-    batches(cursor, [](uint32_t first) {
-        cordic_sin_cos_many_forms()[Form].run(inputs().random.data() + first, buffers().sines, buffers().cosines,
-                                              batch_size);
-    });
-}
-
+template <VectorSinCos SinCos>
 void vector_sin_cos_block(Cursor& cursor)
 {
     batches(cursor, [](uint32_t first) {
-        vector_sin_cos(inputs().random_radians.data() + first, buffers().real_sines, buffers().real_cosines,
-                       batch_size);
-    });
-}
-
-void vector_sin_cos_baseline_block(Cursor& cursor)
-{
-    batches(cursor, [](uint32_t first) {
-        vector_sin_cos_baseline(inputs().random_radians.data() + first, buffers().real_sines, buffers().real_cosines,
-                                batch_size);
+        SinCos(inputs().random_radians.data() + first, buffers().real_sines, buffers().real_cosines, batch_size);
     });
 }
 
@@ -386,25 +366,24 @@ constexpr Workload hexagon_cordic_portable_calls{calls_per_block, hexagon_block<
 constexpr Workload hexagon_float_calls{calls_per_block, hexagon_block<hexagon_float>};
 constexpr Workload hexagon_cordic_1000{1000, hexagon_1000_block<hexagon_cordic>};
 constexpr Workload hexagon_float_1000{1000, hexagon_1000_block<hexagon_float>};
-constexpr Workload cordic_many{batches_per_block * batch_size, cordic_many_block};
-constexpr Workload vector_sin_cos_batches{batches_per_block * batch_size, vector_sin_cos_block};
-constexpr Workload vector_sin_cos_baseline_batches{batches_per_block * batch_size, vector_sin_cos_baseline_block};
+constexpr Workload cordic_many{batches_per_block * batch_size, cordic_many_calls<cordic_sin_cos_many>};
+constexpr Workload vector_sin_cos_batches{batches_per_block * batch_size, vector_sin_cos_block<vector_sin_cos>};
+constexpr Workload vector_sin_cos_baseline_batches{batches_per_block * batch_size,
+                                                   vector_sin_cos_block<vector_sin_cos_baseline>};
 constexpr Workload vector_sinf_cosf_batches{batches_per_block * batch_size, vector_sinf_cosf_block};
 constexpr Workload sin_cos_loop{batches_per_block * batch_size, sin_cos_loop_block};
 constexpr Workload statistics{first_quadrant_angles, statistics_block};
 constexpr Workload core_clock{1000, clock_block};
 
-// The engine's forms, by their place in the forms' list.
-constexpr Workload cordic_form(size_t form)
-{
-    return {calls_per_block, form == 0 ? cordic_form_block<0> : cordic_form_block<1>};
-}
-constexpr Workload cordic_many_form(size_t form)
-{
-    return {batches_per_block * batch_size, form == 0   ? cordic_many_form_block<0>
-                                            : form == 1 ? cordic_many_form_block<1>
-                                                        : cordic_many_form_block<2>};
-}
+// The engine's forms, each called directly.
+constexpr Workload cordic_portable{calls_per_block, cordic_form_block<cordic_sin_cos_portable>};
+constexpr Workload cordic_many_portable{batches_per_block * batch_size,
+                                        cordic_many_calls<cordic_sin_cos_many_portable>};
+#if defined(__x86_64__)
+constexpr Workload cordic_ssse3{calls_per_block, cordic_form_block<cordic_sin_cos_ssse3>};
+constexpr Workload cordic_many_ssse3{batches_per_block * batch_size, cordic_many_calls<cordic_sin_cos_many_ssse3>};
+constexpr Workload cordic_many_avx2{batches_per_block * batch_size, cordic_many_calls<cordic_sin_cos_many_avx2>};
+#endif
 
 // ------------------------------------------------------------ benchmarks
 
@@ -534,14 +513,15 @@ CORDIC_BENCHMARK(run, statistics, statistics);
 CORDIC_BENCHMARK(run, clock, core_clock);
 #endif
 
-// The engine's forms one by one; forms.h lists them in this order.
-CORDIC_BENCHMARK(form, one_call_portable, true, cordic_form(0));
-CORDIC_BENCHMARK(form, many_portable, true, cordic_many_form(0));
+// The engine's forms one by one; forms.h lists them in this order, which
+// gives the place of each one's availability check.
+CORDIC_BENCHMARK(form, one_call_portable, true, cordic_portable);
+CORDIC_BENCHMARK(form, many_portable, true, cordic_many_portable);
 CORDIC_BENCHMARK(form, hexagon_portable, true, hexagon_cordic_portable_calls);
 #if defined(__x86_64__)
-CORDIC_BENCHMARK(form, one_call_ssse3, cordic_sin_cos_forms()[1].available(), cordic_form(1));
-CORDIC_BENCHMARK(form, many_ssse3, cordic_sin_cos_many_forms()[1].available(), cordic_many_form(1));
-CORDIC_BENCHMARK(form, many_avx2, cordic_sin_cos_many_forms()[2].available(), cordic_many_form(2));
+CORDIC_BENCHMARK(form, one_call_ssse3, cordic_sin_cos_forms()[1].available(), cordic_ssse3);
+CORDIC_BENCHMARK(form, many_ssse3, cordic_sin_cos_many_forms()[1].available(), cordic_many_ssse3);
+CORDIC_BENCHMARK(form, many_avx2, cordic_sin_cos_many_forms()[2].available(), cordic_many_avx2);
 #endif
 
 // ------------------------------------------------------------ ratios
