@@ -62,7 +62,7 @@ inline void rotate_lanes(const uint16_t* angles, int16_t* sines, int16_t* cosine
     constexpr size_t width = Lanes::width;
     V x[Group];
     V y[Group];
-    V z[Group];
+    V z[Group];  // Z = 2z + 1, as above
     {
         const V one = Lanes::broadcast(1);
         const V gain = Lanes::load_table(cordic_lane_tables.gain);
