@@ -1,6 +1,7 @@
 // cordic-bench: an interactive test bench for the fixed-point CORDIC sine
 // and cosine.  Takes no arguments but --help and --version, which print and
 // exit before the terminal is touched; any others are ignored.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,7 +31,11 @@ int main(int argc, char** argv)
         const bool help = std::strcmp(argv[i], "--help") == 0;
         if (help || std::strcmp(argv[i], "--version") == 0) {
             std::fputs(help ? help_text : "cordic-bench " CORDIC_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            errno = 0;
+            if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+            std::fprintf(stderr, "cordic-bench: cannot write standard output: %s\n",
+                         errno ? std::strerror(errno) : "a write failed");
+            return 1;
         }
     }
     cordic_init();

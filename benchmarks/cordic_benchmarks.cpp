@@ -18,15 +18,19 @@
 // median and spread over the rounds against its target, and the times in
 // cycles of the clock measured in the same run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <random>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -646,6 +650,48 @@ private:
     std::map<std::string, Spread> spreads;
 };
 
+// Standard output for the reporters: written with write(2) through a
+// buffer of its own, keeping the first write's failure.  Google Benchmark's
+// reporters do not look at their stream's state, and a table that could not
+// be written must not pass for a measurement.
+class CheckedStandardOutput : public std::streambuf {
+public:
+    CheckedStandardOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    // The errno of the first write that failed; 0 if none did.
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain()
+    {
+        for (const char* p = pbase(); p < pptr() && error_ == 0;) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<size_t>(pptr() - p));
+            if (n > 0)
+                p += n;
+            else if (n == 0 || errno != EINTR)
+                error_ = n == 0 ? EIO : errno;
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return error_ == 0;
+    }
+
+    char buffer_[4096];
+    int error_ = 0;
+};
+
 void print_summary(const CollectingReporter& r, std::FILE* out, double run_seconds)
 {
     if (r.empty()) return;  // nothing ran (--benchmark_list_tests, or a filter that matched nothing)
@@ -766,14 +812,27 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("cordic_batch_form", cordic_sin_cos_many_form());
     benchmark::AddCustomContext("libmvec_form", vector_libm_form());
 
+    CheckedStandardOutput checked;
+    std::ostream table(&checked);
     benchmark::BenchmarkReporter* shown = benchmark::CreateDefaultDisplayReporter();
+    shown->SetOutputStream(&table);
     const bool console = dynamic_cast<benchmark::ConsoleReporter*>(shown) != nullptr;
     CollectingReporter reporter(shown);
+    reporter.SetOutputStream(&table);  // what the library itself prints (--benchmark_list_tests)
     const auto start = std::chrono::steady_clock::now();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fflush(stdout);
+    table.flush();
     print_summary(reporter, console ? stdout : stderr, seconds);
     benchmark::Shutdown();
+    // The exit status is 0 whatever the figures (a measurement, not a test),
+    // but not when the table or the summary could not be written.
+    errno = 0;
+    const int error = checked.error() ? checked.error() : std::fflush(stdout) != 0 ? errno : 0;
+    if (error != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "cordic-benchmarks: cannot write standard output: %s\n",
+                     error ? std::strerror(error) : "a write failed");
+        return 1;
+    }
     return 0;
 }

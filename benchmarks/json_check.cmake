@@ -2,7 +2,8 @@
 # console and to a file, two repetitions and a filter, and checks what came
 # out: both parse as JSON, they hold only the benchmark asked for, the file
 # has both repetitions, the context carries the project's version, and the
-# summary went to the error stream, not into the JSON.
+# summary went to the error stream, not into the JSON; and that a full disk
+# fails the run.
 # Called by ctest as: cmake -DBENCHMARKS=... -DOUT=... -DVERSION=... -P json_check.cmake
 set(name "one_call/loop_overhead")
 file(REMOVE "${OUT}")
@@ -30,6 +31,18 @@ if(console MATCHES "cordic-benchmarks ${VERSION}:")
 endif()
 if(NOT errors MATCHES "cordic-benchmarks ${VERSION}:")
     message(FATAL_ERROR "no summary on the error stream:\n${errors}")
+endif()
+
+# A table that cannot be written is a failure, with its reason, whatever
+# the figures.
+execute_process(
+    COMMAND "${BENCHMARKS}" --benchmark_format=json "--benchmark_filter=^${name}$" --benchmark_repetitions=1
+            --benchmark_min_time=0.01
+    OUTPUT_FILE /dev/full
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot write standard output: No space left on device")
+    message(FATAL_ERROR "cordic-benchmarks to /dev/full gave status ${status}:\n${errors}")
 endif()
 
 # Counts the entries of a benchmarks array, failing on any other benchmark.

@@ -1,5 +1,6 @@
 # An installed program against its installed man page: `PROGRAM --version`
-# prints "NAME VERSION"; every option that `PROGRAM --help` lists (the lines
+# prints "NAME VERSION" (and fails, with the reason, on a full disk, as
+# --help does); every option that `PROGRAM --help` lists (the lines
 # that start with blanks and a dash) appears in PAGE as groff renders it, and
 # groff renders the page without a warning.  Also given: GROFF.
 cmake_minimum_required(VERSION 3.25)
@@ -20,6 +21,15 @@ execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE status OUTPUT_VARIAB
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NAME} --help gave status ${status}")
 endif()
+
+# Either text to a full disk is a failure, with its reason.
+foreach(option IN ITEMS --help --version)
+    execute_process(COMMAND "${PROGRAM}" ${option} OUTPUT_FILE /dev/full RESULT_VARIABLE status
+                    ERROR_VARIABLE errors)
+    if(NOT status EQUAL 1 OR NOT errors MATCHES "No space left on device")
+        message(FATAL_ERROR "${NAME} ${option} to /dev/full gave status ${status} and '${errors}'")
+    endif()
+endforeach()
 # An option line: blanks, then the options (up to the first two blanks),
 # then their description, as in "  -h, --help     show this help and exit".
 set(options "")
