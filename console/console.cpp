@@ -47,14 +47,13 @@ void show()
     terminal_show(screen, model_take_changes(screen));
 }
 
-// The next key press from the terminal; a resize in between shows the
-// whole screen again.
+// The next key press from the terminal; after a resize in between the
+// screen is shown again (the terminal layer sends all of it anew).
 KeyPress wait_key()
 {
     for (;;) {
         KeyPress press{};
         if (terminal_wait_key(press) == TerminalInput::key) return press;
-        model_mark_all(screen);
         show();
     }
 }
@@ -65,7 +64,6 @@ bool poll_key(KeyPress& press)
     for (;;) {
         const TerminalInput input = terminal_poll_key(press);
         if (input != TerminalInput::resized) return input == TerminalInput::key;
-        model_mark_all(screen);
         show();
     }
 }
@@ -92,10 +90,8 @@ const char* console_open()
         std::atexit(console_close);
         registered = true;
     }
-    const char* problem = terminal_open();
-    // The whole screen goes to the terminal the first time it is shown.
-    if (!problem) model_mark_all(screen);
-    return problem;
+    // The terminal layer sends the whole screen the first time it is shown.
+    return terminal_open();
 }
 
 void console_close()

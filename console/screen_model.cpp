@@ -57,11 +57,6 @@ void model_set_attribute(ScreenModel& screen, uint8_t attribute)
     screen.attribute = attribute;
 }
 
-void model_mark_all(ScreenModel& screen)
-{
-    screen.changed_rows = all_screen_rows;
-}
-
 uint32_t model_take_changes(ScreenModel& screen)
 {
     const uint32_t changed = screen.changed_rows;

@@ -59,10 +59,6 @@ void model_put(ScreenModel& screen, uint8_t character);
 // as model_put writes it.
 void model_put_text(ScreenModel& screen, const char* text);
 
-// Marks every row changed, so that the next showing sends the whole screen
-// (a terminal that was taken over, or resized, has lost what it showed).
-void model_mark_all(ScreenModel& screen);
-
 // The rows changed since the last call, as bits (row - 1); the marks are
 // cleared.  What the console hands to the terminal to paint.
 uint32_t model_take_changes(ScreenModel& screen);

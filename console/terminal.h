@@ -18,8 +18,10 @@ const char* terminal_open();
 void terminal_close();
 
 // Shows the rows of `screen` given in `rows` (bit row - 1), and the cursor;
-// on a terminal smaller than 80x25, the part that model_view picks (all of
-// it anew when that part moved).  Only cells that differ from what the
+// on a terminal smaller than 80x25, the part that model_view picks.  All of
+// it is sent anew, whatever `rows` says, the first time after the terminal
+// was taken over or resized and when that part moved: the terminal layer
+// knows what the terminal has lost.  Only cells that differ from what the
 // terminal shows are sent.  Returns once the output has been handed to the
 // terminal.
 void terminal_show(const ScreenModel& screen, uint32_t rows);
@@ -29,7 +31,7 @@ enum class TerminalInput : uint8_t {
     key,      // a key press, in the KeyPress given
     none,     // nothing waiting (terminal_poll_key only)
     resized,  // the terminal changed its size and has lost what it showed:
-              // show the whole screen again
+              // show the screen again (terminal_show then sends all of it)
 };
 
 // Waits for the next key press or resize.  If the terminal has gone away

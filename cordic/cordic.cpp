@@ -121,7 +121,7 @@ void choose_forms(const CordicTables&) {}
 
 void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
 {
-    cordic_rotate<cordic_steps>(angle, cordic_tables.gain, cordic_tables.arc_tan, sine, cosine);
+    cordic_sin_cos_portable(angle, sine, cosine);
 }
 
 void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)

@@ -103,8 +103,6 @@ Results engine_results()
 
 Results steps_results(int steps, int16_t gain)
 {
-    // Fourteen steps from the engine's own gain are the engine itself.
-    if (steps == cordic_steps && gain == cordic_tables.gain) return engine_results();
     Results r = empty_results();
     for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos_steps(turn(a), steps, gain, r.sine[a], r.cosine[a]);
     r.given.assign(angle_count, true);

@@ -27,8 +27,9 @@ Results empty_results();
 // angle that the report's figures, invariants, CSV and plot read.
 Results engine_results();
 
-// The same rotation with `steps` steps from `gain`, on all angles; fourteen
-// steps from the engine's gain are engine_results().
+// The same rotation with `steps` steps from `gain`, on all angles, one call
+// at a time (the step sweep; its fourteen-step row is the engine's own
+// analysis).
 Results steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the

@@ -263,7 +263,10 @@ Report build_report(const ReportRequest& request)
     if (request.timing) report.engine_nanoseconds = nanoseconds_per_call(0);
     for (int steps = 1; steps <= cordic_steps; ++steps) {
         const int16_t gain = cordic_gain(steps);
-        SweepRow row{analyse(report.reference, steps_results(steps, gain)), 0};
+        // Fourteen steps from the engine's gain are the engine: its analysis
+        // of all angles above is that row.
+        const bool engine = steps == cordic_steps && gain == cordic_tables.gain;
+        SweepRow row{engine ? report.full : analyse(report.reference, steps_results(steps, gain)), 0};
         row.analysis.steps = steps;
         row.analysis.gain = gain;
         if (request.timing) row.nanoseconds = nanoseconds_per_call(steps);
