@@ -9,8 +9,8 @@
 #include "port/vectors.h"
 #include "report/analysis.h"
 #include "report/import.h"
-#include "report/output.h"
 #include "report/reference.h"
+#include "support/output.h"
 
 struct SweepRow {
     Analysis analysis;       // all 65,536 angles
