@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cordic/cordic.h"
 #include "report/report.h"
@@ -45,9 +46,22 @@ constexpr const char* usage_text =
     "  --trace=ANGLE     show one angle (0 to 65535) step by step: the fold, the\n"
     "                    start, x, y and z after each step, the unfold\n"
     "  --vectors=FILE    write golden vectors for a test bench to FILE ('-' for\n"
-    "                    standard output): for every angle the quadrant, the reduced\n"
-    "                    angle, x, y and z after each of the 14 steps and the\n"
-    "                    results, as CSV with a header (about @MB@ MB)\n"
+    "                    standard output): for every angle the quadrant (0 to 3),\n"
+    "                    the reduced angle, the start, each step's direction and\n"
+    "                    x, y and z after it, and the results, with the\n"
+    "                    conventions in the opening comment lines\n"
+    "  --vectors-format=FORMAT\n"
+    "                    csv (the default): a header and one row per angle,\n"
+    "                    about @MB@ MB; readmemh: FILE is a prefix for memory\n"
+    "                    files that $readmemh reads, FILE.sin.hex, FILE.cos.hex\n"
+    "                    (4 hex digits, line n is angle n), FILE.result.hex (sine\n"
+    "                    in bits 31:16, cosine in 15:0), FILE.quadrant.hex,\n"
+    "                    FILE.reduced.hex, FILE.x.hex, FILE.y.hex, FILE.z.hex (15\n"
+    "                    lines an angle: the start, then after each step) and\n"
+    "                    FILE.d.hex (bit i: step i's direction); c-header: a C99\n"
+    "                    header with every Nth angle's results, for a self-test\n"
+    "                    on the target\n"
+    "  --stride=N        the C header's N, 1 to 65536 (default 64)\n"
     "  --no-timing       time nothing, so that two runs give the same bytes\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
@@ -64,7 +78,7 @@ constexpr const char* usage_text =
 std::string usage()
 {
     std::string help = usage_text;
-    help.replace(help.find("@MB@"), 4, std::to_string(vectors_megabytes));
+    help.replace(help.find("@MB@"), 4, std::to_string(vectors_csv_megabytes));
     return help;
 }
 
@@ -101,6 +115,20 @@ bool parse_units(const char* text, double& units)
     return errno == 0 && *end == '\0' && std::isfinite(units) && units >= 0;
 }
 
+bool parse_vectors_format(const char* text, VectorsFormat& format)
+{
+    const std::string name = text;
+    if (name == "csv")
+        format = VectorsFormat::csv;
+    else if (name == "readmemh")
+        format = VectorsFormat::readmemh;
+    else if (name == "c-header")
+        format = VectorsFormat::c_header;
+    else
+        return false;
+    return true;
+}
+
 // Reads the import from `path` ('-': standard input).  False with
 // `problem` set.
 bool load_import(const std::string& path, const std::string& name, Results& results, std::string& problem)
@@ -128,6 +156,8 @@ int main(int argc, char** argv)
         option_max_error,
         option_trace,
         option_vectors,
+        option_vectors_format,
+        option_stride,
         option_no_timing,
         option_version
     };
@@ -139,6 +169,8 @@ int main(int argc, char** argv)
         {"max-error", required_argument, nullptr, option_max_error},
         {"trace", required_argument, nullptr, option_trace},
         {"vectors", required_argument, nullptr, option_vectors},
+        {"vectors-format", required_argument, nullptr, option_vectors_format},
+        {"stride", required_argument, nullptr, option_stride},
         {"no-timing", no_argument, nullptr, option_no_timing},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, option_version},
@@ -149,6 +181,8 @@ int main(int argc, char** argv)
     std::string import_path;
     std::string vectors_path;
     bool json = false;
+    VectorsFormat vectors_format = VectorsFormat::csv;
+    uint32_t stride = 64;
     ReportRequest request;
     opterr = 0;  // wrong options are named here, under the program's own name
     for (;;) {
@@ -174,6 +208,23 @@ int main(int argc, char** argv)
                 vectors_path = optarg;
                 if (vectors_path.empty()) return usage_error("--vectors needs a file name");
                 break;
+            case option_vectors_format:
+                if (!parse_vectors_format(optarg, vectors_format))
+                    return usage_error(std::string("--vectors-format needs csv, readmemh or c-header, not '") + optarg +
+                                       "'");
+                break;
+            case option_stride: {
+                uint16_t value = 0;
+                if (std::string(optarg) == "65536") {
+                    stride = 65536;
+                } else if (parse_angle(optarg, value) && value > 0) {
+                    stride = value;
+                } else {
+                    return usage_error(std::string("--stride needs a whole number from 1 to 65536, not '") + optarg +
+                                       "'");
+                }
+                break;
+            }
             case option_max_error: {
                 double units = 0;
                 if (!parse_units(optarg, units))
@@ -207,6 +258,8 @@ int main(int argc, char** argv)
         }
     }
     if (optind < argc) return usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+    if (vectors_format == VectorsFormat::readmemh && vectors_path == "-")
+        return usage_error("--vectors-format=readmemh writes files: --vectors needs a prefix, not '-'");
     const int stdout_users = json + (csv_path == "-") + (vectors_path == "-");
     if (stdout_users > 1)
         return usage_error("only one of --json, --csv=- and --vectors=- can write to standard output");
@@ -236,21 +289,34 @@ int main(int argc, char** argv)
         return out;
     };
     const std::unique_ptr<Output> csv_file = open_file(csv_path);
-    const std::unique_ptr<Output> vectors_file = open_file(vectors_path);
+    const std::unique_ptr<Output> vectors_file =
+        vectors_format == VectorsFormat::readmemh ? nullptr : open_file(vectors_path);
     const std::unique_ptr<Output> plot_file = open_file(plot_path);
     for (const auto* file : {&csv_file, &vectors_file, &plot_file}) {
         if (*file && !(*file)->ok()) return 1;
     }
+    // The memory files: one output each, named by the prefix and the suffix.
+    cordic_init();
+    std::vector<MemoryFile> memory_files;
+    std::vector<std::unique_ptr<Output>> memory_outputs;
+    if (!vectors_path.empty() && vectors_format == VectorsFormat::readmemh) {
+        memory_files = vectors_memory_files();
+        for (const MemoryFile& f : memory_files) {
+            memory_outputs.push_back(open_file(vectors_path + f.suffix));
+            if (!memory_outputs.back()->ok()) return 1;
+        }
+    }
     Output& csv_out = csv_file ? *csv_file : standard_output;
     Output& vectors_out = vectors_file ? *vectors_file : standard_output;
 
-    cordic_init();
     const Report report = build_report(request);
 
     if (json) standard_output.put(report_json(report));
     if (table) print_table(report, standard_output);
     if (!csv_path.empty()) write_csv(report, csv_out);
-    if (!vectors_path.empty()) write_vectors(vectors_out);
+    if (!vectors_path.empty() && vectors_format == VectorsFormat::csv) vectors_out.put(vectors_csv());
+    if (!vectors_path.empty() && vectors_format == VectorsFormat::c_header) vectors_out.put(vectors_c_header(stride));
+    for (size_t f = 0; f < memory_files.size(); ++f) memory_outputs[f]->put(memory_files[f].text);
 
     int status = 0;
     auto finish = [&](Output& out) {
@@ -262,6 +328,7 @@ int main(int argc, char** argv)
     finish(standard_output);
     if (csv_file) finish(*csv_file);
     if (vectors_file) finish(*vectors_file);
+    for (const auto& file : memory_outputs) finish(*file);
     if (plot_file) {
         std::string problem;
         if (write_plot(report, plot_path, *plot_file, problem)) {

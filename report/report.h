@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "port/trace.h"
+#include "port/vectors.h"
 #include "report/analysis.h"
 #include "report/import.h"
 #include "report/reference.h"
-#include "report/trace.h"
 #include "support/output.h"
 
 struct SweepRow {
@@ -79,12 +80,6 @@ std::string report_json(const Report& report);
 // One row per angle: angle, degrees, the engine's sine and cosine (in units
 // of 1/16384), the reference values and the errors (value units).
 void write_csv(const Report& report, Output& out);
-
-// The golden vectors: for every angle, the quadrant, the reduced angle, x, y
-// and z after each of the 14 steps, and the results, as CSV with a header
-// (about `vectors_megabytes` MB).
-inline constexpr int vectors_megabytes = 15;
-void write_vectors(Output& out);
 
 // Width and height of the plot, in pixels (SVG: points).
 inline constexpr int plot_width = 1200;
