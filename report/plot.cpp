@@ -1,3 +1,8 @@
+// The plot of the error against the angle (plot.h): the spans of each
+// pixel column's errors, the grid, the worst error marked, drawn by cairo to
+// an SVG or PNG Output.
+#include "report/plot.h"
+
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -7,6 +12,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
+#include "report/output.h"
 #include "report/report.h"
 
 namespace {
