@@ -12,9 +12,10 @@
 #include "cordic/cordic.h"
 #include "report/import.h"
 #include "report/options.h"
-#include "report/output.h"
 #include "report/plot.h"
 #include "report/report.h"
+#include "support/output.h"
+#include "support/standard_streams.h"
 
 namespace {
 
@@ -33,12 +34,8 @@ int usage_error(const std::string& message)
 // --help and --version: one text to standard output, checked.
 int print_and_exit(const std::string& text)
 {
-    Output out;
-    out.open("-");
-    out.put(text);
-    if (out.commit()) return exit_success;
-    complain(out.problem());
-    return exit_output_failed;
+    std::fputs(text.c_str(), stdout);
+    return flush_standard_output("cordic-report") ? exit_success : exit_output_failed;
 }
 
 // Reads the import from `path` ('-': standard input).  False with
@@ -124,6 +121,7 @@ int run(Options options)
 
 int main(int argc, char** argv)
 {
+    if (!open_standard_descriptors()) return exit_output_failed;
     Options options;
     if (const auto problem = parse_options(argc, argv, options)) return usage_error(*problem);
     if (const auto problem = check_request(options)) return usage_error(*problem);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cordic/cordic.h"
-#include "report/output.h"
 #include "report/report.h"
+#include "support/output.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "report/output.h"
 #include "report/plot.h"
 #include "report/report.h"
+#include "support/output.h"
 #include "tests/report_run.h"
 
 namespace {
