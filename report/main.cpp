@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cordic/cordic.h"
 #include "report/import.h"
@@ -80,19 +81,34 @@ int run(Options options)
     Output standard_output;
     standard_output.open("-");
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
-    const std::unique_ptr<Output> vectors_file = open_file(options.vectors_path);
+    const bool memory_files = options.vectors_format == VectorsFormat::readmemh;
+    const std::unique_ptr<Output> vectors_file = memory_files ? nullptr : open_file(options.vectors_path);
     const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
     for (const auto* file : {&csv_file, &vectors_file, &plot_file}) {
         if (*file && !(*file)->ok()) return exit_output_failed;
     }
-
+    // The memory files: one output each, named by the prefix and the suffix.
     cordic_init();
+    std::vector<MemoryFile> memories;
+    std::vector<std::unique_ptr<Output>> memory_outputs;
+    if (!options.vectors_path.empty() && memory_files) {
+        memories = vectors_memory_files();
+        for (const MemoryFile& f : memories) {
+            memory_outputs.push_back(open_file(options.vectors_path + f.suffix));
+            if (!memory_outputs.back()->ok()) return exit_output_failed;
+        }
+    }
+
     const Report report = build_report(options.request);
     if (options.json) standard_output.put(report_json(report));
     const bool table = !options.json && options.csv_path != "-" && options.vectors_path != "-";
     if (table) print_table(report, standard_output);
     if (!options.csv_path.empty()) write_csv(report, csv_file ? *csv_file : standard_output);
-    if (!options.vectors_path.empty()) write_vectors(vectors_file ? *vectors_file : standard_output);
+    Output& vectors_out = vectors_file ? *vectors_file : standard_output;
+    if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::csv) vectors_out.put(vectors_csv());
+    if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::c_header)
+        vectors_out.put(vectors_c_header(options.stride));
+    for (size_t f = 0; f < memories.size(); ++f) memory_outputs[f]->put(memories[f].text);
 
     bool written = true;
     auto finish = [&](Output& out) {
@@ -103,6 +119,7 @@ int run(Options options)
     finish(standard_output);
     if (csv_file) finish(*csv_file);
     if (vectors_file) finish(*vectors_file);
+    for (const auto& file : memory_outputs) finish(*file);
     if (plot_file) {
         std::string problem;
         if (write_plot(report, options.plot_path, *plot_file, problem)) {

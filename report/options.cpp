@@ -58,6 +58,30 @@ Problem read_angle(const std::string& value, std::optional<uint16_t>& angle)
     return std::nullopt;
 }
 
+Problem read_vectors_format(const std::string& value, VectorsFormat& format)
+{
+    if (value == "csv")
+        format = VectorsFormat::csv;
+    else if (value == "readmemh")
+        format = VectorsFormat::readmemh;
+    else if (value == "c-header")
+        format = VectorsFormat::c_header;
+    else
+        return "--vectors-format needs csv, readmemh or c-header, not '" + value + "'";
+    return std::nullopt;
+}
+
+Problem read_stride(const std::string& value, uint32_t& stride)
+{
+    unsigned long number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end || number < 1 || number > 65536)
+        return "--stride needs a whole number from 1 to 65536, not '" + value + "'";
+    stride = static_cast<uint32_t>(number);
+    return std::nullopt;
+}
+
 // The options in the order --help lists them.
 const OptionRow option_table[] = {
     {"csv", 0, "FILE",
@@ -102,13 +126,22 @@ const OptionRow option_table[] = {
      "show one angle (0 to 65535) step by step: the fold, the start, x, y and z after each step, the unfold",
      [](Options& o, const std::string& v) { return read_angle(v, o.request.trace); }},
     {"vectors", 0, "FILE",
-     "write golden vectors for a test bench to FILE ('-' for standard output): for every angle the quadrant, "
-     "the reduced angle, x, y and z after each of the 14 steps and the results, as CSV with a header (about "
-     "@MB@ MB)",
+     "write golden vectors for a test bench to FILE ('-' for standard output): for every angle the quadrant "
+     "(0 to 3), the reduced angle, the start, each step's direction and x, y and z after it, and the results, "
+     "with the conventions in the opening comment lines",
      [](Options& o, const std::string& v) {
          o.vectors_path = v;
          return needs_file("vectors", v);
      }},
+    {"vectors-format", 0, "FORMAT",
+     "csv (the default): a header and one row per angle, about @MB@ MB; readmemh: FILE is a prefix for "
+     "memory files that $readmemh reads, FILE.sin.hex, FILE.cos.hex (4 hex digits, line n is angle n), "
+     "FILE.result.hex (sine in bits 31:16, cosine in 15:0), FILE.quadrant.hex, FILE.reduced.hex, FILE.x.hex, "
+     "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
+     "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
+     [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 64)",
+     [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
      [](Options& o, const std::string&) -> Problem {
          o.request.timing = false;
@@ -255,6 +288,8 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
 std::optional<std::string> check_request(const Options& o)
 {
     if (o.help || o.version) return std::nullopt;  // nothing else is done
+    if (o.vectors_format == VectorsFormat::readmemh && o.vectors_path == "-")
+        return "--vectors-format=readmemh writes files: --vectors needs a prefix, not '-'";
     const int stdout_users = o.json + (o.csv_path == "-") + (o.vectors_path == "-");
     if (stdout_users > 1) return "only one of --json, --csv=- and --vectors=- can write to standard output";
     if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
@@ -295,6 +330,6 @@ std::string usage()
         }
     }
     const size_t mb = help.find("@MB@");
-    if (mb != std::string::npos) help.replace(mb, 4, std::to_string(vectors_megabytes));
+    if (mb != std::string::npos) help.replace(mb, 4, std::to_string(vectors_csv_megabytes));
     return help;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/vectors.h"
 #include "report/report.h"
 
 // The exit statuses, as --help, the man page and the README state them.
@@ -21,14 +22,16 @@ enum ExitStatus : int {
 
 // Everything the command line asks for.
 struct Options {
-    std::string csv_path;      // --csv=FILE ("-": standard output)
-    std::string plot_path;     // --plot=FILE.svg|png
-    std::string import_path;   // --import=FILE ("-": standard input)
-    std::string vectors_path;  // --vectors=FILE ("-": standard output)
-    bool json = false;         // --json
-    bool help = false;         // -h, --help
-    bool version = false;      // --version
-    ReportRequest request;     // timing, trace and the verdict's limits
+    std::string csv_path;                               // --csv=FILE ("-": standard output)
+    std::string plot_path;                              // --plot=FILE.svg|png
+    std::string import_path;                            // --import=FILE ("-": standard input)
+    std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
+    VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
+    uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle
+    bool json = false;                                  // --json
+    bool help = false;                                  // -h, --help
+    bool version = false;                               // --version
+    ReportRequest request;                              // timing, trace and the verdict's limits
 };
 
 // One file a run writes: which option names it, and where.

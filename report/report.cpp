@@ -1,6 +1,6 @@
 // The report's computation (build_report: the engine, the reference, the
 // sweep, the import and the verdict) and its forms: the table, the JSON
-// summary, the per-angle CSV and the golden vectors.
+// summary and the per-angle CSV.
 #include "report/report.h"
 
 #include <cinttypes>
@@ -138,15 +138,15 @@ const char* turn_name(const TraceStep& step)
 void print_trace(Output& out, const Trace& t)
 {
     out.print("\nTrace of angle %s through the %d steps\n", angle_text(t.angle).c_str(), cordic_steps);
-    out.print("  fold:   quadrant %d, reduced angle r = %u\n", t.quadrant, t.reduced);
+    out.print("  fold:   quadrant %d (of 0 to 3), reduced angle r = %u\n", t.quadrant, t.reduced);
     out.print("  start:  x = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
     out.print("  %4s %4s %7s %7s %7s\n", "step", "turn", "x", "y", "z");
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
         out.print("  %4zu %4s %7d %7d %7d\n", i, turn_name(s), s.x, s.y, s.z);
     }
-    const bool negate_cosine = t.quadrant == 2 || t.quadrant == 3;
-    const bool negate_sine = t.quadrant >= 3;
+    const bool negate_cosine = t.quadrant == 1 || t.quadrant == 2;
+    const bool negate_sine = t.quadrant >= 2;
     out.print("  unfold: cosine = %sx = %d, sine = %sy = %d\n", negate_cosine ? "-" : "", t.cosine,
               negate_sine ? "-" : "", t.sine);
 }
@@ -503,21 +503,5 @@ void write_csv(const Report& r, Output& out)
         const long double rc = r.reference.cosine[a];
         out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.6Le,%.6Le\n", a, degrees(a), s, c, rs, rc, s / 16384.0L - rs,
                   c / 16384.0L - rc);
-    }
-}
-
-void write_vectors(Output& out)
-{
-    out.put("angle,quadrant,reduced");
-    for (int i = 0; i < cordic_steps; ++i) out.print(",x%d,y%d,z%d", i, i, i);
-    out.put(",sine,cosine\n");
-    for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
-        const Trace t = trace_rotation(static_cast<uint16_t>(a));
-        char row[512];
-        int n = std::snprintf(row, sizeof row, "%u,%d,%u", a, t.quadrant, t.reduced);
-        for (const TraceStep& s : t.steps)
-            n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d,%d", s.x, s.y, s.z);
-        n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d\n", t.sine, t.cosine);
-        out.write(row, static_cast<size_t>(n));
     }
 }

@@ -1,16 +1,17 @@
 // The whole accuracy and speed report as one run computes it, the verdict on
 // the routine under test, and the forms the report is written in (the table,
-// JSON, the per-angle CSV and the golden vectors; the plot is plot.h's).
+// JSON and the per-angle CSV; the plot is plot.h's, the golden vectors
+// port/vectors.h's).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "port/trace.h"
 #include "report/agreement.h"
 #include "report/analysis.h"
 #include "report/reference.h"
-#include "report/trace.h"
 
 class Output;
 
@@ -113,9 +114,3 @@ std::string report_json(const Report& report);
 // One row per angle: angle, degrees, the engine's sine and cosine (in units
 // of 1/16384), the reference values and the errors (value units).
 void write_csv(const Report& report, Output& out);
-
-// The golden vectors: for every angle, the quadrant, the reduced angle, x, y
-// and z after each of the 14 steps, and the results, as CSV with a header
-// (about `vectors_megabytes` MB).
-inline constexpr int vectors_megabytes = 15;
-void write_vectors(Output& out);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "cordic/cordic.h"
@@ -36,15 +35,6 @@ std::string engine_csv(uint32_t first, uint32_t count, const std::string& header
         csv += std::to_string(a) + "," + std::to_string(s) + "," + std::to_string(c) + line_end;
     }
     return csv;
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) parts.push_back(part);
-    return parts;
 }
 
 TEST(ReportImport, TheEnginesOwnCsvAgreesOnEveryAngle)
@@ -410,7 +400,7 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
 {
     cordic_init();
     const Trace t = trace_rotation(10923);
-    EXPECT_EQ(t.quadrant, 1);
+    EXPECT_EQ(t.quadrant, 0);
     EXPECT_EQ(t.reduced, 10923);
     EXPECT_EQ(t.x0, 9949);
     EXPECT_EQ(t.y0, 0);
@@ -430,7 +420,7 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     const ProgramRun run = run_report({"--trace=10923", "--json", "--no-timing"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json trace = nlohmann::json::parse(run.out).at("trace");
-    EXPECT_EQ(trace.at("quadrant"), 1);
+    EXPECT_EQ(trace.at("quadrant"), 0);
     EXPECT_EQ(trace.at("start").at("z"), -10923);
     ASSERT_EQ(trace.at("steps").size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
@@ -443,61 +433,14 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     EXPECT_EQ(trace.at("cosine"), 8191);
 
     const ProgramRun table = run_report({"--trace=49152", "--no-timing"});
-    EXPECT_NE(table.out.find("fold:   quadrant 4, reduced angle r = 16384"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("fold:   quadrant 3 (of 0 to 3), reduced angle r = 16384"), std::string::npos)
+        << table.out;
     EXPECT_NE(table.out.find("unfold: cosine = x = 4, sine = -y = -16383"), std::string::npos) << table.out;
     for (const char* wrong : {"--trace=65536", "--trace=-1", "--trace=60deg", "--trace="}) {
         const ProgramRun refused = run_report({wrong});
         EXPECT_EQ(refused.status, 2) << wrong;
         EXPECT_NE(refused.err.find("--trace needs an angle from 0 to 65535"), std::string::npos) << wrong;
     }
-}
-
-// The golden vectors: a header, a row for every angle whose results are the
-// engine's, the row of 60 degrees as worked out by hand, and the size that
-// --help states.
-TEST(ReportVectors, EveryAngleStepByStep)
-{
-    const ProgramRun run = run_report({"--vectors=-", "--no-timing"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = split(run.out, '\n');
-    ASSERT_EQ(lines.size(), angle_count + 1);
-    const std::vector<std::string> header = split(lines[0], ',');
-    ASSERT_EQ(header.size(), 3u + 3 * cordic_steps + 2);
-    EXPECT_EQ(header[0], "angle");
-    EXPECT_EQ(header[1], "quadrant");
-    EXPECT_EQ(header[2], "reduced");
-    EXPECT_EQ(header[3], "x0");
-    EXPECT_EQ(header[3 + 3 * 13 + 2], "z13");
-    EXPECT_EQ(header[header.size() - 2], "sine");
-    EXPECT_EQ(header.back(), "cosine");
-
-    cordic_init();
-    for (uint32_t a = 0; a < angle_count; ++a) {
-        const std::vector<std::string> row = split(lines[a + 1], ',');
-        ASSERT_EQ(row.size(), header.size()) << lines[a + 1];
-        ASSERT_EQ(std::stoul(row[0]), a);
-        int16_t s, c;
-        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
-        ASSERT_EQ(std::stoi(row[row.size() - 2]), s) << "angle " << a;
-        ASSERT_EQ(std::stoi(row.back()), c) << "angle " << a;
-        // The last step's y and x are the results before the unfold.
-        ASSERT_EQ(std::abs(std::stoi(row[3 + 3 * 13 + 1])), std::abs(s)) << "angle " << a;
-        ASSERT_EQ(std::abs(std::stoi(row[3 + 3 * 13])), std::abs(c)) << "angle " << a;
-    }
-    const std::vector<std::string> sixty = split(lines[10923 + 1], ',');
-    EXPECT_EQ(sixty[1], "1");
-    EXPECT_EQ(sixty[2], "10923");
-    for (int i = 0; i < cordic_steps; ++i) {
-        const size_t at = 3 + 3 * static_cast<size_t>(i);
-        EXPECT_EQ(std::stoi(sixty[at]), sixty_degrees[i].x) << "step " << i;
-        EXPECT_EQ(std::stoi(sixty[at + 1]), sixty_degrees[i].y) << "step " << i;
-        EXPECT_EQ(std::stoi(sixty[at + 2]), sixty_degrees[i].z) << "step " << i;
-    }
-
-    const std::string help = run_report({"--help"}).out;
-    const std::string stated =
-        "(about " + std::to_string(std::lround(static_cast<double>(run.out.size()) / 1e6)) + " MB)";
-    EXPECT_NE(help.find(stated), std::string::npos) << "the vectors are " << run.out.size() << " bytes";
 }
 
 }  // namespace
