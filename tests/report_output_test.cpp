@@ -34,7 +34,9 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
     std::istringstream csv(read_file(path));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine");
+    EXPECT_EQ(line,
+              "angle_units,degrees,sine_units,cosine_units,reference_sine_fraction,reference_cosine_fraction,"
+              "error_sine_units,error_cosine_units");
     cordic_init();
     uint32_t rows = 0;
     while (std::getline(csv, line)) {
@@ -50,8 +52,8 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
         cordic_sin_cos(static_cast<uint16_t>(angle), engine_s, engine_c);
         ASSERT_EQ(s, engine_s) << line;
         ASSERT_EQ(c, engine_c) << line;
-        ASSERT_NEAR(err_s, s / 16384.0 - ref_s, 1e-9) << line;
-        ASSERT_NEAR(err_c, c / 16384.0 - ref_c, 1e-9) << line;
+        ASSERT_NEAR(err_s, s - ref_s * 16384, 1e-6) << line;
+        ASSERT_NEAR(err_c, c - ref_c * 16384, 1e-6) << line;
         ++rows;
     }
     EXPECT_EQ(rows, angle_count);
@@ -63,7 +65,7 @@ TEST(ReportOutput, CsvToStandardOutputIsOnlyCsv)
 {
     const ProgramRun run = run_report({"--csv=-"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("angle,degrees,sine,cosine,", 0), 0u);
+    EXPECT_EQ(run.out.rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u);
     EXPECT_EQ(count_of(run.out, '\n'), angle_count + 1);
     EXPECT_EQ(run.out.back(), '\n');
     std::istringstream csv(run.out);
