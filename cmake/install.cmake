@@ -17,6 +17,11 @@ foreach(program IN ITEMS cordic-bench cordic-report)
     endif()
 endforeach()
 
+# The JSON Schema of cordic-report --json, for tools that read it.
+if(TARGET cordic-report)
+    install(FILES ${PROJECT_SOURCE_DIR}/share/cordic-report.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/cordic)
+endif()
+
 set(cordic_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cordic)
 install(TARGETS cordic_engine EXPORT cordic_targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
