@@ -1,3 +1,6 @@
+// The hexagon routines (hexagon.h): the fixed-point turns in plain C++ and,
+// on x86-64, in an SSE2 register, both after one call of the engine, and
+// the floating-point turns on the math library.
 #include "hexagon/hexagon.h"
 
 #include <cmath>
@@ -8,7 +11,6 @@
 #endif
 
 #include "cordic/cordic.h"
-#include "hexagon/forms.h"
 
 Point16 hexagon_vertices[7];
 
@@ -50,7 +52,28 @@ void start_hexagon(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
 // it: the same vertices as turning the stored points, with two fewer
 // operations in the chain from one vertex to the next.
 
+// Each turn in 32-bit products of the 16-bit offsets, rounded by adding
+// half of `one` and shifted by 14, then taken to 16 bits: the next offset.
+// |dx|, |dy| <= 32768 and |s|, |c| <= 16388, so each sum stays below 2^31 in
+// magnitude.
 void hexagon_cordic_portable(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+{
+    int16_t s;
+    int16_t c;
+    start_hexagon(start_x, start_y, s, c);
+    const int32_t round_half = cordic_tables.round_half;
+    int32_t dx = static_cast<int16_t>(start_x - centre_x);
+    int32_t dy = static_cast<int16_t>(start_y - centre_y);
+    for (int k = 1; k <= 5; ++k) {
+        const int32_t turned_x = static_cast<int16_t>((dx * c - dy * s + round_half) >> 14);
+        const int32_t turned_y = static_cast<int16_t>((dx * s + dy * c + round_half) >> 14);
+        dx = turned_x;
+        dy = turned_y;
+        hexagon_vertices[k] = {static_cast<int16_t>(dx + centre_x), static_cast<int16_t>(dy + centre_y)};
+    }
+}
+
+void hexagon_cordic_portable_x4(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
 {
     int16_t s;
     int16_t c;
