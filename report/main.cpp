@@ -13,6 +13,8 @@
 
 #include "cordic/cordic.h"
 #include "report/report.h"
+#include "support/output.h"
+#include "support/standard_streams.h"
 
 namespace {
 
@@ -76,12 +78,8 @@ int usage_error(const std::string& message)
 // --help and --version: one text to standard output, checked.
 int print_and_exit(const std::string& text)
 {
-    Output out;
-    out.open("-");
-    out.put(text);
-    if (out.commit()) return 0;
-    std::fprintf(stderr, "cordic-report: %s\n", out.problem().c_str());
-    return 1;
+    std::fputs(text.c_str(), stdout);
+    return flush_standard_output("cordic-report") ? 0 : 1;
 }
 
 bool parse_angle(const char* text, uint16_t& angle)
@@ -121,6 +119,7 @@ bool load_import(const std::string& path, const std::string& name, Results& resu
 
 int main(int argc, char** argv)
 {
+    if (!open_standard_descriptors()) return 3;
     enum {
         option_csv = 1000,
         option_json,

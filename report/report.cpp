@@ -109,8 +109,11 @@ nlohmann::ordered_json figures_json(const FunctionFigures& f, uint32_t angles)
 
 nlohmann::ordered_json analysis_json(const Analysis& a)
 {
-    return {{"steps", a.steps},
-            {"gain", a.gain},
+    // Imported results state no rotation: format version 1 writes 0 steps
+    // and 0 gain for them.
+    const Rotation rotation = a.rotation.value_or(Rotation{});
+    return {{"steps", rotation.steps},
+            {"gain", rotation.gain},
             {"first_angle", a.first_angle},
             {"angles", a.angles},
             {"sine", figures_json(a.sine, a.angles)},
@@ -243,6 +246,13 @@ Verdict judge(const ReportRequest& request, const Report& r)
     return v;
 }
 
+// One row of the step sweep, from a pass of its own over all angles.
+SweepRow sweep_row(const Reference& reference, int steps, bool timed)
+{
+    const int16_t gain = cordic_gain(steps);
+    return {analyse(reference, steps_results(steps, gain)), timed ? steps_nanoseconds_per_call(steps, gain) : 0};
+}
+
 }  // namespace
 
 Report build_report(const ReportRequest& request)
@@ -251,27 +261,14 @@ Report build_report(const ReportRequest& request)
     report.reference = compute_reference();
     report.engine = engine_results();
     report.full = analyse(report.reference, report.engine);
-    report.full.steps = cordic_steps;
-    report.full.gain = cordic_tables.gain;
     report.first_quadrant = analyse(report.reference, report.engine, 0, 16384);
-    report.first_quadrant.steps = cordic_steps;
-    report.first_quadrant.gain = cordic_tables.gain;
     report.screen = first_quadrant_figures();
     report.invariants = check_invariants(report.engine);
     report.library = library_against(report.reference);
     report.timed = request.timing;
-    if (request.timing) report.engine_nanoseconds = nanoseconds_per_call(0);
-    for (int steps = 1; steps <= cordic_steps; ++steps) {
-        const int16_t gain = cordic_gain(steps);
-        // Fourteen steps from the engine's gain are the engine: its analysis
-        // of all angles above is that row.
-        const bool engine = steps == cordic_steps && gain == cordic_tables.gain;
-        SweepRow row{engine ? report.full : analyse(report.reference, steps_results(steps, gain)), 0};
-        row.analysis.steps = steps;
-        row.analysis.gain = gain;
-        if (request.timing) row.nanoseconds = nanoseconds_per_call(steps);
-        report.sweep.push_back(row);
-    }
+    if (request.timing) report.engine_nanoseconds = engine_nanoseconds_per_call();
+    for (int steps = 1; steps <= cordic_steps; ++steps)
+        report.sweep.push_back(sweep_row(report.reference, steps, request.timing));
     if (request.trace) report.trace = trace_rotation(*request.trace);
     if (request.imported) {
         ImportFigures im;
@@ -337,7 +334,8 @@ void print_table(const Report& r, Output& out)
     out.print(r.timed ? " %8s\n" : "\n", "ns/call");
     for (const SweepRow& row : r.sweep) {
         const Analysis& a = row.analysis;
-        out.print("  %5d %6d %9.2f %9.2f %8.2f %8.2f %8.2f %8.2f %10.1f", a.steps, a.gain,
+        const Rotation& rotation = a.rotation.value();
+        out.print("  %5d %6d %9.2f %9.2f %8.2f %8.2f %8.2f %8.2f %10.1f", rotation.steps, rotation.gain,
                   a.sine.worst * units_per_value, a.cosine.worst * units_per_value, a.sine.mean_abs * units_per_value,
                   a.cosine.mean_abs * units_per_value, a.sine.rms * units_per_value, a.cosine.rms * units_per_value,
                   a.sine.snr_db);

@@ -7,9 +7,9 @@
 
 #include "report/analysis.h"
 #include "report/import.h"
-#include "report/output.h"
 #include "report/reference.h"
 #include "report/trace.h"
+#include "support/output.h"
 
 struct SweepRow {
     Analysis analysis;       // all 65,536 angles

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -244,6 +245,26 @@ TEST_F(Cordic, FewerStepsMatchThePlainStepsForEveryAngle)
         cordic_sin_cos_steps(static_cast<uint16_t>(a), cordic_steps, 9949, s14, c14);
         ASSERT_EQ(s, s14);
         ASSERT_EQ(c, c14);
+    }
+}
+
+// A step count outside 1 to 14 is taken as the nearest end of that range:
+// each row is a count out of range and the count it must act as.
+TEST_F(Cordic, StepCountsOutsideTheRangeAreClamped)
+{
+    const struct {
+        int steps;
+        int acts_as;
+    } cases[] = {{0, 1}, {-1, 1}, {INT_MIN, 1}, {cordic_steps + 1, cordic_steps}, {INT_MAX, cordic_steps}};
+    for (const auto& row : cases) {
+        const int16_t gain = cordic_gain(row.acts_as);
+        for (uint32_t a = 0; a <= 0xFFFF; a += 97) {
+            int16_t s, c, want_s, want_c;
+            cordic_sin_cos_steps(static_cast<uint16_t>(a), row.steps, gain, s, c);
+            reference_sin_cos(static_cast<uint16_t>(a), want_s, want_c, nullptr, row.acts_as, gain);
+            ASSERT_EQ(s, want_s) << row.steps << " steps, angle " << a;
+            ASSERT_EQ(c, want_c) << row.steps << " steps, angle " << a;
+        }
     }
 }
 
