@@ -57,7 +57,8 @@ const std::vector<uint32_t>& sin_cos_table()
         cordic_sin_cos_many(angles.data(), sines.data(), cosines.data(), table_size);
         std::vector<uint32_t> entries(table_size);
         for (uint32_t a = 0; a < table_size; ++a)
-            entries[a] = static_cast<uint16_t>(sines[a]) | static_cast<uint32_t>(static_cast<uint16_t>(cosines[a])) << 16;
+            entries[a] = static_cast<uint16_t>(sines[a]) | static_cast<uint32_t>(static_cast<uint16_t>(cosines[a]))
+                                                               << 16;
         return entries;
     }();
     return table;
@@ -97,12 +98,23 @@ void table_block(Cursor& cursor)
     });
 }
 
+// The table on the angles 0, 1, 2, ...: sixteen entries a cache line, so
+// nearly every lookup hits in L1.  (Timed in layout 0 only, where `first`
+// is the plain index.)
+void table_sequential_block(Cursor& cursor)
+{
+    batches(cursor, [](uint32_t first, const BatchOutputs& out) {
+        table_sin_cos_many(inputs().sequential.data() + first, out.sines, out.cosines, batch_size);
+    });
+}
+
 constexpr Workload cordic_many{batch_block_items, many_block<cordic_sin_cos_many>};
 constexpr Workload vector_sin_cos_batches{batch_block_items, vector_sin_cos_block<vector_sin_cos>};
 constexpr Workload vector_sin_cos_baseline_batches{batch_block_items, vector_sin_cos_block<vector_sin_cos_baseline>};
 constexpr Workload vector_sinf_cosf_batches{batch_block_items, vector_sinf_cosf_block};
 constexpr Workload sin_cos_loop{batch_block_items, sin_cos_loop_block};
 constexpr Workload table_lookups{batch_block_items, table_block};
+constexpr Workload table_sequential_lookups{batch_block_items, table_sequential_block};
 
 void batch(benchmark::State& state, const Workload& w)
 {
@@ -125,6 +137,7 @@ CORDIC_BENCHMARK(batch, vector_sin_cos_baseline, vector_sin_cos_baseline_batches
 CORDIC_BENCHMARK(batch, vector_sinf_cosf, vector_sinf_cosf_batches);
 CORDIC_BENCHMARK(batch, sin_cos_loop, sin_cos_loop);
 CORDIC_BENCHMARK(batch, table, table_lookups, table_is_the_engine());
+CORDIC_BENCHMARK(batch, table_sequential, table_sequential_lookups, table_is_the_engine());
 
 constexpr RatioPair ratios[] = {
     {"cordic_many_vs_vector_sin_cos", "cordic_sin_cos_many / libmvec sin + cos, widest", cordic_many,

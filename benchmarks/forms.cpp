@@ -2,14 +2,12 @@
 // than through the choice cordic_init made; a form this processor lacks is
 // reported as skipped.
 #include "benchmarks/workloads.h"
-void hexagon_cordic_portable_x4(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y);
 
 namespace {
 
 constexpr Workload cordic_portable{calls_per_block, one_call_random_block<cordic_sin_cos_portable>};
 constexpr Workload cordic_many_portable{batch_block_items, many_block<cordic_sin_cos_many_portable>};
 constexpr Workload hexagon_cordic_portable_calls{calls_per_block, hexagon_block<hexagon_cordic_portable>};
-constexpr Workload hexagon_x4_calls{calls_per_block, hexagon_block<hexagon_cordic_portable_x4>};
 constexpr Workload hexagon_cordic_calls{calls_per_block, hexagon_block<hexagon_cordic>};
 #if defined(__x86_64__)
 constexpr Workload cordic_ssse3{calls_per_block, one_call_random_block<cordic_sin_cos_ssse3>};
@@ -37,8 +35,6 @@ CORDIC_BENCHMARK(form, many_avx2, cordic_sin_cos_many_forms()[2].available(), co
 // the plain turns.
 constexpr RatioPair ratios[] = {
     {"hexagon_cordic_vs_portable", "hexagon_cordic / hexagon_cordic_portable", hexagon_cordic_calls,
-     hexagon_cordic_portable_calls, 0, nullptr, 0, nullptr, false},
-    {"EXPERIMENT_x4_vs_plain", "hexagon x4 chain / plain chain", hexagon_x4_calls,
      hexagon_cordic_portable_calls, 0, nullptr, 0, nullptr, false},
 };
 CORDIC_RATIOS(ratios);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -27,18 +28,25 @@ OutputArrays& output_arrays()
     return arrays;
 }
 
-// The layouts a ratio is taken over.  The stack moves by 512 bytes from one
-// to the next, across 3.5 KB; the input and the outputs move by different
-// steps, so that no two layouts put the stack, the input and the outputs at
-// the same distances from each other modulo 4 KB (where loads and stores
-// can be taken to alias).
+// The layouts a ratio is taken over: the outputs in static arrays, then on
+// the stack just above the workload's frames; the stack moved by up to
+// 3.5 KB, and the input and the outputs by different steps, so that the
+// distances between the stack, the input and the outputs modulo 4 KB (where
+// a load can be taken to depend on an earlier store) differ from one layout
+// to the next.
 constexpr Layout layout_table[] = {
-    {0, 0, 0},         {8, 24, 512},       {24, 72, 1024},     {56, 168, 1536},
-    {120, 360, 2048},  {248, 744, 2560},   {376, 232, 3072},   {504, 616, 3584},
+    {0, 0, 0, false}, {8, 24, 512, false},  {56, 168, 1536, false}, {248, 744, 2560, false},
+    {0, 0, 0, true},  {24, 72, 1024, true}, {120, 360, 2048, true}, {504, 616, 3584, true},
 };
 static_assert(std::all_of(std::begin(layout_table), std::end(layout_table), [](const Layout& l) {
     return l.input_shift <= largest_input_shift && l.output_shift + batch_size <= output_room;
 }));
+
+BatchOutputs outputs_in(OutputArrays& a, uint32_t shift)
+{
+    return {a.sines + shift,        a.cosines + shift,     a.real_sines + shift,
+            a.real_cosines + shift, a.float_sines + shift, a.float_cosines + shift};
+}
 
 double seconds_of(const Workload& workload, Cursor& cursor)
 {
@@ -47,11 +55,18 @@ double seconds_of(const Workload& workload, Cursor& cursor)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The block with the stack moved down by the layout's bytes first: the
-// workload's own frames, and those of what it calls, lie that much lower.
+// The block in the cursor's layout: the outputs on the stack if the layout
+// puts them there, then the stack moved down by the layout's bytes, so that
+// the workload's own frames, and those of what it calls, lie that much lower.
 __attribute__((noinline)) double seconds_of_shifted(const Workload& workload, Cursor& cursor)
 {
-    void* moved = __builtin_alloca(cursor.layout->stack_bytes + 16);
+    const Layout& layout = *cursor.layout;
+    if (layout.outputs_on_stack) {
+        auto* arrays = static_cast<OutputArrays*>(__builtin_alloca(sizeof(OutputArrays)));
+        benchmark::DoNotOptimize(arrays);
+        cursor.outputs = outputs_in(*arrays, layout.output_shift);
+    }
+    void* moved = __builtin_alloca(layout.stack_bytes + 16);
     benchmark::DoNotOptimize(moved);
     return seconds_of(workload, cursor);
 }
@@ -68,8 +83,11 @@ void time_pair(benchmark::State& state, const RatioPair* pair)
     std::vector<Cursor> cursors_b(n);
     std::vector<double> seconds_a(n, 0.0);
     std::vector<double> seconds_b(n, 0.0);
-    if (pair->over_layouts)
-        for (size_t l = 0; l < n; ++l) cursors_a[l].layout = cursors_b[l].layout = &layouts()[l];
+    for (size_t l = 0; l < n; ++l)
+        for (Cursor* c : {&cursors_a[l], &cursors_b[l]}) {
+            c->layout = pair->over_layouts ? &layouts()[l] : nullptr;
+            c->outputs = outputs_in(output_arrays(), c->layout ? c->layout->output_shift : 0);
+        }
     // Without layouts, the blocks run where the round's own frame leaves the
     // stack, and the outputs and input unshifted.
     auto block = [](const Workload& w, Cursor& cursor) {
@@ -144,13 +162,6 @@ std::span<const Layout> layouts()
     return layout_table;
 }
 
-BatchOutputs batch_outputs(const Layout* layout)
-{
-    OutputArrays& a = output_arrays();
-    const uint32_t s = layout ? layout->output_shift : 0;
-    return {a.sines + s, a.cosines + s, a.real_sines + s, a.real_cosines + s, a.float_sines + s, a.float_cosines + s};
-}
-
 void set_per_item(benchmark::State& state, uint32_t items)
 {
     state.SetItemsProcessed(state.iterations() * items);
@@ -161,6 +172,7 @@ void set_per_item(benchmark::State& state, uint32_t items)
 void time_blocks(benchmark::State& state, const Workload& workload)
 {
     Cursor cursor;
+    cursor.outputs = outputs_in(output_arrays(), 0);
     for (auto _ : state) workload.run_block(cursor);
     set_per_item(state, workload.items);
 }

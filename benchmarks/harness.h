@@ -47,30 +47,20 @@ struct Inputs {
 const Inputs& inputs();
 
 // Where a memory layout puts a batch workload's data: its input read that
-// many angles further on, its outputs that many elements further on, and
-// the stack moved down by that many bytes before each block.  Layout 0 is
-// the plain one, all shifts zero.
+// many angles further on, its outputs that many elements further on in
+// static arrays or in arrays on the stack, and the stack moved down by that
+// many bytes before each block.  Layout 0 is the plain one: all shifts
+// zero, the outputs static, as every benchmark but the ratios over layouts
+// runs.
 struct Layout {
     uint32_t input_shift;   // angles, at most largest_input_shift
     uint32_t output_shift;  // elements
     uint32_t stack_bytes;
+    bool outputs_on_stack;
 };
 std::span<const Layout> layouts();
 
-// Where a workload is in its table, kept from one block to the next, and
-// the layout its block runs in.
-struct Cursor {
-    uint32_t index = 0;
-    const Layout* layout = nullptr;  // nullptr: layout 0
-};
-
-struct Workload {
-    uint32_t items;  // per block
-    void (*run_block)(Cursor&);
-};
-
-// The output arrays of the batch workloads, large enough for any layout's
-// shift; `at(layout)` gives the arrays of that layout.
+// The output arrays of a batch workload's block.
 struct BatchOutputs {
     int16_t* sines;
     int16_t* cosines;
@@ -79,7 +69,20 @@ struct BatchOutputs {
     float* float_sines;
     float* float_cosines;
 };
-BatchOutputs batch_outputs(const Layout* layout);
+
+// Where a workload is in its table, kept from one block to the next, the
+// layout its block runs in and where that layout puts its outputs (both set
+// by the harness before each block).
+struct Cursor {
+    uint32_t index = 0;
+    const Layout* layout = nullptr;  // nullptr: layout 0
+    BatchOutputs outputs{};
+};
+
+struct Workload {
+    uint32_t items;  // per block
+    void (*run_block)(Cursor&);
+};
 
 // The first angle of a batch that starts at `first` in the random table,
 // shifted by the cursor's layout.
@@ -93,7 +96,7 @@ inline uint32_t shifted(const Cursor& cursor, uint32_t first)
 template <class Call>
 void batches(Cursor& cursor, Call call)
 {
-    const BatchOutputs out = batch_outputs(cursor.layout);
+    const BatchOutputs out = cursor.outputs;
     for (uint32_t b = 0; b < batches_per_block; ++b) {
         call(shifted(cursor, cursor.index), out);
         benchmark::ClobberMemory();

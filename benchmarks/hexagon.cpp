@@ -1,8 +1,8 @@
 // The two hexagon routines of the timing screen: one call at a time on the
 // screen's arguments, and the screen's own loop of 1,000 calls through a
 // pointer; with their ratios.
-#include "benchmarks/workloads.h"
 #include "hexagon/hexagon.h"
+#include "benchmarks/workloads.h"
 
 namespace {
 

@@ -61,6 +61,16 @@ private:
     Output& out_;
 };
 
+// Google Benchmark marks its CSV reporter deprecated, but still offers the
+// format to --benchmark_out_format; the file honours it as the library would.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::unique_ptr<benchmark::BenchmarkReporter> csv_reporter()
+{
+    return std::make_unique<benchmark::CSVReporter>();
+}
+#pragma GCC diagnostic pop
+
 // The reporter of --benchmark_out's file: the reporter of the format asked
 // for, writing into the checked Output.  Google Benchmark gives a file
 // reporter a stream of its own; this one writes to the Output instead.
@@ -71,7 +81,7 @@ public:
         if (format == "json")
             inner_ = std::make_unique<benchmark::JSONReporter>();
         else if (format == "csv")
-            inner_ = std::make_unique<benchmark::CSVReporter>();
+            inner_ = csv_reporter();
         else
             inner_ = std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OO_None);
         inner_->SetOutputStream(&stream_);
@@ -240,8 +250,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (matched == 0) {
         const std::string message = library_errors.str();
-        refuse("%s", message.empty() ? "no benchmark ran"
-                                     : refusal_of(message, benchmark::GetBenchmarkFilter()).c_str());
+        refuse("%s",
+               message.empty() ? "no benchmark ran" : refusal_of(message, benchmark::GetBenchmarkFilter()).c_str());
         flush_standard_output(program);
         return 1;
     }

@@ -113,8 +113,8 @@ void append_ratio(std::string& text, const CollectingReporter& r, const RatioPai
     const Spread* b_low = r.find(name, "b_ns_low");
     const Spread* b_high = r.find(name, "b_ns_high");
     if (layout_low && layout_high && b_low && b_high)
-        append(text, "  %-52s        [%6.3f, %6.3f]          B from %.2f to %.2f ns\n", "  over the layouts", layout_low->median(),
-               layout_high->median(), b_low->median(), b_high->median());
+        append(text, "  %-52s        [%6.3f, %6.3f]          B from %.2f to %.2f ns\n", "  over the layouts",
+               layout_low->median(), layout_high->median(), b_low->median(), b_high->median());
 }
 
 }  // namespace
