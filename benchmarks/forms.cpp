@@ -20,7 +20,7 @@ void form(benchmark::State& state, bool available, const Workload& w)
     time_form(state, available, w);
 }
 
-// forms.h lists the engine's forms in this order, which gives the place of
+// form_table.h lists the engine's forms in this order, which gives the place of
 // each one's availability check.
 CORDIC_BENCHMARK(form, one_call_portable, true, cordic_portable);
 CORDIC_BENCHMARK(form, many_portable, true, cordic_many_portable);

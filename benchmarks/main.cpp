@@ -28,7 +28,7 @@
 #include "benchmarks/summary.h"
 #include "benchmarks/vector_libm.h"
 #include "cordic/cordic.h"
-#include "cordic/forms.h"
+#include "form_table.h"
 #include "support/output.h"
 #include "support/standard_streams.h"
 

@@ -8,7 +8,7 @@
 
 #include "benchmarks/harness.h"
 #include "benchmarks/vector_libm.h"
-#include "cordic/forms.h"
+#include "form_table.h"
 
 double Spread::median() const
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "benchmarks/harness.h"
-#include "cordic/forms.h"
+#include "form_table.h"
 #include "hexagon/hexagon.h"
 
 // One call of `SinCos` per item over `table`, results kept.
