@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cordic/cordic.h"
 #include "report/report.h"
@@ -211,6 +213,15 @@ int main(int argc, char** argv)
     if (stdout_users > 1)
         return usage_error("only one of --json, --csv=- and --vectors=- can write to standard output");
     if (!plot_path.empty() && !plot_path_ok(plot_path)) return usage_error("the plot file must end in .svg or .png");
+    // Outputs that are one file, however spelled, would lose one of them.
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    for (const auto& [option, path] :
+         {std::pair{"--csv=", &csv_path}, {"--vectors=", &vectors_path}, {"--plot=", &plot_path}})
+        if (!path->empty() && *path != "-") outputs.emplace_back(option + *path, *path);
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_output(outputs[i].second, outputs[j].second))
+                return usage_error(outputs[j].first + " and " + outputs[i].first + " are the same file");
     const bool table = stdout_users == 0;
 
     // Everything that can be found wrong is found before the work: the
