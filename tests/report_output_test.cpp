@@ -15,7 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "report/plot.h"
 #include "report/report.h"
+#include "support/output.h"
 #include "tests/report_run.h"
 
 namespace {
@@ -162,7 +164,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
                                       "--plot=" + missing + "/error.png", "--plot=" + missing + "/error.svg"}) {
         const ProgramRun run = run_report({option});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": No such file or directory\n") << option;
         EXPECT_EQ(run.out, "") << option << ": the report is not computed and printed first";
     }
@@ -178,7 +180,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
     for (const std::string& option : {"--csv=" + locked + "/angles.csv", "--plot=" + locked + "/error.svg"}) {
         const ProgramRun run = run_report({option});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         const char* reason = immutable.held() ? "Operation not permitted" : "Permission denied";
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": " + reason + "\n") << option;
         EXPECT_EQ(run.out, "") << option;
@@ -186,7 +188,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
 }
 
 // Standard output on a full device, and a file that is the full device:
-// each form of output says it failed and why, and exits 1.
+// each form of output says it failed and why, and exits 3.
 TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
 {
     const ScratchFolder scratch;
@@ -213,7 +215,7 @@ TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
         RunSetup setup;
         if (c.stdout_full) setup.stdout_path = "/dev/full";
         const ProgramRun run = run_report(c.arguments, setup);
-        EXPECT_EQ(run.status, 1) << c.arguments[0];
+        EXPECT_EQ(run.status, 3) << c.arguments[0];
         EXPECT_EQ(run.err, "cordic-report: cannot write " + c.failed + ": No space left on device\n") << c.arguments[0];
     }
     struct stat device;
@@ -231,7 +233,7 @@ TEST(ReportOutput, ABrokenPipeIsReported)
         RunSetup setup;
         setup.reader_gone = true;
         const ProgramRun run = run_report(arguments, setup);
-        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.status, 3) << arguments[0];
         EXPECT_EQ(run.err, "cordic-report: cannot write standard output: Broken pipe\n") << arguments[0];
     }
 }
@@ -254,7 +256,7 @@ TEST(ReportOutput, AnExistingFileSurvivesAFailedRun)
         RunSetup limited;
         limited.file_size_limit = 16 * 1024;
         const ProgramRun failed = run_report({option, "--json", "--no-timing"}, limited);
-        EXPECT_EQ(failed.status, 1) << name;
+        EXPECT_EQ(failed.status, 3) << name;
         EXPECT_EQ(failed.err, "cordic-report: cannot write " + path + ": File too large\n") << name;
         EXPECT_EQ(read_file(path), "the results of last week\n") << name;
         EXPECT_EQ(scratch.names(), std::vector<std::string>{name}) << "no partial file left";
@@ -324,18 +326,16 @@ TEST(ReportOutput, ClosedStandardDescriptorsTakeNoOutput)
         std::string file;                  // the output file compared
         bool close_stdout;                 // else standard error is closed
         bool stdout_full;                  // standard output is /dev/full, so that a message is printed mid-run
-        int ordinary_status;               // with every descriptor open (standard output /dev/null if full)
-        int status;
         std::string err;
     };
     const std::string bad_stdout = "cordic-report: cannot write standard output: Bad file descriptor\n";
     const Case cases[] = {
-        {{"--csv=@/angles.csv"}, "angles.csv", true, false, 0, 1, bad_stdout},
-        {{"--json", "--csv=@/angles.csv"}, "angles.csv", true, false, 0, 1, bad_stdout},
-        {{"--plot=@/error.png"}, "error.png", true, false, 0, 1, bad_stdout},
-        {{"--vectors=@/vectors.csv"}, "vectors.csv", true, false, 0, 1, bad_stdout},
-        {{"--csv=@/angles.csv"}, "angles.csv", false, true, 0, 1, ""},
-        {{"--json", "--plot=@/error.svg"}, "error.svg", false, true, 0, 1, ""},
+        {{"--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
+        {{"--json", "--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
+        {{"--plot=@/error.png"}, "error.png", true, false, bad_stdout},
+        {{"--vectors=@/vectors.csv"}, "vectors.csv", true, false, bad_stdout},
+        {{"--csv=@/angles.csv"}, "angles.csv", false, true, ""},
+        {{"--json", "--plot=@/error.svg"}, "error.svg", false, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0] + (c.close_stdout ? " >&-" : " 2>&-"));
@@ -349,14 +349,14 @@ TEST(ReportOutput, ClosedStandardDescriptorsTakeNoOutput)
         RunSetup normal;
         if (c.stdout_full) normal.stdout_path = "/dev/null";
         const ProgramRun expected = run_report(in(open_run, c.options), normal);
-        ASSERT_EQ(expected.status, c.ordinary_status) << expected.err;
+        ASSERT_EQ(expected.status, 0) << expected.err;
 
         RunSetup closed;
         closed.close_stdout = c.close_stdout;
         closed.close_stderr = !c.close_stdout;
         if (c.stdout_full) closed.stdout_path = "/dev/full";
         const ProgramRun run = run_report(in(closed_run, c.options), closed);
-        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.status, 3) << "an output could not be written";
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(read_file(closed_run.path(c.file)) == read_file(open_run.path(c.file)))
             << "the file differs from an ordinary run's";
@@ -460,7 +460,7 @@ TEST(ReportOutput, ALinkIsFollowedNeverReplaced)
     for (const std::string& option : {"--csv=" + loop, "--plot=" + scratch.path("loop.png")}) {
         const ProgramRun run = run_report({option, "--no-timing"});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": Too many levels of symbolic links\n");
         EXPECT_EQ(run.out, "") << option << ": refused before any work";
         struct stat info;
@@ -483,7 +483,7 @@ TEST(ReportOutput, AnAppendOnlyFolderIsRefusedBeforeAnyWork)
     for (const std::string& option : {"--csv=" + folder + "/angles.csv", "--plot=" + folder + "/error.svg"}) {
         const ProgramRun run = run_report({option, "--no-timing"});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path +
                                ": Operation not permitted (its folder is append-only: a finished file cannot be "
                                "renamed into place there)\n");
