@@ -9,20 +9,10 @@
 
 #include "cordic/cordic.h"
 #include "report/report.h"
+#include "tests/cordic_reference.h"
 #include "tests/report_run.h"
 
 namespace {
-
-// The rotation of 60 degrees (10923 units), step by step: x, y, z after
-// each of the 14 steps, as worked out by hand from the arctangent table.
-struct KnownStep {
-    int x, y, z;
-};
-constexpr KnownStep sixty_degrees[cordic_steps] = {
-    {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
-    {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
-    {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
-};
 
 std::string engine_csv(uint32_t first, uint32_t count, const std::string& header = "angle,sine,cosine",
                        const char* line_end = "\n")
@@ -407,11 +397,11 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     EXPECT_EQ(t.z0, -10923);
     for (int i = 0; i < cordic_steps; ++i) {
         const TraceStep& s = t.steps[static_cast<size_t>(i)];
-        EXPECT_EQ(s.x, sixty_degrees[i].x) << "step " << i;
-        EXPECT_EQ(s.y, sixty_degrees[i].y) << "step " << i;
-        EXPECT_EQ(s.z, sixty_degrees[i].z) << "step " << i;
+        EXPECT_EQ(s.x, sixty_degree_steps[i].x) << "step " << i;
+        EXPECT_EQ(s.y, sixty_degree_steps[i].y) << "step " << i;
+        EXPECT_EQ(s.z, sixty_degree_steps[i].z) << "step " << i;
         // z before the step decides the turn.
-        const int z_before = i == 0 ? t.z0 : sixty_degrees[i - 1].z;
+        const int z_before = i == 0 ? t.z0 : sixty_degree_steps[i - 1].z;
         EXPECT_EQ(s.counter_clockwise, z_before < 0) << "step " << i;
     }
     EXPECT_EQ(t.sine, 14191);
@@ -425,9 +415,9 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     ASSERT_EQ(trace.at("steps").size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
         const nlohmann::json& s = trace.at("steps")[static_cast<size_t>(i)];
-        EXPECT_EQ(s.at("x"), sixty_degrees[i].x);
-        EXPECT_EQ(s.at("y"), sixty_degrees[i].y);
-        EXPECT_EQ(s.at("z"), sixty_degrees[i].z);
+        EXPECT_EQ(s.at("x"), sixty_degree_steps[i].x);
+        EXPECT_EQ(s.at("y"), sixty_degree_steps[i].y);
+        EXPECT_EQ(s.at("z"), sixty_degree_steps[i].z);
     }
     EXPECT_EQ(trace.at("sine"), 14191);
     EXPECT_EQ(trace.at("cosine"), 8191);
