@@ -64,9 +64,10 @@ void put_text(const char* text);
 // Typed characters echo; Backspace deletes, Escape clears; leading blanks and
 // empty lines are skipped, leading zeros are allowed.  The line is taken
 // whole: anything else (letters, signs, a decimal point, a number above
-// 65535, a line longer than the room up to the right edge) is refused: a
-// short message appears on the row below and the field is cleared for a new
-// entry.  When a valid number is entered the message row is put back as it
+// 65535, a line longer than the room up to the right edge, column 80
+// included) is refused: a short message appears on the row below (above, on
+// row 25) and the field is cleared for a new entry.  What is accepted is
+// what the field shows.  When a valid number is entered the message row is put back as it
 // was.  The Enter is consumed.
 uint16_t read_unsigned();
 
@@ -80,8 +81,9 @@ uint8_t read_key();
 
 // Waits for one key press and takes all of it: its character code as
 // read_key gives it, or 0 for a key without one, whose scan code is taken
-// with it.  For the places where any key will do, or where only character
-// codes mean something, so that a key without a character code acts once.
+// with it (a scan code that read_key still owed is dropped).  For the places
+// where any key will do, or where only character codes mean something, so
+// that a key without a character code acts once.
 uint8_t read_whole_key();
 
 // Whether a key press is waiting for read_key, without taking it.

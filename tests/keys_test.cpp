@@ -238,19 +238,19 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
 {
     struct Case {
         KeyPress press;
-        std::vector<int> codes;
+        PcKey pc;
     };
     const Case cases[] = {
-        {ch(U'a'), {'a'}},
-        {ch(U'\x1b'), {27}},
-        {ch(127), {8}},
-        {ch(U'\u00E9'), {0x82}},
-        {ch(U'\u20AC'), {'?'}},
-        {ch(U'\U0001F600'), {'?'}},
+        {ch(U'a'), {'a', 0}},
+        {ch(U'\x1b'), {27, 0}},
+        {ch(127), {8, 0}},
+        {ch(U'\u00E9'), {0x82, 0}},
+        {ch(U'\u20AC'), {'?', 0}},
+        {ch(U'\U0001F600'), {'?', 0}},
         {ch(0), {0, 3}},
-        {ch(19), {19}},
-        {k(Key::enter), {13}},
-        {k(Key::backspace), {8}},
+        {ch(19), {19, 0}},
+        {k(Key::enter), {13, 0}},
+        {k(Key::backspace), {8, 0}},
         {k(Key::up), {0, 72}},
         {k(Key::down), {0, 80}},
         {k(Key::left), {0, 75}},
@@ -270,17 +270,18 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
         {k(Key::unknown), {0, 0}},
     };
     for (const Case& c : cases) {
-        uint8_t codes[2] = {0xEE, 0xEE};
-        const int count = pc_key_codes(c.press, codes);
-        ASSERT_EQ(count, static_cast<int>(c.codes.size())) << describe({c.press});
-        for (int i = 0; i < count; ++i) EXPECT_EQ(codes[i], c.codes[i]) << describe({c.press});
+        const PcKey pc = pc_key(c.press);
+        EXPECT_EQ(pc.character, c.pc.character) << describe({c.press});
+        EXPECT_EQ(pc.scan, c.pc.scan) << describe({c.press});
     }
     // F1 to F10 are consecutive scan codes.
-    for (int n = 0; n < 10; ++n) {
-        uint8_t codes[2];
-        ASSERT_EQ(pc_key_codes({static_cast<Key>(static_cast<int>(Key::f1) + n), 0}, codes), 2);
-        EXPECT_EQ(codes[1], 59 + n);
-    }
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(pc_key({static_cast<Key>(static_cast<int>(Key::f1) + n), 0}).scan, 59 + n);
+    // Every key the terminal layer tells apart has a report of its own: a
+    // key missing from the table, or listed twice, would share one.
+    for (int a = 1; a <= static_cast<int>(Key::unknown); ++a)
+        for (int b = a + 1; b <= static_cast<int>(Key::unknown); ++b)
+            EXPECT_FALSE(pc_key({static_cast<Key>(a), 0}) == pc_key({static_cast<Key>(b), 0}))
+                << describe({k(static_cast<Key>(a)), k(static_cast<Key>(b))});
 }
 
 TEST(ReadKey, TwoCodeKeysAndKeyWaiting)
