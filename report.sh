@@ -6,6 +6,6 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libncurses-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev
 
-cmake --preset report >/dev/null
-cmake --build --preset report >/dev/null
+quietly cmake --preset report
+quietly cmake --build --preset report
 exec ./build/report/report/cordic-report "$@"

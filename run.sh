@@ -5,6 +5,6 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libncurses-dev
 
-cmake --preset app >/dev/null
-cmake --build --preset app >/dev/null
+quietly cmake --preset app
+quietly cmake --build --preset app
 exec ./build/app/app/cordic-bench

@@ -3,36 +3,48 @@
 # install tests in the optimised build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
 # ARM and run under qemu-arm, then the fuzz target for a minute
-# (CORDIC_FUZZ_SECONDS).  Warnings are errors when CI is set.
+# (CORDIC_FUZZ_SECONDS).  Warnings are errors with --werror (as CI runs it).
+# The C++ sources are checked against the committed .clang-format first.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
-    clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base \
-    g++-arm-linux-gnueabihf qemu-user
+    clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
+    g++-arm-linux-gnueabihf qemu-user clang-format
 
 werror=OFF
-[ -n "${CI:-}" ] && werror=ON
+for arg in "$@"; do
+    case "$arg" in
+        --werror) werror=ON ;;
+        *) echo "usage: ./test.sh [--werror]" >&2; exit 2 ;;
+    esac
+done
+
+echo "== format"
+if ! git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+    echo "format: FAILED (clang-format -i the files above)"
+    exit 1
+fi
 jobs=$(nproc)
 
 for preset in release sanitize; do
     echo "== $preset: build"
-    cmake --preset "$preset" -DCORDIC_WERROR="$werror" >/dev/null
+    quietly cmake --preset "$preset" -DCORDIC_WERROR="$werror"
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $preset: tests"
     ctest --preset "$preset" -j "$jobs"
 done
 
 echo "== arm: build and check the engine"
-cmake --preset arm -DCORDIC_WERROR="$werror" >/dev/null
+quietly cmake --preset arm -DCORDIC_WERROR="$werror"
 cmake --build --preset arm -j "$jobs"
 ctest --preset arm
-cmake --install build/arm --prefix build/arm/prefix >/dev/null
+quietly cmake --install build/arm --prefix build/arm/prefix
 
 echo "== fuzz: build"
-cmake --preset fuzz -DCORDIC_WERROR="$werror" >/dev/null
+quietly cmake --preset fuzz -DCORDIC_WERROR="$werror"
 cmake --build --preset fuzz -j "$jobs"
-cmake --install build/fuzz --prefix build/fuzz/prefix >/dev/null
+quietly cmake --install build/fuzz --prefix build/fuzz/prefix
 # The fuzzer adds what it finds to its first corpus folder: a copy, so the
 # committed seeds stay as they are.
 rm -rf build/fuzz/corpus

@@ -36,7 +36,7 @@
 
 #include "benchmarks/vector_libm.h"
 #include "cordic/cordic.h"
-#include "cordic/forms.h"
+#include "form_table.h"
 #include "hexagon/forms.h"
 #include "hexagon/hexagon.h"
 #include "measure/accuracy.h"
@@ -517,7 +517,7 @@ CORDIC_BENCHMARK(run, statistics, statistics);
 CORDIC_BENCHMARK(run, clock, core_clock);
 #endif
 
-// The engine's forms one by one; forms.h lists them in this order, which
+// The engine's forms one by one; form_table.h lists them in this order, which
 // gives the place of each one's availability check.
 CORDIC_BENCHMARK(form, one_call_portable, true, cordic_portable);
 CORDIC_BENCHMARK(form, many_portable, true, cordic_many_portable);

@@ -1,6 +1,7 @@
-# Makes sure the Debian packages named in the arguments are installed.
-# Sourced by the build scripts: as root it installs what is missing with
-# apt-get; otherwise it prints the one line to run and stops the script.
+# Helpers sourced by the build scripts.  need_packages makes sure the Debian
+# packages named in its arguments are installed: as root it installs what is
+# missing with apt-get; otherwise it prints the one line to run and stops the
+# script.
 need_packages() {
     local missing=()
     local pkg
@@ -20,4 +21,19 @@ need_packages() {
         echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
         exit 1
     fi
+}
+
+# Runs a build step quietly: nothing is shown when it succeeds, and
+# everything it printed is shown when it fails, so a compile error is seen.
+quietly() {
+    local log
+    log=$(mktemp)
+    if "$@" >"$log" 2>&1; then
+        rm -f "$log"
+        return 0
+    fi
+    local status=$?
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
 }

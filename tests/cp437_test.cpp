@@ -5,7 +5,6 @@
 
 namespace {
 
-
 TEST(Cp437, ConvertsBothWays)
 {
     struct Case {

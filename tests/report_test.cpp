@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "cordic/cordic.h"
+#include "report/plot.h"
 #include "report/report.h"
 #include "tests/report_run.h"
 
@@ -67,12 +69,17 @@ TEST(Report, FiguresHangTogether)
         // The largest single spur cannot exceed all of them together.
         EXPECT_GE(f->spectrum.sfdr_dbc, f->spectrum.sinad_db);
     }
-    // Every step more helps, and fourteen is the engine.
+    // Every step more helps, and each row states its own rotation.
     ASSERT_EQ(r.sweep.size(), 14u);
-    for (size_t i = 1; i < r.sweep.size(); ++i)
-        EXPECT_LT(r.sweep[i].analysis.sine.rms, r.sweep[i - 1].analysis.sine.rms) << i + 1 << " steps";
-    EXPECT_EQ(r.sweep.back().analysis.sine.worst, r.full.sine.worst);
-    EXPECT_EQ(r.sweep.back().analysis.cosine.exact, r.full.cosine.exact);
+    for (size_t i = 0; i < r.sweep.size(); ++i) {
+        const std::optional<Rotation>& rotation = r.sweep[i].analysis.rotation;
+        ASSERT_TRUE(rotation.has_value()) << i + 1 << " steps";
+        EXPECT_EQ(rotation->steps, static_cast<int>(i + 1));
+        EXPECT_EQ(rotation->gain, cordic_gain(rotation->steps));
+        if (i > 0) {
+            EXPECT_LT(r.sweep[i].analysis.sine.rms, r.sweep[i - 1].analysis.sine.rms) << i + 1 << " steps";
+        }
+    }
     // Exact in 16 bits: the half turn flips both signs for every angle.
     EXPECT_EQ(r.invariants.half_turn, angle_count);
     // The worst length error is where s^2 + c^2 - 1 is farthest out, which
@@ -82,6 +89,37 @@ TEST(Report, FiguresHangTogether)
     EXPECT_NEAR(r.full.pair.worst_magnitude, farthest, 1e-12);
     // The library the screens compare with is far below a unit out.
     EXPECT_LT(std::max(r.library.sine_worst, r.library.cosine_worst) * 16384, 1e-9L);
+}
+
+void expect_same_figures(const FunctionFigures& a, const FunctionFigures& b, const char* function)
+{
+    EXPECT_EQ(a.worst, b.worst) << function;
+    EXPECT_EQ(a.worst_angle, b.worst_angle) << function;
+    EXPECT_EQ(a.mean_abs, b.mean_abs) << function;
+    EXPECT_EQ(a.rms, b.rms) << function;
+    EXPECT_EQ(a.exact, b.exact) << function;
+    EXPECT_EQ(a.histogram, b.histogram) << function;
+    EXPECT_EQ(a.spectrum.sinad_db, b.spectrum.sinad_db) << function;
+    EXPECT_EQ(a.spectrum.spur_bin, b.spectrum.spur_bin) << function;
+}
+
+// Fourteen steps from the engine's gain are the engine: the sweep's row,
+// from cordic_sin_cos_steps one angle at a time, and the full turn, from
+// one cordic_sin_cos_many pass, are two computations that must agree.
+TEST(Report, FourteenStepsAreTheEngine)
+{
+    const Report& r = report();
+    const Analysis& row = r.sweep.back().analysis;
+    ASSERT_TRUE(row.rotation.has_value());
+    ASSERT_TRUE(r.full.rotation.has_value());
+    EXPECT_EQ(row.rotation->steps, r.full.rotation->steps);
+    EXPECT_EQ(row.rotation->gain, r.full.rotation->gain);
+    EXPECT_EQ(row.angles, r.full.angles);
+    expect_same_figures(row.sine, r.full.sine, "sine");
+    expect_same_figures(row.cosine, r.full.cosine, "cosine");
+    EXPECT_EQ(row.pair.worst_phase_units, r.full.pair.worst_phase_units);
+    EXPECT_EQ(row.pair.worst_phase_angle, r.full.pair.worst_phase_angle);
+    EXPECT_EQ(row.pair.worst_magnitude_angle, r.full.pair.worst_magnitude_angle);
 }
 
 // A full turn of 65,536 samples made of a fundamental (one cycle), a DC

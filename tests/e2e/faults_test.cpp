@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,8 +61,8 @@ PtyTerminal::Options fault_terminal(bool paced)
 {
     PtyTerminal::Options options;
     const char* asan = std::getenv("ASAN_OPTIONS");
-    options.environment.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
-                                                         ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
+    options.environment.emplace_back("ASAN_OPTIONS",
+                                     std::string(asan ? asan : "") + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
     options.paced_output = paced;
     return options;
 }
@@ -318,7 +318,8 @@ TEST(Faults, CrashesInsideAWriteGiveTheTerminalBack)
 TEST(Faults, SignalsIgnoredAtStartStayIgnored)
 {
     const int ignored[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
-    struct sigaction ignore {}, previous[std::size(ignored)];
+    struct sigaction ignore {
+    }, previous[std::size(ignored)];
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     // The child keeps ignored signals ignored across fork and exec.

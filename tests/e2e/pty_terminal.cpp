@@ -105,7 +105,8 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
             }
         if (!found) env_text.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("socketpair failed");
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            throw std::runtime_error("socketpair failed");
         gate_ = pair[0];
         gate_peer_ = pair[1];
         gate_flowing_ = true;
@@ -570,7 +571,7 @@ bool PtyTerminal::waiting_for_keys() const
     std::array<uint64_t, 6> a{};
     if (!pending_call(number, a)) return false;
     if (number == SYS_read) return a[0] == STDIN_FILENO;
-    // Waits without a time limit: a negative timeout, or none given.
+        // Waits without a time limit: a negative timeout, or none given.
 #ifdef SYS_poll
     if (number == SYS_poll) return static_cast<int32_t>(a[2] & 0xFFFFFFFF) < 0;
 #endif

@@ -88,7 +88,8 @@ public:
     // or `timeout` passes (false).  `done` is checked after every chunk.
     bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until `text` stands at (column, row).
-    bool wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_for_text(int column, int row, std::string_view text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Until row `row` reads `text` exactly (trailing blanks ignored).
     bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Feeds output for `duration`, whatever comes.
@@ -136,11 +137,11 @@ public:
     // Faults of the program's own, made inside one of its held writes (in
     // the middle of its output), by the preloaded library.
     enum class WriteFault : char {
-        null_store = 'S',      // SIGSEGV
-        stack_overflow = 'O',  // SIGSEGV, with no stack left to run on
-        bus_error = 'B',       // SIGBUS
-        abort = 'A',           // SIGABRT
-        divide_by_zero = 'F',  // SIGFPE (x86 only)
+        null_store = 'S',             // SIGSEGV
+        stack_overflow = 'O',         // SIGSEGV, with no stack left to run on
+        bus_error = 'B',              // SIGBUS
+        abort = 'A',                  // SIGABRT
+        divide_by_zero = 'F',         // SIGFPE (x86 only)
         undefined_instruction = 'I',  // SIGILL (x86 only)
     };
     // The next held write makes `fault` before it writes.
