@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "console/number_entry.h"
 #include "console/screen_model.h"
@@ -34,22 +35,33 @@ void show()
     terminal_show(screen, model_take_changes(screen));
 }
 
-// The next key press from the terminal; after a resize in between the
-// screen is shown again (the terminal layer sends all of it anew).
+// A terminal gone is the end of the program: passed on to main.
+[[noreturn]] void terminal_lost()
+{
+    throw std::runtime_error(terminal_lost_message);
+}
+
+// The next key press from the terminal; after a resize or a continue in
+// between the screen is shown again (the terminal layer sends all of it
+// anew).
 KeyPress wait_key()
 {
     for (;;) {
         KeyPress press{};
-        if (terminal_wait_key(press) == TerminalInput::key) return press;
+        const TerminalInput input = terminal_wait_key(press);
+        if (input == TerminalInput::key) return press;
+        if (input == TerminalInput::lost) terminal_lost();
         show();
     }
 }
 
-// A key press if one is waiting; resizes met on the way are shown.
+// A key press if one is waiting; resizes and continues met on the way are
+// shown.
 bool poll_key(KeyPress& press)
 {
     for (;;) {
         const TerminalInput input = terminal_poll_key(press);
+        if (input == TerminalInput::lost) terminal_lost();
         if (input != TerminalInput::resized) return input == TerminalInput::key;
         show();
     }

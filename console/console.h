@@ -8,6 +8,13 @@
 // looks for one (read_key, read_unsigned, key_waiting) and when it calls
 // show_screen.  So a screen drawn call by call never shows half-drawn, and
 // what was written is always on the terminal before the program waits.
+//
+// Errors: console_open returns why the program cannot run here, as a
+// message.  Once the terminal is taken, the one failure is the terminal
+// going away (a hang-up, the end of input), which no screen can go on from:
+// the read that meets it throws std::runtime_error with
+// terminal_lost_message, for main to print after console_close.  Nothing in
+// the console exits the program.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +26,8 @@ struct ClockReading {
     uint8_t hundredths;
     uint8_t second;
 };
+
+inline constexpr const char* terminal_lost_message = "the terminal has gone";
 
 // Takes over the terminal: full screen, keys without echo, colours.  Returns
 // nullptr on success, or a one-line description of why the program cannot run
@@ -75,8 +84,8 @@ uint16_t read_unsigned();
 // without echo.  Escape is 27, Enter 13 (a CR LF is one Enter), Backspace 8;
 // a character that code page 437 lacks is "?".  A key without a character
 // code (arrows, Home, F1, NUL, a sequence the console does not know, ...)
-// gives 0, and its PC scan code on the next call.  A resize of the terminal
-// is no key press.
+// gives 0, and its PC scan code on the next call.  A resize of the terminal,
+// or a stop and continue, is no key press.
 uint8_t read_key();
 
 // Waits for one key press and takes all of it: its character code as
