@@ -44,6 +44,18 @@ struct ReferenceStep {
     int16_t x, y, z;
 };
 
+// The rotation of 60 degrees (angle 10923, 10,922.67 rounded), step by
+// step: x, y and z after each of the 14 steps, from x = 9949, y = 0 and
+// z = -10923, each step turning by expected_arc_tan[i] toward z = 0 (x and y
+// shifted right by i and added or subtracted).  Worked out apart from the
+// code under test: the plain steps' trace and the report's trace, as a
+// structure and as JSON, are checked against it.
+inline constexpr ReferenceStep sixty_degree_steps[cordic_steps] = {
+    {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
+    {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
+    {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
+};
+
 // The rotation written plainly, on cordic_tables,
 // with `steps` steps starting from x = `gain`.  When `trace` is given it
 // receives x, y and z after every step.

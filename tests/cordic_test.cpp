@@ -121,20 +121,15 @@ TEST_F(Cordic, EdgeAngles)
 
 TEST_F(Cordic, SixtyDegreeRotationPassesThroughEveryStep)
 {
-    const ReferenceStep expected[cordic_steps] = {
-        {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
-        {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
-        {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
-    };
     std::vector<ReferenceStep> trace;
     int16_t s;
     int16_t c;
     reference_sin_cos(10923, s, c, &trace);
     ASSERT_EQ(trace.size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
-        EXPECT_EQ(trace[i].x, expected[i].x) << "step " << i;
-        EXPECT_EQ(trace[i].y, expected[i].y) << "step " << i;
-        EXPECT_EQ(trace[i].z, expected[i].z) << "step " << i;
+        EXPECT_EQ(trace[i].x, sixty_degree_steps[i].x) << "step " << i;
+        EXPECT_EQ(trace[i].y, sixty_degree_steps[i].y) << "step " << i;
+        EXPECT_EQ(trace[i].z, sixty_degree_steps[i].z) << "step " << i;
     }
     EXPECT_EQ(s, 14191);
     EXPECT_EQ(c, 8191);
