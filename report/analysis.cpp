@@ -18,8 +18,10 @@ constexpr double unit = 1.0 / 16384;
 constexpr double units_per_radian = 32768 / 3.141592653589793;
 
 // One function's figures over the angles given from `first` up to `end`
-// (`count` of them), but the spectrum.  The sums stay in long double, the
-// reference's own precision, and in locals, so that they stay in registers.
+// (`count` of them), but the spectrum.  The sums and the search for the
+// worst stay in long double, the reference's own precision, and in locals,
+// so that they stay in x87 registers (a conversion to double for each
+// comparison would cost as much as the rest of the loop).
 // The error rounded to the nearest unit is the value less the reference
 // rounded to the nearest unit: moving by a whole number of units changes no
 // rounding, as no reference value lies halfway between two units (on the
@@ -33,15 +35,16 @@ FunctionFigures function_figures(const std::vector<int16_t>& values, const std::
     long double sum_abs = 0;
     long double sum_square = 0;
     long double signal = 0;
+    long double worst = 0;
     for (uint32_t a = first; a < end; ++a) {
         if (!given[a]) continue;
         const long double error = values[a] * static_cast<long double>(unit) - reference[a];
-        const double magnitude = static_cast<double>(std::fabs(error));
-        if (magnitude > figures.worst) {
-            figures.worst = magnitude;
+        const long double magnitude = std::fabs(error);
+        if (magnitude > worst) {
+            worst = magnitude;
             figures.worst_angle = static_cast<uint16_t>(a);
         }
-        sum_abs += std::fabs(error);
+        sum_abs += magnitude;
         sum_square += error * error;
         signal += reference[a] * reference[a];
         const int32_t units = values[a] - reference_units[a];
@@ -49,6 +52,7 @@ FunctionFigures function_figures(const std::vector<int16_t>& values, const std::
         const int32_t bin = std::clamp<int32_t>(units, -histogram_reach, histogram_reach);
         ++figures.histogram[static_cast<size_t>(bin + histogram_reach)];
     }
+    figures.worst = static_cast<double>(worst);
     if (count == 0) return figures;
     figures.mean_abs = static_cast<double>(sum_abs / count);
     figures.rms = static_cast<double>(std::sqrt(sum_square / count));
