@@ -123,15 +123,6 @@ std::vector<double> as_samples(const std::vector<int16_t>& values)
 
 }  // namespace
 
-Results empty_results()
-{
-    Results r;
-    r.sine.assign(angle_count, 0);
-    r.cosine.assign(angle_count, 0);
-    r.given.assign(angle_count, false);
-    return r;
-}
-
 Results engine_results()
 {
     // Every angle in one call of the batch engine, which gives exactly what

@@ -8,28 +8,8 @@
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "port/results.h"
 #include "report/reference.h"
-
-// The rotation that produced a set of results: how many steps, from which
-// starting x.
-struct Rotation {
-    int steps = 0;
-    int16_t gain = 0;
-};
-
-// One routine's sine and cosine, in units of 1/16384, for some or all of the
-// 65,536 angles: the engine's own, a sweep row's, or results imported from a
-// port of the routine.
-struct Results {
-    std::vector<int16_t> sine;  // [angle]
-    std::vector<int16_t> cosine;
-    std::vector<bool> given;           // [angle]: whether the angle has a result
-    uint32_t count = 0;                // angles given
-    std::optional<Rotation> rotation;  // none for imported results
-};
-
-// Results for no angle yet, sized for all of them.
-Results empty_results();
 
 // The 14-step engine on all 65,536 angles, from one cordic_sin_cos_many call
 // (the same bits as cordic_sin_cos): the one pass of the engine over every

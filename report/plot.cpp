@@ -1,3 +1,8 @@
+// The plot of the error against the angle (plot.h): the spans of each
+// pixel column's errors, the grid, the worst error marked, drawn by cairo to
+// an SVG or PNG Output.
+#include "report/plot.h"
+
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -8,6 +13,7 @@
 
 #include "cordic/cordic.h"
 #include "report/report.h"
+#include "support/output.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// The report's computation (build_report: the engine, the reference, the
+// sweep, the import and the verdict) and its forms: the table, the JSON
+// summary and the per-angle CSV.
 #include "report/report.h"
 
 #include <cinttypes>
@@ -8,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cordic/cordic.h"
+#include "support/output.h"
 
 namespace {
 
@@ -134,15 +138,15 @@ const char* turn_name(const TraceStep& step)
 void print_trace(Output& out, const Trace& t)
 {
     out.print("\nTrace of angle %s through the %d steps\n", angle_text(t.angle).c_str(), cordic_steps);
-    out.print("  fold:   quadrant %d, reduced angle r = %u\n", t.quadrant, t.reduced);
+    out.print("  fold:   quadrant %d (of 0 to 3), reduced angle r = %u\n", t.quadrant, t.reduced);
     out.print("  start:  x = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
     out.print("  %4s %4s %7s %7s %7s\n", "step", "turn", "x", "y", "z");
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
         out.print("  %4zu %4s %7d %7d %7d\n", i, turn_name(s), s.x, s.y, s.z);
     }
-    const bool negate_cosine = t.quadrant == 2 || t.quadrant == 3;
-    const bool negate_sine = t.quadrant >= 3;
+    const bool negate_cosine = t.quadrant == 1 || t.quadrant == 2;
+    const bool negate_sine = t.quadrant >= 2;
     out.print("  unfold: cosine = %sx = %d, sine = %sy = %d\n", negate_cosine ? "-" : "", t.cosine,
               negate_sine ? "-" : "", t.sine);
 }
@@ -162,7 +166,7 @@ nlohmann::ordered_json trace_json(const Trace& t)
 
 void print_import(Output& out, const ImportFigures& im)
 {
-    const Comparison& c = im.comparison;
+    const EngineAgreement& c = im.agreement;
     out.print("\nImported results: %s, %u of %u angles\n", im.name.c_str(), c.compared, angle_count);
     out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
     if (!c.first_differences.empty()) {
@@ -170,7 +174,7 @@ void print_import(Output& out, const ImportFigures& im)
                                                                                : "the angles that differ");
         out.print("  %7s %12s %14s %14s %16s\n", "angle", "engine sine", "engine cosine", "imported sine",
                   "imported cosine");
-        for (const Difference16& d : c.first_differences)
+        for (const DifferingAngle& d : c.first_differences)
             out.print("  %7u %12d %14d %14d %16d\n", d.angle, d.engine_sine, d.engine_cosine, d.imported_sine,
                       d.imported_cosine);
     }
@@ -205,9 +209,9 @@ void print_import(Output& out, const ImportFigures& im)
 
 nlohmann::ordered_json import_json(const ImportFigures& im)
 {
-    const Comparison& c = im.comparison;
+    const EngineAgreement& c = im.agreement;
     nlohmann::ordered_json differing = nlohmann::ordered_json::array();
-    for (const Difference16& d : c.first_differences) {
+    for (const DifferingAngle& d : c.first_differences) {
         differing.push_back({{"angle", d.angle},
                              {"engine", {{"sine", d.engine_sine}, {"cosine", d.engine_cosine}}},
                              {"imported", {{"sine", d.imported_sine}, {"cosine", d.imported_cosine}}}});
@@ -220,30 +224,117 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
             {"engine_on_the_same_angles", analysis_json(im.engine)}};
 }
 
+// `worst` with enough digits after the point (4 at least) that it does not
+// print as `bound` does, so a message shows which of the two is larger.
+std::string distinct_from(double worst, double bound)
+{
+    int digits = 4;
+    while (digits < 17 && worst != bound && text("%.*f", digits, worst) == text("%.*f", digits, bound)) ++digits;
+    return text("%.*f", digits, worst);
+}
+
+AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Limit>& allowed)
+{
+    AgreementCheck check{c.differing(), c.compared, c.largest_difference_units, c.largest_difference_angle,
+                         allowed,       true};
+    check.passed = allowed ? !(check.largest_difference_units > allowed->units) : check.differing == 0;
+    return check;
+}
+
+std::string agreement_line(const AgreementCheck& a)
+{
+    std::string line = text("agreement with the engine: %s: %" PRIu32 " of %" PRIu32 " angles differ",
+                            a.passed ? "pass" : "FAIL", a.differing, a.compared);
+    if (a.differing)
+        line += text(", by up to %d unit%s (at angle %u)", a.largest_difference_units,
+                     a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
+    return line + (a.allowed ? "; limit: --allow-difference=" + a.allowed->typed + " units from the engine"
+                             : std::string("; limit: bit for bit, none may differ"));
+}
+
+ErrorCheck error_check(const Analysis& a, const Limit& limit)
+{
+    const bool cosine_worse = a.cosine.worst > a.sine.worst;
+    ErrorCheck check;
+    check.worst_function = cosine_worse ? "cosine" : "sine";
+    check.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * units_per_value;
+    check.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
+    check.limit = limit;
+    check.passed = !(check.worst_units > limit.units);
+    return check;
+}
+
+std::string error_line(const ErrorCheck& e, const char* routine)
+{
+    return text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
+                e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
+                e.worst_function, e.worst_angle) +
+           e.limit.typed;
+}
+
+// The checks asked for: agreement with the engine whenever there is an
+// import, the worst error whenever --max-error is given.  One never stands
+// in for the other.
 Verdict judge(const ReportRequest& request, const Report& r)
 {
     Verdict v;
     v.imported = r.import.has_value();
-    const Analysis& a = v.imported ? r.import->imported : r.full;
-    const bool cosine_worse = a.cosine.worst > a.sine.worst;
-    v.worst_function = cosine_worse ? "cosine" : "sine";
-    v.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * units_per_value;
-    v.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
-    v.max_error_units = request.max_error_units;
     const char* routine = v.imported ? "the imported routine's" : "the engine's";
-    if (v.max_error_units) {
-        v.passed = !(v.worst_units > *v.max_error_units);
-        if (!v.passed)
-            v.reason = text("%s worst error, %.4f units (%s at angle %u), is above --max-error=%g", routine,
-                            v.worst_units, v.worst_function, v.worst_angle, *v.max_error_units);
-    } else if (v.imported) {
-        const Comparison& c = r.import->comparison;
-        v.passed = c.agree == c.compared;
-        if (!v.passed)
-            v.reason = text("%u of %u imported angles differ from the engine, the first at angle %u",
-                            c.compared - c.agree, c.compared, c.first_differences.front().angle);
+    if (v.imported) {
+        v.agreement = agreement_check(r.import->agreement, request.allowed_difference);
+        v.lines.push_back(agreement_line(*v.agreement));
+        if (!v.agreement->passed) v.failures.push_back(v.lines.back());
+        for (const DifferingAngle& d : r.import->agreement.first_differences) v.first_differing.push_back(d.angle);
+    }
+    if (request.max_error) {
+        v.error = error_check(v.imported ? r.import->imported : r.full, *request.max_error);
+        v.lines.push_back(error_line(*v.error, routine));
+        if (!v.error->passed) v.failures.push_back(v.lines.back());
+    }
+    if (!v.first_differing.empty()) {
+        std::string list;
+        for (const uint16_t angle : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(angle);
+        const bool all = v.agreement->differing == v.first_differing.size();
+        v.lines.push_back((all ? "the angles that differ: " : "the first angles that differ: ") + list +
+                          (all ? "" : ", ..."));
+        if (!v.failures.empty()) v.failures.push_back(v.lines.back());
     }
     return v;
+}
+
+nlohmann::ordered_json limit_json(const char* option, const std::optional<Limit>& limit)
+{
+    if (!limit) return {{"option", nullptr}, {"units", nullptr}};
+    return {{"option", std::string(option) + "=" + limit->typed}, {"units", limit->units}};
+}
+
+nlohmann::ordered_json verdict_json(const Verdict& v)
+{
+    nlohmann::ordered_json checks = nlohmann::ordered_json::array();
+    if (v.agreement) {
+        const AgreementCheck& a = *v.agreement;
+        checks.push_back({{"name", "agreement with the engine"},
+                          {"passed", a.passed},
+                          {"differing_angles", count_json(a.differing, a.compared)},
+                          {"largest_difference_units", a.largest_difference_units},
+                          {"largest_difference_at_angle_units", a.largest_difference_angle},
+                          {"limit", limit_json("--allow-difference", a.allowed)}});
+    }
+    if (v.error) {
+        const ErrorCheck& e = *v.error;
+        checks.push_back({{"name", "worst error against the reference"},
+                          {"passed", e.passed},
+                          {"worst_error_units", e.worst_units},
+                          {"worst_function", e.worst_function},
+                          {"worst_at_angle_units", e.worst_angle},
+                          {"limit", limit_json("--max-error", e.limit)}});
+    }
+    return {{"routine", v.imported ? "imported" : "engine"},
+            {"given", v.given()},
+            {"passed", v.passed()},
+            {"checks", checks},
+            {"first_differing_angle_units", v.first_differing},
+            {"lines", v.lines}};
 }
 
 // One row of the step sweep, from a pass of its own over all angles.
@@ -273,7 +364,7 @@ Report build_report(const ReportRequest& request)
     if (request.imported) {
         ImportFigures im;
         im.name = request.import_name;
-        im.comparison = compare_with_engine(report.engine, *request.imported);
+        im.agreement = compare_with_engine(report.engine, *request.imported);
         im.imported = analyse(report.reference, *request.imported);
         Results same_angles = report.engine;
         same_angles.given = request.imported->given;
@@ -350,13 +441,10 @@ void print_table(const Report& r, Output& out)
     if (r.import) print_import(out, *r.import);
 
     const Verdict& v = r.verdict;
-    if (v.max_error_units || v.imported) {
-        out.print("\nVerdict: %s: %s worst error %.4f units (%s at angle %u)", v.passed ? "pass" : "FAIL",
-                  v.imported ? "the imported routine's" : "the engine's", v.worst_units, v.worst_function,
-                  v.worst_angle);
-        if (v.max_error_units) out.print(", bound %g", *v.max_error_units);
-        out.put("\n");
-        if (!v.passed) out.print("  %s\n", v.reason.c_str());
+    if (v.given()) {
+        out.print("\nVerdict on %s: %s\n", v.imported ? "the imported routine" : "the engine",
+                  v.passed() ? "pass" : "FAIL");
+        for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
     }
 }
 
@@ -399,15 +487,10 @@ std::string report_json(const Report& r)
     if (r.timed) summary["nanoseconds_per_call"] = r.engine_nanoseconds;
     if (r.trace) summary["trace"] = trace_json(*r.trace);
     if (r.import) summary["import"] = import_json(*r.import);
-    const Verdict& v = r.verdict;
-    summary["verdict"] = {{"routine", v.imported ? "imported" : "engine"},
-                          {"worst_units", v.worst_units},
-                          {"worst_function", v.worst_function},
-                          {"worst_angle", v.worst_angle},
-                          {"max_error_units", v.max_error_units ? nlohmann::ordered_json(*v.max_error_units) : nullptr},
-                          {"passed", v.passed},
-                          {"reason", v.passed ? nullptr : nlohmann::ordered_json(v.reason)}};
-    return summary.dump(2) + "\n";
+    summary["verdict"] = verdict_json(r.verdict);
+    // A name that is not UTF-8 (an import file's) has its faulty bytes
+    // replaced by U+FFFD instead of stopping the output.
+    return summary.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void write_csv(const Report& r, Output& out)
@@ -420,21 +503,5 @@ void write_csv(const Report& r, Output& out)
         const long double rc = r.reference.cosine[a];
         out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.6Le,%.6Le\n", a, degrees(a), s, c, rs, rc, s / 16384.0L - rs,
                   c / 16384.0L - rc);
-    }
-}
-
-void write_vectors(Output& out)
-{
-    out.put("angle,quadrant,reduced");
-    for (int i = 0; i < cordic_steps; ++i) out.print(",x%d,y%d,z%d", i, i, i);
-    out.put(",sine,cosine\n");
-    for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
-        const Trace t = trace_rotation(static_cast<uint16_t>(a));
-        char row[512];
-        int n = std::snprintf(row, sizeof row, "%u,%d,%u", a, t.quadrant, t.reduced);
-        for (const TraceStep& s : t.steps)
-            n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d,%d", s.x, s.y, s.z);
-        n += std::snprintf(row + n, sizeof row - static_cast<size_t>(n), ",%d,%d\n", t.sine, t.cosine);
-        out.write(row, static_cast<size_t>(n));
     }
 }

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "report/plot.h"
 #include "report/report.h"
+#include "support/output.h"
 #include "tests/report_run.h"
 
 namespace {
@@ -157,7 +159,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
                                       "--plot=" + missing + "/error.png", "--plot=" + missing + "/error.svg"}) {
         const ProgramRun run = run_report({option});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": No such file or directory\n") << option;
         EXPECT_EQ(run.out, "") << option << ": the report is not computed and printed first";
     }
@@ -173,7 +175,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
     for (const std::string& option : {"--csv=" + locked + "/angles.csv", "--plot=" + locked + "/error.svg"}) {
         const ProgramRun run = run_report({option});
         const std::string path = option.substr(option.find('=') + 1);
-        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.status, 3) << option;
         const char* reason = immutable.held() ? "Operation not permitted" : "Permission denied";
         EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": " + reason + "\n") << option;
         EXPECT_EQ(run.out, "") << option;
@@ -181,7 +183,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
 }
 
 // Standard output on a full device, and a file that is the full device:
-// each form of output says it failed and why, and exits 1.
+// each form of output says it failed and why, and exits 3.
 TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
 {
     const ScratchFolder scratch;
@@ -208,7 +210,7 @@ TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
         RunSetup setup;
         if (c.stdout_full) setup.stdout_path = "/dev/full";
         const ProgramRun run = run_report(c.arguments, setup);
-        EXPECT_EQ(run.status, 1) << c.arguments[0];
+        EXPECT_EQ(run.status, 3) << c.arguments[0];
         EXPECT_EQ(run.err, "cordic-report: cannot write " + c.failed + ": No space left on device\n") << c.arguments[0];
     }
     struct stat device;
@@ -226,7 +228,7 @@ TEST(ReportOutput, ABrokenPipeIsReported)
         RunSetup setup;
         setup.reader_gone = true;
         const ProgramRun run = run_report(arguments, setup);
-        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.status, 3) << arguments[0];
         EXPECT_EQ(run.err, "cordic-report: cannot write standard output: Broken pipe\n") << arguments[0];
     }
 }
@@ -249,7 +251,7 @@ TEST(ReportOutput, AnExistingFileSurvivesAFailedRun)
         RunSetup limited;
         limited.file_size_limit = 16 * 1024;
         const ProgramRun failed = run_report({option, "--json", "--no-timing"}, limited);
-        EXPECT_EQ(failed.status, 1) << name;
+        EXPECT_EQ(failed.status, 3) << name;
         EXPECT_EQ(failed.err, "cordic-report: cannot write " + path + ": File too large\n") << name;
         EXPECT_EQ(read_file(path), "the results of last week\n") << name;
         EXPECT_EQ(scratch.names(), std::vector<std::string>{name}) << "no partial file left";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cordic/cordic.h"
+#include "report/plot.h"
 #include "report/report.h"
 #include "tests/report_run.h"
 

@@ -1,12 +1,18 @@
-// Where each of cordic-report's outputs goes, with every write checked.
+// One output of a program, with every write checked: standard output ("-")
+// or a file.
 //
-// An Output is standard output ("-") or a file.  A file is written under a
-// temporary name in its own folder and renamed into place by commit() only
-// when it is complete, so a run that fails leaves no partial file and keeps
-// whatever file was there before.  A path that names something other than a
-// regular file (a terminal, a pipe, /dev/null) is written directly, as the
-// shell would.  A signal that ends the program removes the temporaries too.  The first failed write is kept with its
-// errno, so the message says why ("No space left on device", "Broken pipe").
+// A file is written under a temporary name in its own folder (".NAME.XXXXXX",
+// beside NAME) and renamed into place by commit() only when it is complete,
+// so a run that fails leaves no partial file and keeps whatever file was
+// there before.  A path that names something other than a regular file (a
+// terminal, a pipe, /dev/null) is written directly, as the shell would.  A
+// fatal signal removes the temporaries too (fatal_signals.h); only a kill
+// that cannot be caught (SIGKILL) leaves one behind.  The first failed write
+// is kept with its errno, so the message says why ("No space left on
+// device", "Broken pipe").
+//
+// Error style of support/: nothing here exits or throws; a failure is a
+// false return with problem() set to the message for the caller to print.
 #pragma once
 
 #include <cstddef>

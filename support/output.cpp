@@ -1,16 +1,22 @@
-#include "report/output.h"
+// The checked output writer: buffering, the temporary beside the file and
+// its rename into place, and the list of temporaries that a fatal signal
+// removes.  See output.h.
+#include "support/output.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "support/fatal_signals.h"
 
 namespace {
 
@@ -31,37 +37,19 @@ std::string base_of(const std::string& path)
 }
 
 // The temporaries that exist, so that a signal that ends the program (Ctrl-C,
-// a reader of standard output that has gone, a file-size limit) removes them
-// on its way out instead of leaving them behind.  The handler uses unlink
-// and signal calls only, which are async-signal-safe.
+// a reader of standard output that has gone, a file-size limit, a crash)
+// removes them on its way out instead of leaving them behind.  The clean-up
+// runs in the signal handler and uses unlink only, which is
+// async-signal-safe.
 constexpr int temporary_slots = 8;
 constexpr size_t temporary_name_limit = 4096;
 char temporary_names[temporary_slots][temporary_name_limit];
 volatile sig_atomic_t temporary_in_use[temporary_slots];
 
-extern "C" void remove_temporaries_and_end(int signal_number)
+void remove_temporaries()
 {
     for (int i = 0; i < temporary_slots; ++i)
         if (temporary_in_use[i]) ::unlink(temporary_names[i]);
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-}
-
-// Installs the handler for each ending signal that still has its default
-// action; one the caller ignores (SIGPIPE, say) stays ignored.
-void watch_ending_signals()
-{
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2}) {
-        struct sigaction current;
-        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-        struct sigaction action {};
-        action.sa_handler = remove_temporaries_and_end;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal_number, &action, nullptr);
-    }
 }
 
 int register_temporary(const std::string& name)
@@ -70,7 +58,9 @@ int register_temporary(const std::string& name)
     for (int i = 0; i < temporary_slots; ++i) {
         if (temporary_in_use[i]) continue;
         std::memcpy(temporary_names[i], name.c_str(), name.size() + 1);
+        std::atomic_signal_fence(std::memory_order_release);  // the name is in place before the handler can see it
         temporary_in_use[i] = 1;
+        add_fatal_cleanup(remove_temporaries);
         return i;
     }
     return -1;
@@ -134,7 +124,6 @@ bool Output::open(const std::string& path)
     }
     owns_fd_ = true;
     temporary_ = name.data();
-    watch_ending_signals();
     slot_ = register_temporary(temporary_);
     // mkstemp makes the file private; give it what the file it replaces
     // had, or what a new file would get.
