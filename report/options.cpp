@@ -9,8 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "report/plot.h"
+#include "support/output.h"
 
 namespace {
 
@@ -295,8 +298,18 @@ std::optional<std::string> check_request(const Options& o)
     if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
-    // Outputs that are the same file as each other or as standard output
-    // are checked here too, over output_paths(o).
+    // Outputs that are one file, however spelled (a link, "..", /dev/stdout),
+    // would lose one of them: compared by the files they resolve to.  The
+    // readmemh memory files are named by a prefix and are left out.
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    for (const OutputPath& p : output_paths(o)) {
+        const bool prefix = p.option == std::string("--vectors") && o.vectors_format == VectorsFormat::readmemh;
+        if (p.path != "-" && !prefix) outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_output(outputs[i].second, outputs[j].second))
+                return outputs[j].first + " and " + outputs[i].first + " are the same file";
     return std::nullopt;
 }
 
