@@ -37,7 +37,9 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
     std::istringstream csv(read_file(path));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine");
+    EXPECT_EQ(line,
+              "angle_units,degrees,sine_units,cosine_units,reference_sine_fraction,reference_cosine_fraction,"
+              "error_sine_units,error_cosine_units");
     cordic_init();
     uint32_t rows = 0;
     while (std::getline(csv, line)) {
@@ -53,8 +55,8 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
         cordic_sin_cos(static_cast<uint16_t>(angle), engine_s, engine_c);
         ASSERT_EQ(s, engine_s) << line;
         ASSERT_EQ(c, engine_c) << line;
-        ASSERT_NEAR(err_s, s / 16384.0 - ref_s, 1e-9) << line;
-        ASSERT_NEAR(err_c, c / 16384.0 - ref_c, 1e-9) << line;
+        ASSERT_NEAR(err_s, s - ref_s * 16384, 1e-6) << line;
+        ASSERT_NEAR(err_c, c - ref_c * 16384, 1e-6) << line;
         ++rows;
     }
     EXPECT_EQ(rows, angle_count);
@@ -66,7 +68,7 @@ TEST(ReportOutput, CsvToStandardOutputIsOnlyCsv)
 {
     const ProgramRun run = run_report({"--csv=-"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("angle,degrees,sine,cosine,", 0), 0u);
+    EXPECT_EQ(run.out.rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u);
     EXPECT_EQ(count_of(run.out, '\n'), angle_count + 1);
     EXPECT_EQ(run.out.back(), '\n');
     std::istringstream csv(run.out);
@@ -450,7 +452,8 @@ TEST(ReportOutput, ALinkIsFollowedNeverReplaced)
         struct stat info;
         ASSERT_EQ(lstat(c.link.c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
-        EXPECT_EQ(read_file(c.created).rfind("angle,degrees,sine,cosine,", 0), 0u) << "the target was not created";
+        EXPECT_EQ(read_file(c.created).rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u)
+            << "the target was not created";
     }
     EXPECT_EQ(scratch.names(),
               (std::vector<std::string>{"angles.csv", "in-sub.csv", "results.csv", "sub", "up-target.csv"}));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "cordic/cordic.h"
@@ -27,23 +28,58 @@ std::string engine_csv(uint32_t first, uint32_t count, const std::string& header
     return csv;
 }
 
-TEST(ReportImport, TheEnginesOwnCsvAgreesOnEveryAngle)
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+// The engine's own results imported, under a file name that is not UTF-8:
+// every angle agrees, the JSON names what is known of each routine (the
+// engine's rotation; none for the import) with the bad byte replaced, and
+// the CSV describes the import angle by angle.
+TEST(ReportImport, TheEnginesOwnResultsAgreeOnEveryAngle)
 {
     const ScratchFolder scratch;
-    const std::string csv = scratch.path("engine.csv");
-    ASSERT_EQ(run_report({"--csv=" + csv, "--no-timing"}).status, 0);
-    const ProgramRun run = run_report({"--import=" + csv, "--json", "--no-timing"});
+    const std::string csv = scratch.path("engine\xff.csv");
+    write_file(csv, engine_csv(0, angle_count));
+    const std::string rows = scratch.path("rows.csv");
+    const ProgramRun run = run_report({"--import=" + csv, "--json", "--csv=" + rows, "--no-timing"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const nlohmann::json json = nlohmann::json::parse(run.out);
     const nlohmann::json& im = json.at("import");
+    EXPECT_EQ(im.at("file"), scratch.path("engine\xef\xbf\xbd.csv")) << "the byte 0xff as U+FFFD";
     EXPECT_EQ(im.at("angles").at("count"), 65536);
     EXPECT_EQ(im.at("equal_to_engine").at("count"), 65536);
     EXPECT_EQ(im.at("equal_to_engine").at("out_of"), 65536);
     EXPECT_TRUE(im.at("first_differences").empty());
-    EXPECT_EQ(im.at("imported").at("cosine").at("worst"), json.at("full_turn").at("cosine").at("worst"));
+    EXPECT_EQ(im.at("imported").at("cosine").at("worst_error_units"),
+              json.at("full_turn").at("cosine").at("worst_error_units"));
     EXPECT_EQ(im.at("imported").at("sine").at("spectrum"), json.at("full_turn").at("sine").at("spectrum"));
+    EXPECT_TRUE(im.at("imported").at("rotation").is_null()) << "an import states no steps and no gain";
+    cordic_init();
+    EXPECT_EQ(im.at("engine_on_the_same_angles").at("rotation").at("steps"), cordic_steps);
+    EXPECT_EQ(im.at("engine_on_the_same_angles").at("rotation").at("gain_units"), cordic_tables.gain);
     EXPECT_EQ(json.at("verdict").at("routine"), "imported");
+
+    const std::vector<std::string> lines = split(read_file(rows), '\n');
+    ASSERT_EQ(lines.size(), angle_count + 1);
+    EXPECT_EQ(lines[0],
+              "angle_units,degrees,imported_sine_units,imported_cosine_units,engine_sine_units,engine_cosine_units,"
+              "reference_sine_fraction,reference_cosine_fraction,imported_error_sine_units,"
+              "imported_error_cosine_units,engine_error_sine_units,engine_error_cosine_units,differs_from_engine");
+    const std::vector<std::string> sixty = split(lines[10923 + 1], ',');
+    ASSERT_EQ(sixty.size(), 13u);
+    EXPECT_EQ(sixty[0], "10923");
+    EXPECT_EQ(sixty[2] + "," + sixty[3] + "," + sixty[4] + "," + sixty[5], "14191,8191,14191,8191");
+    const long double true_sine = 16384 * std::sin(10923 * 3.14159265358979323846264338327950288L / 32768);
+    EXPECT_NEAR(std::stod(sixty[8]), static_cast<double>(14191 - true_sine), 1e-6);
+    EXPECT_EQ(sixty[8], sixty[10]);
+    EXPECT_EQ(sixty[12], "0");
 }
 
 TEST(ReportImport, OneAlteredAngleIsNamedAndFails)
@@ -69,6 +105,15 @@ TEST(ReportImport, OneAlteredAngleIsNamedAndFails)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Verdict on the imported routine: FAIL"), std::string::npos);
+
+    // The per-angle CSV marks that angle alone as differing.
+    const ProgramRun rows = run_report({"--import=" + scratch.path("port.csv"), "--csv=-", "--no-timing"});
+    EXPECT_EQ(rows.status, 1);
+    std::vector<std::string> differing;
+    for (const std::string& line : split(rows.out, '\n'))
+        if (line.size() > 2 && line.substr(line.size() - 2) == ",1")
+            differing.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(differing, std::vector<std::string>{"10923"});
 }
 
 // A port that rounds the true values is better than the engine: it reports
@@ -90,7 +135,7 @@ TEST(ReportImport, RoundedTrueValuesReportTheirOwnError)
     const nlohmann::json json = nlohmann::json::parse(run.out);
     const nlohmann::json& im = json.at("import");
     for (const char* function : {"sine", "cosine"}) {
-        const double worst = im.at("imported").at(function).at("worst_units");
+        const double worst = im.at("imported").at(function).at("worst_error_units");
         EXPECT_LE(worst, 0.5) << function;
         EXPECT_GT(worst, 0.49) << function;
         EXPECT_EQ(im.at("imported").at(function).at("exact").at("count"), 65536) << function;
@@ -110,8 +155,8 @@ TEST(ReportImport, RoundedTrueValuesReportTheirOwnError)
     const nlohmann::json checks = nlohmann::json::parse(bounded.out).at("verdict").at("checks");
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[1].at("worst_error_units"),
-              std::max(im.at("imported").at("sine").at("worst_units").get<double>(),
-                       im.at("imported").at("cosine").at("worst_units").get<double>()));
+              std::max(im.at("imported").at("sine").at("worst_error_units").get<double>(),
+                       im.at("imported").at("cosine").at("worst_error_units").get<double>()));
 }
 
 // Any subset of the angles, the columns in any order among others, lines
@@ -138,7 +183,30 @@ TEST(ReportImport, ASubsetOfAnglesInAnotherLayout)
     EXPECT_EQ(im.at("imported").at("angles"), 1000);
     EXPECT_FALSE(im.at("imported").at("sine").contains("spectrum"));
     EXPECT_EQ(im.at("imported").at("sine"), im.at("engine_on_the_same_angles").at("sine"));
-    EXPECT_GE(im.at("imported").at("sine").at("worst_angle").get<int>(), 20000);
+    EXPECT_GE(im.at("imported").at("sine").at("worst_at_angle_units").get<int>(), 20000);
+}
+
+// Results with no signal (every value 0) have no spectrum to speak of:
+// the table says "none" where it once printed -nan, and the JSON has null.
+// The plot of an import is the import's, not the engine's again.
+TEST(ReportImport, AllZeroResultsAndTheirPlot)
+{
+    const ScratchFolder scratch;
+    std::string csv = "angle,sine,cosine\n";
+    for (uint32_t a = 0; a < angle_count; ++a) csv += std::to_string(a) + ",0,0\n";
+    write_file(scratch.path("zero.csv"), csv);
+    const ProgramRun table =
+        run_report({"--import=" + scratch.path("zero.csv"), "--plot=" + scratch.path("zero.svg"), "--no-timing"});
+    EXPECT_EQ(table.status, 1) << table.err;
+    EXPECT_EQ(table.out.find("nan"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("  SINAD dB                      none          75.0"), std::string::npos) << table.out;
+    const ProgramRun json = run_report({"--import=" + scratch.path("zero.csv"), "--json", "--no-timing"});
+    EXPECT_TRUE(
+        nlohmann::json::parse(json.out).at("import").at("imported").at("sine").at("spectrum").at("sinad_db").is_null());
+
+    ASSERT_EQ(run_report({"--plot=" + scratch.path("engine.svg"), "--no-timing", "--json"}).status, 0);
+    EXPECT_NE(read_file(scratch.path("zero.svg")), read_file(scratch.path("engine.svg")));
+    EXPECT_GT(read_file(scratch.path("zero.svg")).size(), 1000u);
 }
 
 TEST(ReportImport, AMalformedFileIsNamedWithItsLineAndStatusTwo)
@@ -259,8 +327,8 @@ TEST(ReportVerdict, GateCases)
     write_file(ties_csv, csv_of(ties));
     const ProgramRun plain = run_report({"--import=" + ties_csv, "--json", "--no-timing"});
     const nlohmann::json imported = nlohmann::json::parse(plain.out).at("import").at("imported");
-    const double tie_worst = std::max(imported.at("sine").at("worst_units").get<double>(),
-                                      imported.at("cosine").at("worst_units").get<double>());
+    const double tie_worst = std::max(imported.at("sine").at("worst_error_units").get<double>(),
+                                      imported.at("cosine").at("worst_error_units").get<double>());
     const std::string ties_differ = std::to_string(tie_angles) + " of 65536 angles differ, by up to " +
                                     std::to_string(tie_difference) + " unit" + (tie_difference == 1 ? "" : "s");
     const std::string allow = "--allow-difference=" + std::to_string(tie_difference);
@@ -411,16 +479,16 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json trace = nlohmann::json::parse(run.out).at("trace");
     EXPECT_EQ(trace.at("quadrant"), 0);
-    EXPECT_EQ(trace.at("start").at("z"), -10923);
+    EXPECT_EQ(trace.at("start").at("z_angle_units"), -10923);
     ASSERT_EQ(trace.at("steps").size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
         const nlohmann::json& s = trace.at("steps")[static_cast<size_t>(i)];
-        EXPECT_EQ(s.at("x"), sixty_degree_steps[i].x);
-        EXPECT_EQ(s.at("y"), sixty_degree_steps[i].y);
-        EXPECT_EQ(s.at("z"), sixty_degree_steps[i].z);
+        EXPECT_EQ(s.at("x_units"), sixty_degree_steps[i].x);
+        EXPECT_EQ(s.at("y_units"), sixty_degree_steps[i].y);
+        EXPECT_EQ(s.at("z_angle_units"), sixty_degree_steps[i].z);
     }
-    EXPECT_EQ(trace.at("sine"), 14191);
-    EXPECT_EQ(trace.at("cosine"), 8191);
+    EXPECT_EQ(trace.at("sine_units"), 14191);
+    EXPECT_EQ(trace.at("cosine_units"), 8191);
 
     const ProgramRun table = run_report({"--trace=49152", "--no-timing"});
     EXPECT_NE(table.out.find("fold:   quadrant 3 (of 0 to 3), reduced angle r = 16384"), std::string::npos)

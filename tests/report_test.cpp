@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "cordic/cordic.h"
@@ -248,10 +250,10 @@ TEST(Report, JsonHoldsTheTablesFigures)
     const nlohmann::json& full = json.at("full_turn");
     for (const char* function : {"sine", "cosine"}) {
         const nlohmann::json& f = full.at(function);
-        const double worst = f.at("worst");
+        const double worst = f.at("worst_error_fraction");
         const std::string shown = formatted("%.6f", worst) + " (" + formatted("%.2f", worst * 16384) + " units)";
         EXPECT_NE(table.out.find(shown), std::string::npos) << function << ": " << shown;
-        const double mean = f.at("mean_abs");
+        const double mean = f.at("mean_abs_error_fraction");
         EXPECT_NE(table.out.find(formatted("%.6f", mean)), std::string::npos) << function;
         const nlohmann::json& spectrum = f.at("spectrum");
         EXPECT_NE(table.out.find(formatted("%.1f dBc", spectrum.at("sfdr_dbc"))), std::string::npos) << function;
@@ -259,12 +261,12 @@ TEST(Report, JsonHoldsTheTablesFigures)
 
         // The histogram: every bin in order, the two end bins marked as
         // holding what lies beyond, the counts adding up to their total.
-        const nlohmann::json& histogram = f.at("histogram_units");
+        const nlohmann::json& histogram = f.at("histogram");
         const nlohmann::json& bins = histogram.at("bins");
         ASSERT_EQ(bins.size(), static_cast<size_t>(2 * histogram_reach + 1));
         uint32_t total = 0;
         for (size_t i = 0; i < bins.size(); ++i) {
-            EXPECT_EQ(bins[i].at("units"), static_cast<int>(i) - histogram_reach);
+            EXPECT_EQ(bins[i].at("error_units"), static_cast<int>(i) - histogram_reach);
             EXPECT_EQ(bins[i].contains("clamped"), i == 0 || i + 1 == bins.size()) << i;
             total += bins[i].at("count").get<uint32_t>();
         }
@@ -274,10 +276,11 @@ TEST(Report, JsonHoldsTheTablesFigures)
         EXPECT_EQ(f.at("exact").at("out_of"), 65536);
     }
     const nlohmann::json& pair = full.at("pair");
-    EXPECT_NE(table.out.find(formatted("%.3f angle units", pair.at("worst_phase_units"))), std::string::npos);
+    EXPECT_NE(table.out.find(formatted("%.3f angle units", pair.at("worst_phase_error_angle_units"))),
+              std::string::npos);
     const std::string screen_line =
-        "Worst error = " + formatted("%8.5f", json.at("statistics_screen").at("worst")) +
-        "  Average error = " + formatted("%8.5f", json.at("statistics_screen").at("average"));
+        "Worst error = " + formatted("%8.5f", json.at("statistics_screen").at("worst_error_fraction")) +
+        "  Average error = " + formatted("%8.5f", json.at("statistics_screen").at("average_error_fraction"));
     EXPECT_NE(table.out.find(screen_line), std::string::npos) << screen_line;
     EXPECT_EQ(screen_line, "Worst error =  0.00064  Average error =  0.00011");
     EXPECT_EQ(json.at("sweep").size(), 14u);
@@ -288,6 +291,29 @@ TEST(Report, JsonHoldsTheTablesFigures)
     EXPECT_EQ(json.at("invariants").at("half_turn").at("count"), 65536);
     EXPECT_EQ(json.at("invariants").at("half_turn").at("out_of"), 65536);
     EXPECT_TRUE(json.at("verdict").at("passed").get<bool>());
+
+    // Each invariant labelled with what it counts, its share rounded down.
+    const nlohmann::json& inv = json.at("invariants");
+    const std::pair<const char*, const char*> labels[] = {
+        {"odd_sine", "sin(-a) = -sin(a)"},
+        {"even_cosine", "cos(-a) = cos(a)"},
+        {"half_turn", "a + 180: sine and cosine both change sign"},
+        {"mirror", "180 - a: sine the same, cosine changes sign"},
+        {"complement", "sin(90 - a) = cos(a)"},
+    };
+    for (const auto& [key, label] : labels) {
+        const uint32_t count = inv.at(key).at("count");
+        const uint64_t tenths = uint64_t{count} * 1000 / 65536;
+        const std::string line = std::string(label) + std::string(45 - std::strlen(label), ' ') +
+                                 std::to_string(count) + " of 65536 (" + std::to_string(tenths / 10) + "." +
+                                 std::to_string(tenths % 10) + " %)";
+        EXPECT_NE(table.out.find(line), std::string::npos) << line << "\n" << table.out;
+    }
+    EXPECT_LT(inv.at("mirror").at("count").get<uint32_t>(), 65536u) << "the count the label once misnamed";
+    // No share short of the whole shows as 100.0 %.
+    const std::regex share("([0-9]+) of ([0-9]+) \\(100\\.0 %\\)");
+    for (auto m = std::sregex_iterator(table.out.begin(), table.out.end(), share); m != std::sregex_iterator(); ++m)
+        EXPECT_EQ((*m)[1], (*m)[2]) << m->str();
 }
 
 TEST(Report, PlotIsAnImageOfTheStatedSize)
@@ -314,7 +340,7 @@ TEST(Report, PlotIsAnImageOfTheStatedSize)
     const std::string drawing = read_file(svg);
     EXPECT_EQ(drawing.rfind("<?xml", 0), 0u);
     EXPECT_NE(drawing.find("<svg"), std::string::npos);
-    EXPECT_NE(drawing.find("width=\"1200pt\" height=\"600pt\""), std::string::npos) << drawing.substr(0, 300);
+    EXPECT_NE(drawing.find("width=\"1200px\" height=\"600px\""), std::string::npos) << drawing.substr(0, 300);
     EXPECT_NE(drawing.find("</svg>"), std::string::npos);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"error.png", "error.svg"})) << "no temporary left behind";
 }
