@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
     clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
-    g++-arm-linux-gnueabihf qemu-user clang-format
+    g++-arm-linux-gnueabihf qemu-user clang-format \
+    verilator iverilog yosys
 
 werror=OFF
 for arg in "$@"; do
