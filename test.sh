@@ -10,8 +10,8 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
     clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
-    g++-arm-linux-gnueabihf qemu-user clang-format \
-    verilator iverilog yosys
+    g++-arm-linux-gnueabihf qemu-user clang-format iverilog python3 python3-jsonschema \
+    verilator yosys
 
 werror=OFF
 for arg in "$@"; do

@@ -1,13 +1,13 @@
 // cordic-bench: an interactive test bench for the fixed-point CORDIC sine
 // and cosine.  Takes no arguments but --help and --version, which print and
 // exit before the terminal is touched; any others are ignored.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "app/screens.h"
 #include "cordic/cordic.h"
+#include "support/standard_streams.h"
 
 namespace {
 
@@ -27,15 +27,12 @@ constexpr const char* help_text =
 
 int main(int argc, char** argv)
 {
+    if (!open_standard_descriptors()) return 1;
     for (int i = 1; i < argc; ++i) {
         const bool help = std::strcmp(argv[i], "--help") == 0;
         if (help || std::strcmp(argv[i], "--version") == 0) {
             std::fputs(help ? help_text : "cordic-bench " CORDIC_VERSION "\n", stdout);
-            errno = 0;
-            if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-            std::fprintf(stderr, "cordic-bench: cannot write standard output: %s\n",
-                         errno ? std::strerror(errno) : "a write failed");
-            return 1;
+            return flush_standard_output("cordic-bench") ? 0 : 1;
         }
     }
     cordic_init();

@@ -8,8 +8,6 @@ namespace {
 
 constexpr int iterations = 1000;
 
-using HexagonRoutine = void (*)(int16_t, int16_t, int16_t, int16_t);
-
 // Times `iterations` hexagons by `routine` about centre (320, 240) from
 // start (400, 305).  The routine is called through a volatile pointer, so
 // every one of the calls is made: the compiler can neither see into it nor

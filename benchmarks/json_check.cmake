@@ -2,8 +2,8 @@
 # console and to a file, two repetitions and a filter, and checks what came
 # out: both parse as JSON, they hold only the benchmark asked for, the file
 # has both repetitions, the context carries the project's version, and the
-# summary went to the error stream, not into the JSON; and that a full disk
-# fails the run.
+# summary went to the error stream, not into the JSON; then the flags and
+# outputs that must fail, and --version.
 # Called by ctest as: cmake -DBENCHMARKS=... -DOUT=... -DVERSION=... -P json_check.cmake
 set(name "one_call/loop_overhead")
 file(REMOVE "${OUT}")
@@ -33,16 +33,57 @@ if(NOT errors MATCHES "cordic-benchmarks ${VERSION}:")
     message(FATAL_ERROR "no summary on the error stream:\n${errors}")
 endif()
 
-# A table that cannot be written is a failure, with its reason, whatever
-# the figures.
-execute_process(
-    COMMAND "${BENCHMARKS}" --benchmark_format=json "--benchmark_filter=^${name}$" --benchmark_repetitions=1
-            --benchmark_min_time=0.01
-    OUTPUT_FILE /dev/full
-    ERROR_VARIABLE errors
-    RESULT_VARIABLE status)
-if(NOT status EQUAL 1 OR NOT errors MATCHES "cannot write standard output: No space left on device")
-    message(FATAL_ERROR "cordic-benchmarks to /dev/full gave status ${status}:\n${errors}")
+# What cannot be honoured fails with status 1 and a reason on the error
+# stream, whatever the figures: a table, a help or a version that cannot be
+# written, a file of --benchmark_out that cannot be written, and the flags
+# the library would take badly.  Each case: why, where standard output goes,
+# whether the reason is all of the error stream (a refusal before any run)
+# or its last line, the reason, then the arguments.
+function(expect_failure why output alone reason)
+    execute_process(
+        COMMAND "${BENCHMARKS}" ${ARGN}
+        OUTPUT_FILE "${output}"
+        ERROR_VARIABLE errors
+        RESULT_VARIABLE status)
+    set(line "cordic-benchmarks: ${reason}\n")
+    if(alone)
+        set(pattern "^${line}$")
+    else()
+        set(pattern "\n${line}$")
+    endif()
+    if(NOT status EQUAL 1 OR NOT errors MATCHES "${pattern}")
+        message(FATAL_ERROR "${why}: status ${status}, error stream:\n${errors}")
+    endif()
+endfunction()
+
+set(short "--benchmark_filter=^${name}$" --benchmark_repetitions=1 --benchmark_min_time=0.01)
+expect_failure("a table to a full disk" /dev/full FALSE "cannot write standard output: No space left on device"
+               --benchmark_format=json ${short})
+expect_failure("a file to a full disk" /dev/null FALSE "cannot write /dev/full: No space left on device"
+               ${short} --benchmark_out=/dev/full)
+expect_failure("a file in a missing folder" /dev/null TRUE
+               "cannot write ${OUT}.missing/run.json: No such file or directory" ${short}
+               --benchmark_out=${OUT}.missing/run.json)
+expect_failure("the help to a full disk" /dev/full TRUE "cannot write standard output: No space left on device" --help)
+expect_failure("the version to a full disk" /dev/full TRUE "cannot write standard output: No space left on device"
+               --version)
+expect_failure("no repetitions" /dev/null TRUE
+               "--benchmark_repetitions=0: the number of repetitions must be at least 1" ${short}
+               --benchmark_repetitions=0)
+expect_failure("a negative count of repetitions" /dev/null TRUE
+               "--benchmark_repetitions=-1: the number of repetitions must be at least 1" --benchmark_repetitions=-1)
+expect_failure("a filter that is no regular expression" /dev/null TRUE
+               "--benchmark_filter=\\[: not a regular expression: [^\n]+" "--benchmark_filter=[")
+expect_failure("a filter that matches nothing" /dev/null TRUE "--benchmark_filter=none: no benchmark matches"
+               --benchmark_filter=none)
+expect_failure("an unknown format" /dev/null TRUE "--benchmark_format=xml: the format is console, json or csv"
+               --benchmark_format=xml)
+expect_failure("an unknown format of the file" /dev/null TRUE
+               "--benchmark_out_format=xml: the format is console, json or csv" --benchmark_out_format=xml)
+
+execute_process(COMMAND "${BENCHMARKS}" --version OUTPUT_VARIABLE version_line RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version_line STREQUAL "cordic-benchmarks ${VERSION}\n")
+    message(FATAL_ERROR "--version gave status ${status} and '${version_line}'")
 endif()
 
 # Counts the entries of a benchmarks array, failing on any other benchmark.

@@ -1,33 +1,56 @@
 # What cmake --install gives: the programs this build has, each with its man
-# page, and the engine as a package for other projects: the static library
-# libcordic.a, its header <cordic/cordic.h>, a CMake package config
+# page, and the engine as a package for other projects: the library
+# (libcordic.a, or libcordic.so.1 with BUILD_SHARED_LIBS=ON), its header
+# <cordic/cordic.h>, the cordic(3) man page, a CMake package config
 #     find_package(cordic 1.0 REQUIRED)
 #     target_link_libraries(app PRIVATE cordic::cordic)
 # and cordic.pc for pkg-config.  Every path in the package is relative to
 # where it lies, so an install with --prefix anywhere works as it is.
+#
+# Two components, for `cmake --install --component`:
+#   Runtime      what a program needs to run: the programs and their man
+#                pages, the shared library (libcordic.so.1), the licence;
+#   Development  what building against the engine needs: the header, the
+#                static library or the shared library's link name, the CMake
+#                and pkg-config files, cordic(3), the licence.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The man pages are written in roff by hand; only the version is filled in.
 foreach(program IN ITEMS cordic-bench cordic-report)
     if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
         configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${PROJECT_BINARY_DIR}/man/${program}.1 @ONLY)
-        install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+                COMPONENT Runtime)
     endif()
 endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/man/cordic.3.in ${PROJECT_BINARY_DIR}/man/cordic.3 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/man/cordic.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
+
+# The licence travels with either half.
+foreach(component IN ITEMS Runtime Development)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cordic COMPONENT ${component})
+endforeach()
+
+# The JSON Schema of cordic-report --json, for tools that read it.
+if(TARGET cordic-report)
+    install(FILES ${PROJECT_SOURCE_DIR}/share/cordic-report.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/cordic)
+endif()
 
 set(cordic_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cordic)
 install(TARGETS cordic_engine EXPORT cordic_targets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT cordic_targets NAMESPACE cordic:: FILE cordicTargets.cmake DESTINATION ${cordic_cmake_dir})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+install(EXPORT cordic_targets NAMESPACE cordic:: FILE cordicTargets.cmake DESTINATION ${cordic_cmake_dir}
+        COMPONENT Development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cordicConfig.cmake.in
     ${PROJECT_BINARY_DIR}/package/cordicConfig.cmake INSTALL_DESTINATION ${cordic_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/cordicConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/package/cordicConfig.cmake ${PROJECT_BINARY_DIR}/package/cordicConfigVersion.cmake
-    DESTINATION ${cordic_cmake_dir})
+    DESTINATION ${cordic_cmake_dir} COMPONENT Development)
 
 # cordic.pc finds the prefix from its own folder (pkg-config's ${pcfiledir}),
 # unless the library or header folder was given as an absolute path.
@@ -47,4 +70,4 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
     endif()
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cordic.pc.in ${PROJECT_BINARY_DIR}/package/cordic.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/cordic.pc DESTINATION ${cordic_pc_dir})
+install(FILES ${PROJECT_BINARY_DIR}/package/cordic.pc DESTINATION ${cordic_pc_dir} COMPONENT Development)

@@ -1,5 +1,6 @@
-// The handlers of the fatal signals: the terminal given back from the
-// handler itself, then death by the same signal.  See terminal_signals.h.
+// The fatal signals' clean-up for the terminal: given back from the signal
+// handler itself (support/fatal_signals.h runs it, then the process dies by
+// the same signal).  See terminal_signals.h.
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 
 #include <curses.h>
 #include <term.h>
+
+#include "support/fatal_signals.h"
 
 namespace {
 
@@ -34,13 +37,7 @@ volatile sig_atomic_t terminal_fd = -1;
 char leaving_bytes[256];
 volatile sig_atomic_t leaving_length = 0;
 
-// The signals caught, with what was installed for them before.
-int caught_signals[NSIG];
-struct sigaction previous_actions[NSIG];
-int caught_count = 0;
-
-// Room for the handlers to run on when the fault was the stack running out.
-alignas(16) char handler_stack[64 * 1024];
+bool armed = false;
 
 long now_ms()
 {
@@ -79,56 +76,14 @@ void write_leaving_bytes(int fd)
     }
 }
 
-// Gives the terminal back and ends the process by `sig`.  Only
+// Gives the terminal back, from the fatal signal's handler.  Only
 // async-signal-safe calls; every other signal is blocked meanwhile.
-extern "C" void end_by_fatal_signal(int sig)
+void give_terminal_back()
 {
     const int fd = terminal_fd;
     // TCSANOW: the modes change at once, without waiting for output to drain.
     if (modes_saved) tcsetattr(fd >= 0 ? fd : STDOUT_FILENO, TCSANOW, &original_modes);
     if (fd >= 0 && leaving_length > 0) write_leaving_bytes(fd);
-
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(sig, &default_action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    _exit(128 + sig);  // not reached: the default action of each signal caught ends the process
-}
-
-// Every signal whose default action ends the process.  Job control (TSTP,
-// TTIN, TTOU, CONT) and WINCH, CHLD and URG, whose default is to stop,
-// continue or ignore, are no way out; KILL and STOP cannot be caught.
-constexpr int fixed_fatal_signals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
-void catch_signal(int sig, const struct sigaction& action)
-{
-    struct sigaction before {};
-    if (sigaction(sig, nullptr, &before) != 0) return;
-    // Ignored when the program started (nohup, a background job), or
-    // handled already by something else (a profiler's SIGPROF, a
-    // sanitizer's SIGSEGV): left as it is.
-    if ((before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_DFL) return;
-    if (sigaction(sig, &action, nullptr) != 0) return;
-    caught_signals[caught_count] = sig;
-    previous_actions[caught_count] = before;
-    ++caught_count;
 }
 
 // A second descriptor on the terminal of standard output, with its own file
@@ -166,24 +121,11 @@ int collect(int c)
 
 void arm_fatal_signals()
 {
-    if (caught_count > 0) return;
+    if (armed) return;
     modes_saved = tcgetattr(STDOUT_FILENO, &original_modes) == 0;
     terminal_fd = open_terminal_again();
 
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t own{};
-        own.ss_sp = handler_stack;
-        own.ss_size = sizeof handler_stack;
-        sigaltstack(&own, nullptr);
-    }
-
-    struct sigaction action {};
-    action.sa_handler = end_by_fatal_signal;
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;
-    for (const int sig : fixed_fatal_signals) catch_signal(sig, action);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_signal(sig, action);
+    armed = add_fatal_cleanup(give_terminal_back);
 }
 
 void prepare_leaving_sequence()
@@ -207,8 +149,8 @@ void prepare_leaving_sequence()
 
 void disarm_fatal_signals()
 {
-    for (int i = caught_count; i-- > 0;) sigaction(caught_signals[i], &previous_actions[i], nullptr);
-    caught_count = 0;
+    remove_fatal_cleanup(give_terminal_back);
+    armed = false;
     leaving_length = 0;
     modes_saved = 0;
     const int fd = terminal_fd;

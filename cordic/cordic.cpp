@@ -1,15 +1,23 @@
-#include "cordic/cordic.h"
+// The engine's calls: the published tables, the check cordic_init makes of
+// them, the choice of form, and the portable form of the rotation.  The SIMD
+// forms are in cordic_ssse3.cpp and cordic_avx2.cpp.
+#include <cordic/cordic.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
-#include "cordic/forms.h"
-#include "cordic/rotation.h"
-
-CordicTables cordic_tables{};
+#include "form_table.h"
+#include "rotation.h"
+#include "table_check.h"
 
 namespace {
+
+constexpr CordicTables published_tables = {
+    CORDIC_ONE, CORDIC_ROUND_HALF, CORDIC_HALF_TURN, CORDIC_THREE_QUARTER_TURN, CORDIC_GAIN, CORDIC_ARC_TAN_TABLE,
+};
 
 bool always()
 {
@@ -48,29 +56,17 @@ constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
 
 }  // namespace
 
-#if defined(__x86_64__)
+// Constant-initialised: right before cordic_init and before any other
+// static initialiser runs, with no floating point at all.
+extern "C" constinit const CordicTables cordic_tables = published_tables;
 
-CordicLaneTables cordic_lane_tables{};
+#if defined(__x86_64__)
 
 namespace {
 
-// The forms in use, copied so that a call reads one pointer: written by
-// cordic_init only.
-CordicForm<CordicSinCos> chosen_sin_cos = sin_cos_forms[0];
-CordicForm<CordicSinCosMany> chosen_sin_cos_many = sin_cos_many_forms[0];
-
-template <class Routine, size_t N>
-CordicForm<Routine> fastest_available(const CordicForm<Routine> (&forms)[N])
+constexpr CordicLaneTables lane_tables(const CordicTables& t)
 {
-    CordicForm<Routine> best = forms[0];
-    for (const CordicForm<Routine>& form : forms)
-        if (form.available()) best = form;
-    return best;
-}
-
-void build_lane_tables(const CordicTables& t)
-{
-    CordicLaneTables& lanes = cordic_lane_tables;
+    CordicLaneTables lanes{};
     for (int i = 0; i < cordic_steps; ++i)
         for (int16_t& lane : lanes.twice_arc_tan[i]) lane = static_cast<int16_t>(2 * t.arc_tan[i]);
     for (int16_t& lane : lanes.gain) lane = t.gain;
@@ -79,21 +75,42 @@ void build_lane_tables(const CordicTables& t)
         lanes.gain_then_zero[k] = k % 2 == 0 ? t.gain : int16_t{0};
         lanes.zero_then_gain[k] = k % 2 == 0 ? int16_t{0} : t.gain;
     }
-}
-
-// Builds the SIMD forms' tables and picks the fastest forms.
-void choose_forms(const CordicTables& t)
-{
-    build_lane_tables(t);
-    chosen_sin_cos = fastest_available(sin_cos_forms);
-    chosen_sin_cos_many = fastest_available(sin_cos_many_forms);
+    return lanes;
 }
 
 }  // namespace
 
-void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
+constinit const CordicLaneTables cordic_lane_tables = lane_tables(published_tables);
+
+namespace {
+
+// The forms in use, copied so that a call reads one pointer: written by
+// cordic_init only.
+CordicForm<CordicSinCos> chosen_sin_cos = sin_cos_forms[0];
+CordicForm<CordicSinCosMany> chosen_sin_cos_many = sin_cos_many_forms[0];
+
+// The last form in table order that this processor runs (the portable form
+// always does).
+template <class Routine, size_t N>
+CordicForm<Routine> last_available(const CordicForm<Routine> (&forms)[N])
 {
-    chosen_sin_cos.run(angle, sine, cosine);
+    CordicForm<Routine> chosen = forms[0];
+    for (const CordicForm<Routine>& form : forms)
+        if (form.available()) chosen = form;
+    return chosen;
+}
+
+void choose_forms()
+{
+    chosen_sin_cos = last_available(sin_cos_forms);
+    chosen_sin_cos_many = last_available(sin_cos_many_forms);
+}
+
+}  // namespace
+
+void cordic_sin_cos(uint16_t angle, int16_t* sine, int16_t* cosine)
+{
+    chosen_sin_cos.run(angle, *sine, *cosine);
 }
 
 void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
@@ -115,13 +132,13 @@ const char* cordic_sin_cos_many_form()
 
 namespace {
 
-void choose_forms(const CordicTables&) {}
+void choose_forms() {}
 
 }  // namespace
 
-void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
+void cordic_sin_cos(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
-    cordic_sin_cos_portable(angle, sine, cosine);
+    cordic_sin_cos_portable(angle, *sine, *cosine);
 }
 
 void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
@@ -141,9 +158,9 @@ const char* cordic_sin_cos_many_form()
 
 #endif
 
-void cordic_init()
+CordicTables cordic_derived_tables()
 {
-    CordicTables& t = cordic_tables;
+    CordicTables t{};
     t.one = 16384;
     t.round_half = static_cast<uint16_t>(t.one >> 1);
     t.half_turn = static_cast<uint16_t>(t.one << 1);
@@ -159,8 +176,42 @@ void cordic_init()
     }
 
     t.gain = cordic_gain(cordic_steps);
+    return t;
+}
 
-    choose_forms(t);
+namespace {
+
+[[noreturn]] void table_differs(const char* name, int derived, int constant)
+{
+    std::fprintf(stderr,
+                 "cordic_init: the engine's tables are wrong: %s is %d, but derived from the arctangents it is %d\n",
+                 name, constant, derived);
+    std::abort();
+}
+
+}  // namespace
+
+void cordic_check_tables(const CordicTables& derived)
+{
+    const CordicTables& c = cordic_tables;
+    if (derived.one != c.one) table_differs("one", derived.one, c.one);
+    if (derived.round_half != c.round_half) table_differs("round_half", derived.round_half, c.round_half);
+    if (derived.half_turn != c.half_turn) table_differs("half_turn", derived.half_turn, c.half_turn);
+    if (derived.three_quarter_turn != c.three_quarter_turn)
+        table_differs("three_quarter_turn", derived.three_quarter_turn, c.three_quarter_turn);
+    if (derived.gain != c.gain) table_differs("gain", derived.gain, c.gain);
+    static constexpr const char* arc_tan_names[cordic_steps] = {
+        "arc_tan[0]", "arc_tan[1]", "arc_tan[2]", "arc_tan[3]",  "arc_tan[4]",  "arc_tan[5]",  "arc_tan[6]",
+        "arc_tan[7]", "arc_tan[8]", "arc_tan[9]", "arc_tan[10]", "arc_tan[11]", "arc_tan[12]", "arc_tan[13]",
+    };
+    for (int i = 0; i < cordic_steps; ++i)
+        if (derived.arc_tan[i] != c.arc_tan[i]) table_differs(arc_tan_names[i], derived.arc_tan[i], c.arc_tan[i]);
+}
+
+void cordic_init(void)
+{
+    cordic_check_tables(cordic_derived_tables());
+    choose_forms();
 }
 
 int16_t cordic_gain(int steps)
@@ -213,8 +264,8 @@ constexpr auto rotation_for_steps = rotations(std::make_integer_sequence<int, co
 
 }  // namespace
 
-void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t& sine, int16_t& cosine)
+void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t* sine, int16_t* cosine)
 {
     const int clamped = steps < 1 ? 1 : steps > cordic_steps ? cordic_steps : steps;
-    rotation_for_steps[static_cast<size_t>(clamped - 1)](angle, gain, cordic_tables.arc_tan, sine, cosine);
+    rotation_for_steps[static_cast<size_t>(clamped - 1)](angle, gain, cordic_tables.arc_tan, *sine, *cosine);
 }

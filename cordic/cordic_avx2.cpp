@@ -1,7 +1,7 @@
 // The engine's AVX2 form: sixteen angles at a time, one per 16-bit lane of
 // an AVX register, four registers interleaved (see lanes.h).  Compiled for
 // AVX2 here and run only where cordic_init found it.
-#include "cordic/forms.h"
+#include "form_table.h"
 
 #if defined(__x86_64__)
 
@@ -18,7 +18,7 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "cordic/lanes.h"
+#include "lanes.h"
 
 namespace {
 

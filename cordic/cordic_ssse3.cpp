@@ -1,7 +1,7 @@
 // The engine's SSSE3 forms: one angle in one SSE register, and many angles,
 // eight at a time, one per 16-bit lane (see lanes.h).  Compiled for SSSE3
 // here and run only where cordic_init found it.
-#include "cordic/forms.h"
+#include "form_table.h"
 
 #if defined(__x86_64__)
 
@@ -18,7 +18,7 @@
 #pragma GCC target("ssse3")
 #endif
 
-#include "cordic/lanes.h"
+#include "lanes.h"
 
 namespace {
 

@@ -11,8 +11,12 @@
 // step's direction as it stands.  Writing d(v) for v where z >= 0 and -v where
 // z < 0, step i of the plain form is
 //   x' = x + d(y >> i),   y' = y - d(x >> i),   Z' = Z - d(2 arc_tan[i]).
-// |z| never exceeds 16384 (the folded angle r), so Z lies within -32767 to
-// 32767 and fits the 16-bit lane.
+// z starts at -r, at least -16384 (r, the folded angle, is at most 16384),
+// and no step takes it lower.  The first step takes any z <= -1 up by 8192
+// and z = 0 (r = 0) down to -8192, so z lies within -8192 to 8191 after it;
+// every later step adds or takes away arc_tan[i] (at most 4836) towards
+// zero, which keeps it there.  So Z lies within -32767 to 16383 and fits the
+// 16-bit lane.
 //
 // The fold needs no comparison: the angle shifted left by one bit, read as a
 // signed 16-bit number, has magnitude 2r in every quadrant (r = 16384 for the
@@ -28,7 +32,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cordic/forms.h"
+#include "form_table.h"
 
 namespace {
 

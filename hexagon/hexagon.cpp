@@ -1,3 +1,6 @@
+// The hexagon routines (hexagon.h): the fixed-point turns in plain C++ and,
+// on x86-64, in an SSE2 register, both after one call of the engine, and
+// the floating-point turns on the math library.
 #include "hexagon/hexagon.h"
 
 #include <cmath>
@@ -8,7 +11,6 @@
 #endif
 
 #include "cordic/cordic.h"
-#include "hexagon/forms.h"
 
 Point16 hexagon_vertices[7];
 
@@ -48,31 +50,28 @@ void start_hexagon(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
 // (x + centre_x) - centre_x is x again, so the offset of each new vertex is
 // its turned value taken to 16 bits, and the centre is added only to store
 // it: the same vertices as turning the stored points, with two fewer
-// operations in the chain from one vertex to the next.
+// operations in the chain from one vertex to the next.  Both take the sine
+// and cosine of 60 degrees from the engine's call in start_hexagon.
 
+// Plain C++: each turn in 32-bit products of the 16-bit offsets, rounded by
+// adding half of `one` and shifted by 14, then taken to 16 bits, the next
+// offset.  |dx|, |dy| <= 32768 and |s|, |c| <= 16388, so each sum stays
+// below 2^31 in magnitude.  (Scaling the products by four, so that one shift
+// by 16 also sign-extends, is one operation shorter a vertex but measured
+// 3 % slower: docs/performance.md.)
 void hexagon_cordic_portable(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
 {
     int16_t s;
     int16_t c;
     start_hexagon(start_x, start_y, s, c);
-    // Each turn is formed four times over: with X = dx * c - dy * s +
-    // round_half, bits 16 to 31 of 4X are bits 14 to 29 of X, which are
-    // (X >> 14) taken to 16 bits, and an arithmetic shift of 4X by 16 gives
-    // them already sign-extended, ready for the next turn's products: one
-    // operation fewer from vertex to vertex than shifting by 14 and then
-    // reducing to 16 bits.  |X| stays below 2^31 (|dx|, |dy| <= 32768 and
-    // |s|, |c| <= 16388) but 4X need not, so 4X is formed in unsigned 32-bit
-    // arithmetic, which wraps, and only its top half is read.
-    const uint32_t c4 = static_cast<uint32_t>(c) << 2;
-    const uint32_t s4 = static_cast<uint32_t>(s) << 2;
-    const uint32_t round4 = static_cast<uint32_t>(cordic_tables.round_half) << 2;
+    const int32_t round_half = cordic_tables.round_half;
     int32_t dx = static_cast<int16_t>(start_x - centre_x);
     int32_t dy = static_cast<int16_t>(start_y - centre_y);
     for (int k = 1; k <= 5; ++k) {
-        const auto ux = static_cast<uint32_t>(dx);
-        const auto uy = static_cast<uint32_t>(dy);
-        dx = static_cast<int32_t>(ux * c4 - uy * s4 + round4) >> 16;
-        dy = static_cast<int32_t>(ux * s4 + uy * c4 + round4) >> 16;
+        const int32_t turned_x = static_cast<int16_t>((dx * c - dy * s + round_half) >> 14);
+        const int32_t turned_y = static_cast<int16_t>((dx * s + dy * c + round_half) >> 14);
+        dx = turned_x;
+        dy = turned_y;
         hexagon_vertices[k] = {static_cast<int16_t>(dx + centre_x), static_cast<int16_t>(dy + centre_y)};
     }
 }

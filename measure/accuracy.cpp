@@ -1,3 +1,6 @@
+// The engine against the math library in double precision (accuracy.h):
+// the angle conversions, one angle's differences and the first-quadrant
+// tally, in blocks of the batch engine.
 #include "measure/accuracy.h"
 
 #include <cmath>

@@ -79,15 +79,6 @@ std::vector<double> as_samples(const std::vector<int16_t>& values)
 
 }  // namespace
 
-Results empty_results()
-{
-    Results r;
-    r.sine.assign(angle_count, 0);
-    r.cosine.assign(angle_count, 0);
-    r.given.assign(angle_count, false);
-    return r;
-}
-
 Results engine_results()
 {
     // Every angle in one call of the batch engine, which gives exactly what
@@ -98,6 +89,7 @@ Results engine_results()
     cordic_sin_cos_many(angles.data(), r.sine.data(), r.cosine.data(), angle_count);
     r.given.assign(angle_count, true);
     r.count = angle_count;
+    r.rotation = Rotation{cordic_steps, cordic_tables.gain};
     return r;
 }
 
@@ -107,6 +99,7 @@ Results steps_results(int steps, int16_t gain)
     for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos_steps(turn(a), steps, gain, r.sine[a], r.cosine[a]);
     r.given.assign(angle_count, true);
     r.count = angle_count;
+    r.rotation = Rotation{steps, gain};
     return r;
 }
 
@@ -156,6 +149,7 @@ SpectralFigures spectral_figures(const std::vector<double>& samples)
 Analysis analyse(const Reference& ref, const Results& results, uint32_t first, uint32_t angles)
 {
     Analysis result;
+    result.rotation = results.rotation;
     result.first_angle = first;
     Accumulator sine;
     Accumulator cosine;
@@ -220,9 +214,14 @@ LibraryFigures library_against(const Reference& ref)
     return lib;
 }
 
-double nanoseconds_per_call(int steps)
+namespace {
+
+// Nanoseconds per call of `sin_cos(angle, sine, cosine)` over all angles,
+// the fastest of five rounds.  Each angle depends on nothing before it:
+// throughput, as the benchmarks measure it.
+template <typename SinCos>
+double fastest_nanoseconds_per_call(SinCos sin_cos)
 {
-    const int16_t gain = steps > 0 ? cordic_gain(steps) : 0;
     double best = 1e30;
     volatile int32_t sink = 0;
     for (int round = 0; round < 5; ++round) {
@@ -231,12 +230,7 @@ double nanoseconds_per_call(int steps)
         for (uint32_t a = 0; a < angle_count; ++a) {
             int16_t s;
             int16_t c;
-            // Each angle depends on nothing before it: throughput, as the
-            // benchmarks measure it.
-            if (steps > 0)
-                cordic_sin_cos_steps(turn(a * 40503u), steps, gain, s, c);
-            else
-                cordic_sin_cos(turn(a * 40503u), s, c);
+            sin_cos(turn(a * 40503u), s, c);
             sum += s ^ c;
         }
         const double elapsed =
@@ -245,4 +239,17 @@ double nanoseconds_per_call(int steps)
         best = std::min(best, elapsed / angle_count);
     }
     return best;
+}
+
+}  // namespace
+
+double engine_nanoseconds_per_call()
+{
+    return fastest_nanoseconds_per_call([](uint16_t angle, int16_t& s, int16_t& c) { cordic_sin_cos(angle, s, c); });
+}
+
+double steps_nanoseconds_per_call(int steps, int16_t gain)
+{
+    return fastest_nanoseconds_per_call(
+        [steps, gain](uint16_t angle, int16_t& s, int16_t& c) { cordic_sin_cos_steps(angle, steps, gain, s, c); });
 }

@@ -4,32 +4,21 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "port/results.h"
 #include "report/reference.h"
-
-// One routine's sine and cosine, in units of 1/16384, for some or all of the
-// 65,536 angles: the engine's own, a sweep row's, or results imported from a
-// port of the routine.
-struct Results {
-    std::vector<int16_t> sine;  // [angle]
-    std::vector<int16_t> cosine;
-    std::vector<bool> given;  // [angle]: whether the angle has a result
-    uint32_t count = 0;       // angles given
-};
-
-// Results for no angle yet, sized for all of them.
-Results empty_results();
 
 // The 14-step engine on all 65,536 angles, from one cordic_sin_cos_many call
 // (the same bits as cordic_sin_cos): the one pass of the engine over every
 // angle that the report's figures, invariants, CSV and plot read.
 Results engine_results();
 
-// The same rotation with `steps` steps from `gain`, on all angles, one call
-// at a time (the step sweep; its fourteen-step row is the engine's own
-// analysis).
+// The same rotation with `steps` steps from `gain`, on all angles, one
+// cordic_sin_cos_steps call at a time (the step sweep): a pass of its own,
+// so that its fourteen-step row checks the engine's pass independently.
 Results steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
@@ -88,8 +77,7 @@ struct Invariants {
 };
 
 struct Analysis {
-    int steps = 0;  // of the rotation measured (0: not the engine's rotation)
-    int16_t gain = 0;
+    std::optional<Rotation> rotation;  // of the results measured, as they state it
     uint32_t first_angle = 0;
     uint32_t angles = 0;  // the angles measured: those given in the range
     FunctionFigures sine;
@@ -113,7 +101,9 @@ struct LibraryFigures {
 };
 LibraryFigures library_against(const Reference& ref);
 
-// Nanoseconds per call of the rotation with `steps` steps, over all angles
-// (the fastest of a few rounds); `steps` 0 times the engine's own
-// cordic_sin_cos.
-double nanoseconds_per_call(int steps);
+// Nanoseconds per call of the engine's own cordic_sin_cos, over all angles
+// in a scattered order (the fastest of a few rounds).
+double engine_nanoseconds_per_call();
+
+// The same for cordic_sin_cos_steps with `steps` steps from `gain`.
+double steps_nanoseconds_per_call(int steps, int16_t gain);

@@ -133,19 +133,3 @@ bool read_import(std::FILE* in, const std::string& name, Results& results, std::
     if (results.count == 0) return fault("no results after the header");
     return true;
 }
-
-Comparison compare_with_engine(const Results& engine, const Results& imported)
-{
-    Comparison c;
-    for (uint32_t a = 0; a < angle_count; ++a) {
-        if (!imported.given[a]) continue;
-        ++c.compared;
-        if (imported.sine[a] == engine.sine[a] && imported.cosine[a] == engine.cosine[a]) {
-            ++c.agree;
-        } else if (c.first_differences.size() < differences_listed) {
-            c.first_differences.push_back(
-                {static_cast<uint16_t>(a), engine.sine[a], engine.cosine[a], imported.sine[a], imported.cosine[a]});
-        }
-    }
-    return c;
-}

@@ -19,20 +19,3 @@
 // False with `problem` set to "NAME:LINE: what is wrong" on the first fault.
 inline constexpr size_t import_line_limit = 4096;
 bool read_import(std::FILE* in, const std::string& name, Results& results, std::string& problem);
-
-// How imported results compare with the engine's, angle by angle.
-struct Difference16 {
-    uint16_t angle;
-    int16_t engine_sine, engine_cosine;
-    int16_t imported_sine, imported_cosine;
-};
-struct Comparison {
-    uint32_t compared = 0;                        // the angles given
-    uint32_t agree = 0;                           // of them, the ones equal to the engine in both values
-    std::vector<Difference16> first_differences;  // the lowest angles that differ
-};
-
-// At most this many differing angles are listed.
-inline constexpr size_t differences_listed = 20;
-
-Comparison compare_with_engine(const Results& engine, const Results& imported);

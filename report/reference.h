@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr uint32_t angle_count = 65536;
+#include "port/results.h"  // angle_count
 
 struct Reference {
     std::vector<long double> sine;  // [angle], angle in CORDIC units

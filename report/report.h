@@ -1,49 +1,85 @@
-// The whole accuracy and speed report, and the forms it is written in.
+// The whole accuracy and speed report as one run computes it, the verdict on
+// the routine under test, and the forms the report is written in (the table,
+// JSON and the per-angle CSV; the plot is plot.h's, the golden vectors
+// port/vectors.h's).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "port/trace.h"
+#include "report/agreement.h"
 #include "report/analysis.h"
-#include "report/import.h"
-#include "report/output.h"
 #include "report/reference.h"
-#include "report/trace.h"
+
+class Output;
 
 struct SweepRow {
     Analysis analysis;       // all 65,536 angles
     double nanoseconds = 0;  // per call
 };
 
+// A bound given on the command line, in units of 1/16384, with its text as
+// typed for messages.
+struct Limit {
+    double units = 0;
+    std::string typed;
+};
+
 // What a run is asked to do beyond the engine's own figures.
 struct ReportRequest {
-    bool timing = true;                     // false: nothing timed, so two runs give the same bytes
-    std::optional<uint16_t> trace;          // one angle to follow step by step
-    const Results* imported = nullptr;      // another routine's results, to compare and measure
-    std::string import_name;                // how messages name them
-    std::optional<double> max_error_units;  // the bound on the worst error of the routine under test
+    bool timing = true;                       // false: nothing timed, so two runs give the same bytes
+    std::optional<uint16_t> trace;            // one angle to follow step by step
+    const Results* imported = nullptr;        // another routine's results, to compare and measure
+    std::string import_name;                  // how messages name them
+    std::optional<Limit> max_error;           // --max-error: the worst error of the routine under test
+    std::optional<Limit> allowed_difference;  // --allow-difference: how far the import may be from the engine
 };
 
 // The imported routine against the engine and against the reference.
 struct ImportFigures {
     std::string name;
-    Comparison comparison;
+    const Results* results = nullptr;  // as imported (the request's; it outlives the report)
+    EngineAgreement agreement;
     Analysis imported;  // the imported results over the angles given
     Analysis engine;    // the engine over the same angles, for side by side
 };
 
-// Whether the routine under test (the imported one when importing, else the
-// engine) passes: its worst error within --max-error when that is given;
-// without it, an import passes only when every angle equals the engine's.
-struct Verdict {
-    bool imported = false;   // the routine under test is the imported one
-    double worst_units = 0;  // its worst |error| over sine and cosine, in units
+// The verdict's first check, with an import: every imported angle equal to
+// the engine's bit for bit, or, with --allow-difference, within that many
+// units of it.
+struct AgreementCheck {
+    uint32_t differing = 0;  // angles not equal to the engine's
+    uint32_t compared = 0;
+    int largest_difference_units = 0;
+    uint16_t largest_difference_angle = 0;
+    std::optional<Limit> allowed;  // none: bit for bit
+    bool passed = true;
+};
+
+// The second check, with --max-error: the worst error against the reference
+// of the routine under test at most the bound.
+struct ErrorCheck {
+    double worst_units = 0;  // the worst |error| over sine and cosine
     const char* worst_function = "sine";
     uint16_t worst_angle = 0;
-    std::optional<double> max_error_units;
+    Limit limit;
     bool passed = true;
-    std::string reason;  // one line, when it fails
+};
+
+// Whether the routine under test (the imported one when importing, else the
+// engine) passes every check asked for.  Each check is named, with its
+// figure and its limit, in `lines`.
+struct Verdict {
+    bool imported = false;  // the routine under test is the imported one
+    std::optional<AgreementCheck> agreement;
+    std::optional<ErrorCheck> error;
+    std::vector<uint16_t> first_differing;  // the lowest angles that differ from the engine
+    std::vector<std::string> lines;         // one a check: "NAME: pass|FAIL: FIGURE; limit: LIMIT"
+    std::vector<std::string> failures;      // what standard error says when it fails
+    bool given() const { return agreement || error; }
+    bool passed() const { return (!agreement || agreement->passed) && (!error || error->passed); }
 };
 
 struct Report {
@@ -72,28 +108,16 @@ Report build_report(const ReportRequest& request);
 void print_table(const Report& report, Output& out);
 
 // The summary as JSON: the same figures as the table, with
-// `json_format_version` and the tool's version.
-inline constexpr int json_format_version = 1;
+// `json_format_version` and the tool's version.  Every key names its unit
+// (_fraction of 1, _units of 1/16384, _angle_units of 1/65536 turn, _degrees,
+// _db, _dbc, _bits); counts come with what they are out of.  The schema is
+// share/cordic/cordic-report.schema.json.
+inline constexpr int json_format_version = 2;
 std::string report_json(const Report& report);
 
-// One row per angle: angle, degrees, the engine's sine and cosine (in units
-// of 1/16384), the reference values and the errors (value units).
+// One row per angle, every column named with its unit: the angle (angle
+// units and degrees), the engine's sine and cosine (units of 1/16384), the
+// reference values (fractions of 1) and the errors (units of 1/16384).  With
+// an import, one row per angle given: the imported values, the engine's, the
+// reference, both errors and whether the two differ (0 or 1).
 void write_csv(const Report& report, Output& out);
-
-// The golden vectors: for every angle, the quadrant, the reduced angle, x, y
-// and z after each of the 14 steps, and the results, as CSV with a header
-// (about `vectors_megabytes` MB).
-inline constexpr int vectors_megabytes = 15;
-void write_vectors(Output& out);
-
-// Width and height of the plot, in pixels (SVG: points).
-inline constexpr int plot_width = 1200;
-inline constexpr int plot_height = 600;
-
-// True if `path` names a plot file the report can draw (.svg or .png).
-bool plot_path_ok(const std::string& path);
-
-// The error of both functions against the angle over the full turn, with
-// the error bound marked, as SVG or PNG (by the extension of `path`), to
-// `out`.  On failure returns false with `problem` set.
-bool write_plot(const Report& report, const std::string& path, Output& out, std::string& problem);

@@ -1,34 +1,41 @@
-// The engine as the method states it, for checking the engine against: the
-// fold by comparisons against the table constants, then if/else steps in
-// 16-bit variables, and the tables as they must come out of cordic_init.
-// The unit tests and the exhaustive check built for other processors both
-// compare the engine's branch-free form with this one, bit for bit.
+// The engine written plainly, for checking the engine against: the fold by
+// comparisons against the table constants, then if/else steps in 16-bit
+// variables, and the values the tables must hold, each written out again
+// here from where it comes from.  The unit tests and the exhaustive check
+// built for other processors both compare the engine's branch-free forms
+// with this one, bit for bit.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "cordic/cordic.h"
+#include <cordic/cordic.h>
 
-// arc_tan after cordic_init: arctan(2^-i) in angle units, entries 0 to 13.
-inline constexpr int16_t listed_arc_tan[cordic_steps] = {8192, 4836, 2555, 1297, 651, 326, 163,
-                                                         81,   41,   20,   10,   5,   3,   1};
+// arc_tan: arctan(2^-i) in angle units, atan(2^-i) / (pi / 2) * 16384
+// rounded to the nearest, for i = 0 to 13 (unrounded 8192, 4836.02,
+// 2555.22, 1297.07, 651.05, 325.84, 162.96, 81.49, 40.74, 20.37, 10.19, 5.09,
+// 2.55, 1.27).
+inline constexpr int16_t expected_arc_tan[cordic_steps] = {8192, 4836, 2555, 1297, 651, 326, 163,
+                                                           81,   41,   20,   10,   5,   3,   1};
 
-// The other constants after cordic_init.
-inline constexpr uint16_t listed_one = 16384;
-inline constexpr uint16_t listed_round_half = 8192;
-inline constexpr uint16_t listed_half_turn = 32768;
-inline constexpr uint16_t listed_three_quarter_turn = 49152;
-inline constexpr int16_t listed_gain = 9949;
+// 2^14: 1.0 in the value format, and a quarter turn in angle units.
+inline constexpr uint16_t expected_one = 16384;
+// Half of one: the rounding addend of a product scaled by one.
+inline constexpr uint16_t expected_round_half = 8192;
+// 180 and 270 degrees: two and three quarter turns.
+inline constexpr uint16_t expected_half_turn = 32768;
+inline constexpr uint16_t expected_three_quarter_turn = 49152;
+// 16384 / prod(sqrt(1 + 4^-i), i = 0..13) = 9949.23, rounded.
+inline constexpr int16_t expected_gain = 9949;
 
-// Whether cordic_tables holds exactly the listed constants and table.
-inline bool tables_are_listed(const CordicTables& t)
+// Whether `t` holds exactly the expected constants and table.
+inline bool tables_are_expected(const CordicTables& t)
 {
-    if (t.one != listed_one || t.round_half != listed_round_half || t.half_turn != listed_half_turn ||
-        t.three_quarter_turn != listed_three_quarter_turn || t.gain != listed_gain)
+    if (t.one != expected_one || t.round_half != expected_round_half || t.half_turn != expected_half_turn ||
+        t.three_quarter_turn != expected_three_quarter_turn || t.gain != expected_gain)
         return false;
     for (int i = 0; i < cordic_steps; ++i)
-        if (t.arc_tan[i] != listed_arc_tan[i]) return false;
+        if (t.arc_tan[i] != expected_arc_tan[i]) return false;
     return true;
 }
 
@@ -37,7 +44,19 @@ struct ReferenceStep {
     int16_t x, y, z;
 };
 
-// The rotation written plainly, on cordic_tables (cordic_init must have run),
+// The rotation of 60 degrees (angle 10923, 10,922.67 rounded), step by
+// step: x, y and z after each of the 14 steps, from x = 9949, y = 0 and
+// z = -10923, each step turning by expected_arc_tan[i] toward z = 0 (x and y
+// shifted right by i and added or subtracted).  Worked out apart from the
+// code under test: the plain steps' trace and the report's trace, as a
+// structure and as JSON, are checked against it.
+inline constexpr ReferenceStep sixty_degree_steps[cordic_steps] = {
+    {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
+    {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
+    {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
+};
+
+// The rotation written plainly, on cordic_tables,
 // with `steps` steps starting from x = `gain`.  When `trace` is given it
 // receives x, y and z after every step.
 inline void reference_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine,

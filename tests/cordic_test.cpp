@@ -1,4 +1,7 @@
-#include "cordic/cordic.h"
+// The engine: its tables, every form against the plain steps on every
+// angle, the step sweep's rotation, the error bound and the degree
+// conversion.
+#include <cordic/cordic.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cordic/forms.h"
+#include "form_table.h"
 #include "measure/accuracy.h"
+#include "table_check.h"
 #include "tests/cordic_reference.h"
 
 // Shows a form by its name in failure messages.
@@ -27,16 +31,64 @@ protected:
     static void SetUpTestSuite() { cordic_init(); }
 };
 
+// The published constants, and the same values derived in floating point as
+// cordic_init derives them.
 TEST_F(Cordic, TablesAreExact)
 {
-    const CordicTables& t = cordic_tables;
-    EXPECT_EQ(t.one, listed_one);
-    EXPECT_EQ(t.round_half, listed_round_half);
-    EXPECT_EQ(t.half_turn, listed_half_turn);
-    EXPECT_EQ(t.three_quarter_turn, listed_three_quarter_turn);
-    EXPECT_EQ(t.gain, listed_gain);
-    for (int i = 0; i < cordic_steps; ++i) EXPECT_EQ(t.arc_tan[i], listed_arc_tan[i]) << "entry " << i;
-    EXPECT_TRUE(tables_are_listed(t));
+    const CordicTables derived = cordic_derived_tables();
+    for (const CordicTables* t : {&cordic_tables, &derived}) {
+        const char* which = t == &derived ? "derived" : "published";
+        EXPECT_EQ(t->one, expected_one) << which;
+        EXPECT_EQ(t->round_half, expected_round_half) << which;
+        EXPECT_EQ(t->half_turn, expected_half_turn) << which;
+        EXPECT_EQ(t->three_quarter_turn, expected_three_quarter_turn) << which;
+        EXPECT_EQ(t->gain, expected_gain) << which;
+        for (int i = 0; i < cordic_steps; ++i) EXPECT_EQ(t->arc_tan[i], expected_arc_tan[i]) << which << " " << i;
+        EXPECT_TRUE(tables_are_expected(*t)) << which;
+    }
+}
+
+// cordic_init's check stops the program, naming the value, when what it
+// derives differs from a constant: one case for a scalar and one for the
+// arctangent table.
+TEST(CordicInitCheck, StopsOnATableThatDiffers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CordicTables wrong_gain = cordic_derived_tables();
+    wrong_gain.gain = 9950;
+    EXPECT_DEATH(cordic_check_tables(wrong_gain), "tables are wrong: gain is 9949, but derived .* is 9950");
+    CordicTables wrong_arc = cordic_derived_tables();
+    wrong_arc.arc_tan[7] = 82;
+    EXPECT_DEATH(cordic_check_tables(wrong_arc), "tables are wrong: arc_tan\\[7\\] is 81, but derived .* is 82");
+    cordic_check_tables(cordic_derived_tables());  // the right tables pass
+}
+
+// Writes how many angles cordic_sin_cos and cordic_sin_cos_many get wrong
+// against the plain steps, and exits with 0 when none.
+[[noreturn]] void exit_with_wrong_angles()
+{
+    std::vector<uint16_t> angles(65536);
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) angles[a] = static_cast<uint16_t>(a);
+    std::vector<int16_t> sines(angles.size()), cosines(angles.size());
+    cordic_sin_cos_many(angles.data(), sines.data(), cosines.data(), angles.size());
+    const size_t wrong_one_call = engine_mismatches().size();
+    size_t wrong_many = 0;
+    for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+        int16_t s, c;
+        reference_sin_cos(static_cast<uint16_t>(a), s, c);
+        wrong_many += sines[a] != s || cosines[a] != c;
+    }
+    std::fprintf(stderr, "before cordic_init: %zu and %zu angles wrong\n", wrong_one_call, wrong_many);
+    std::exit(wrong_one_call == 0 && wrong_many == 0 ? 0 : 1);
+}
+
+// Before cordic_init the engine is already right: the "threadsafe" death
+// test runs this test alone in a new process, where nothing has called
+// cordic_init.
+TEST(CordicBeforeInit, EveryAngleIsRight)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit_with_wrong_angles(), ::testing::ExitedWithCode(0), "before cordic_init: 0 and 0 angles wrong");
 }
 
 TEST_F(Cordic, EdgeAngles)
@@ -69,20 +121,15 @@ TEST_F(Cordic, EdgeAngles)
 
 TEST_F(Cordic, SixtyDegreeRotationPassesThroughEveryStep)
 {
-    const ReferenceStep expected[cordic_steps] = {
-        {9949, 9949, -2731}, {4975, 14923, 2105}, {8705, 13680, -450}, {6995, 14768, 847}, {7918, 14331, 196},
-        {8365, 14084, -130}, {8145, 14214, 33},   {8256, 14151, -48},  {8201, 14183, -7},  {8174, 14199, 13},
-        {8187, 14192, 3},    {8193, 14189, -2},   {8190, 14191, 1},    {8191, 14191, 0},
-    };
     std::vector<ReferenceStep> trace;
     int16_t s;
     int16_t c;
     reference_sin_cos(10923, s, c, &trace);
     ASSERT_EQ(trace.size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
-        EXPECT_EQ(trace[i].x, expected[i].x) << "step " << i;
-        EXPECT_EQ(trace[i].y, expected[i].y) << "step " << i;
-        EXPECT_EQ(trace[i].z, expected[i].z) << "step " << i;
+        EXPECT_EQ(trace[i].x, sixty_degree_steps[i].x) << "step " << i;
+        EXPECT_EQ(trace[i].y, sixty_degree_steps[i].y) << "step " << i;
+        EXPECT_EQ(trace[i].z, sixty_degree_steps[i].z) << "step " << i;
     }
     EXPECT_EQ(s, 14191);
     EXPECT_EQ(c, 8191);

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "cordic/cordic.h"
-#include "hexagon/forms.h"
 
 // Shows a vertex as (x, y) in failure messages.
 void PrintTo(const Point16& p, std::ostream* os)
@@ -14,8 +13,6 @@ void PrintTo(const Point16& p, std::ostream* os)
 }
 
 namespace {
-
-using HexagonRoutine = void (*)(int16_t, int16_t, int16_t, int16_t);
 
 struct Variant {
     const char* name;

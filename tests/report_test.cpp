@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
 #include <string>
 
 #include "cordic/cordic.h"
+#include "report/plot.h"
 #include "report/report.h"
 #include "tests/report_run.h"
 
@@ -67,12 +71,17 @@ TEST(Report, FiguresHangTogether)
         // The largest single spur cannot exceed all of them together.
         EXPECT_GE(f->spectrum.sfdr_dbc, f->spectrum.sinad_db);
     }
-    // Every step more helps, and fourteen is the engine.
+    // Every step more helps, and each row states its own rotation.
     ASSERT_EQ(r.sweep.size(), 14u);
-    for (size_t i = 1; i < r.sweep.size(); ++i)
-        EXPECT_LT(r.sweep[i].analysis.sine.rms, r.sweep[i - 1].analysis.sine.rms) << i + 1 << " steps";
-    EXPECT_EQ(r.sweep.back().analysis.sine.worst, r.full.sine.worst);
-    EXPECT_EQ(r.sweep.back().analysis.cosine.exact, r.full.cosine.exact);
+    for (size_t i = 0; i < r.sweep.size(); ++i) {
+        const std::optional<Rotation>& rotation = r.sweep[i].analysis.rotation;
+        ASSERT_TRUE(rotation.has_value()) << i + 1 << " steps";
+        EXPECT_EQ(rotation->steps, static_cast<int>(i + 1));
+        EXPECT_EQ(rotation->gain, cordic_gain(rotation->steps));
+        if (i > 0) {
+            EXPECT_LT(r.sweep[i].analysis.sine.rms, r.sweep[i - 1].analysis.sine.rms) << i + 1 << " steps";
+        }
+    }
     // Exact in 16 bits: the half turn flips both signs for every angle.
     EXPECT_EQ(r.invariants.half_turn, angle_count);
     // The worst length error is where s^2 + c^2 - 1 is farthest out, which
@@ -82,6 +91,37 @@ TEST(Report, FiguresHangTogether)
     EXPECT_NEAR(r.full.pair.worst_magnitude, farthest, 1e-12);
     // The library the screens compare with is far below a unit out.
     EXPECT_LT(std::max(r.library.sine_worst, r.library.cosine_worst) * 16384, 1e-9L);
+}
+
+void expect_same_figures(const FunctionFigures& a, const FunctionFigures& b, const char* function)
+{
+    EXPECT_EQ(a.worst, b.worst) << function;
+    EXPECT_EQ(a.worst_angle, b.worst_angle) << function;
+    EXPECT_EQ(a.mean_abs, b.mean_abs) << function;
+    EXPECT_EQ(a.rms, b.rms) << function;
+    EXPECT_EQ(a.exact, b.exact) << function;
+    EXPECT_EQ(a.histogram, b.histogram) << function;
+    EXPECT_EQ(a.spectrum.sinad_db, b.spectrum.sinad_db) << function;
+    EXPECT_EQ(a.spectrum.spur_bin, b.spectrum.spur_bin) << function;
+}
+
+// Fourteen steps from the engine's gain are the engine: the sweep's row,
+// from cordic_sin_cos_steps one angle at a time, and the full turn, from
+// one cordic_sin_cos_many pass, are two computations that must agree.
+TEST(Report, FourteenStepsAreTheEngine)
+{
+    const Report& r = report();
+    const Analysis& row = r.sweep.back().analysis;
+    ASSERT_TRUE(row.rotation.has_value());
+    ASSERT_TRUE(r.full.rotation.has_value());
+    EXPECT_EQ(row.rotation->steps, r.full.rotation->steps);
+    EXPECT_EQ(row.rotation->gain, r.full.rotation->gain);
+    EXPECT_EQ(row.angles, r.full.angles);
+    expect_same_figures(row.sine, r.full.sine, "sine");
+    expect_same_figures(row.cosine, r.full.cosine, "cosine");
+    EXPECT_EQ(row.pair.worst_phase_units, r.full.pair.worst_phase_units);
+    EXPECT_EQ(row.pair.worst_phase_angle, r.full.pair.worst_phase_angle);
+    EXPECT_EQ(row.pair.worst_magnitude_angle, r.full.pair.worst_magnitude_angle);
 }
 
 // A full turn of 65,536 samples made of a fundamental (one cycle), a DC
@@ -210,10 +250,10 @@ TEST(Report, JsonHoldsTheTablesFigures)
     const nlohmann::json& full = json.at("full_turn");
     for (const char* function : {"sine", "cosine"}) {
         const nlohmann::json& f = full.at(function);
-        const double worst = f.at("worst");
+        const double worst = f.at("worst_error_fraction");
         const std::string shown = formatted("%.6f", worst) + " (" + formatted("%.2f", worst * 16384) + " units)";
         EXPECT_NE(table.out.find(shown), std::string::npos) << function << ": " << shown;
-        const double mean = f.at("mean_abs");
+        const double mean = f.at("mean_abs_error_fraction");
         EXPECT_NE(table.out.find(formatted("%.6f", mean)), std::string::npos) << function;
         const nlohmann::json& spectrum = f.at("spectrum");
         EXPECT_NE(table.out.find(formatted("%.1f dBc", spectrum.at("sfdr_dbc"))), std::string::npos) << function;
@@ -221,12 +261,12 @@ TEST(Report, JsonHoldsTheTablesFigures)
 
         // The histogram: every bin in order, the two end bins marked as
         // holding what lies beyond, the counts adding up to their total.
-        const nlohmann::json& histogram = f.at("histogram_units");
+        const nlohmann::json& histogram = f.at("histogram");
         const nlohmann::json& bins = histogram.at("bins");
         ASSERT_EQ(bins.size(), static_cast<size_t>(2 * histogram_reach + 1));
         uint32_t total = 0;
         for (size_t i = 0; i < bins.size(); ++i) {
-            EXPECT_EQ(bins[i].at("units"), static_cast<int>(i) - histogram_reach);
+            EXPECT_EQ(bins[i].at("error_units"), static_cast<int>(i) - histogram_reach);
             EXPECT_EQ(bins[i].contains("clamped"), i == 0 || i + 1 == bins.size()) << i;
             total += bins[i].at("count").get<uint32_t>();
         }
@@ -236,10 +276,11 @@ TEST(Report, JsonHoldsTheTablesFigures)
         EXPECT_EQ(f.at("exact").at("out_of"), 65536);
     }
     const nlohmann::json& pair = full.at("pair");
-    EXPECT_NE(table.out.find(formatted("%.3f angle units", pair.at("worst_phase_units"))), std::string::npos);
+    EXPECT_NE(table.out.find(formatted("%.3f angle units", pair.at("worst_phase_error_angle_units"))),
+              std::string::npos);
     const std::string screen_line =
-        "Worst error = " + formatted("%8.5f", json.at("statistics_screen").at("worst")) +
-        "  Average error = " + formatted("%8.5f", json.at("statistics_screen").at("average"));
+        "Worst error = " + formatted("%8.5f", json.at("statistics_screen").at("worst_error_fraction")) +
+        "  Average error = " + formatted("%8.5f", json.at("statistics_screen").at("average_error_fraction"));
     EXPECT_NE(table.out.find(screen_line), std::string::npos) << screen_line;
     EXPECT_EQ(screen_line, "Worst error =  0.00064  Average error =  0.00011");
     EXPECT_EQ(json.at("sweep").size(), 14u);
@@ -250,6 +291,29 @@ TEST(Report, JsonHoldsTheTablesFigures)
     EXPECT_EQ(json.at("invariants").at("half_turn").at("count"), 65536);
     EXPECT_EQ(json.at("invariants").at("half_turn").at("out_of"), 65536);
     EXPECT_TRUE(json.at("verdict").at("passed").get<bool>());
+
+    // Each invariant labelled with what it counts, its share rounded down.
+    const nlohmann::json& inv = json.at("invariants");
+    const std::pair<const char*, const char*> labels[] = {
+        {"odd_sine", "sin(-a) = -sin(a)"},
+        {"even_cosine", "cos(-a) = cos(a)"},
+        {"half_turn", "a + 180: sine and cosine both change sign"},
+        {"mirror", "180 - a: sine the same, cosine changes sign"},
+        {"complement", "sin(90 - a) = cos(a)"},
+    };
+    for (const auto& [key, label] : labels) {
+        const uint32_t count = inv.at(key).at("count");
+        const uint64_t tenths = uint64_t{count} * 1000 / 65536;
+        const std::string line = std::string(label) + std::string(45 - std::strlen(label), ' ') +
+                                 std::to_string(count) + " of 65536 (" + std::to_string(tenths / 10) + "." +
+                                 std::to_string(tenths % 10) + " %)";
+        EXPECT_NE(table.out.find(line), std::string::npos) << line << "\n" << table.out;
+    }
+    EXPECT_LT(inv.at("mirror").at("count").get<uint32_t>(), 65536u) << "the count the label once misnamed";
+    // No share short of the whole shows as 100.0 %.
+    const std::regex share("([0-9]+) of ([0-9]+) \\(100\\.0 %\\)");
+    for (auto m = std::sregex_iterator(table.out.begin(), table.out.end(), share); m != std::sregex_iterator(); ++m)
+        EXPECT_EQ((*m)[1], (*m)[2]) << m->str();
 }
 
 TEST(Report, PlotIsAnImageOfTheStatedSize)
@@ -276,7 +340,7 @@ TEST(Report, PlotIsAnImageOfTheStatedSize)
     const std::string drawing = read_file(svg);
     EXPECT_EQ(drawing.rfind("<?xml", 0), 0u);
     EXPECT_NE(drawing.find("<svg"), std::string::npos);
-    EXPECT_NE(drawing.find("width=\"1200pt\" height=\"600pt\""), std::string::npos) << drawing.substr(0, 300);
+    EXPECT_NE(drawing.find("width=\"1200px\" height=\"600px\""), std::string::npos) << drawing.substr(0, 300);
     EXPECT_NE(drawing.find("</svg>"), std::string::npos);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"error.png", "error.svg"})) << "no temporary left behind";
 }

@@ -1,20 +1,20 @@
 // The engine's bit-exactness check on its own, for a processor the test
 // machine does not have: built by a cross compiler and run under an emulator
-// (the `arm` preset).  It checks that cordic_init gives the listed tables and
-// that cordic_sin_cos agrees with the plain if/else form on all 65,536
-// angles, the same check the unit tests make on the build machine.  Exit
-// status 0 when everything agrees, 1 otherwise.
+// (the `arm` preset).  It checks that the engine's tables hold the expected
+// values and that cordic_sin_cos agrees with the plain if/else form on all
+// 65,536 angles, the same check the unit tests make on the build machine.
+// Exit status 0 when everything agrees, 1 otherwise.
 #include <cstdio>
 #include <vector>
 
-#include "cordic/cordic.h"
+#include <cordic/cordic.h>
 #include "tests/cordic_reference.h"
 
 int main()
 {
     cordic_init();
     int status = 0;
-    if (!tables_are_listed(cordic_tables)) {
+    if (!tables_are_expected(cordic_tables)) {
         const CordicTables& t = cordic_tables;
         std::printf("FAILED: tables one %u round_half %u half_turn %u three_quarter_turn %u gain %d, arc_tan", t.one,
                     t.round_half, t.half_turn, t.three_quarter_turn, t.gain);

@@ -2,7 +2,8 @@
 # prints "NAME VERSION" (and fails, with the reason, on a full disk, as
 # --help does); every option that `PROGRAM --help` lists (the lines
 # that start with blanks and a dash) appears in PAGE as groff renders it, and
-# groff renders the page without a warning.  Also given: GROFF.
+# groff renders the page without a warning.  Also given: GROFF, and
+# FULL_STATUS, the exit status of an output that could not be written.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(file IN ITEMS "${PROGRAM}" "${PAGE}")
@@ -22,11 +23,12 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NAME} --help gave status ${status}")
 endif()
 
-# Either text to a full disk is a failure, with its reason.
+# Either text to a full disk is a failure, with its reason and the status
+# the program gives a lost output (FULL_STATUS).
 foreach(option IN ITEMS --help --version)
     execute_process(COMMAND "${PROGRAM}" ${option} OUTPUT_FILE /dev/full RESULT_VARIABLE status
                     ERROR_VARIABLE errors)
-    if(NOT status EQUAL 1 OR NOT errors MATCHES "No space left on device")
+    if(NOT status EQUAL FULL_STATUS OR NOT errors MATCHES "No space left on device")
         message(FATAL_ERROR "${NAME} ${option} to /dev/full gave status ${status} and '${errors}'")
     endif()
 endforeach()

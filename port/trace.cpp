@@ -1,4 +1,6 @@
-#include "report/trace.h"
+// The plain, step-by-step form of the rotation that the trace, the golden
+// vectors and the per-step check of a port share.
+#include "port/trace.h"
 
 #include <cstddef>
 
@@ -9,16 +11,16 @@ Trace trace_rotation(uint16_t angle)
     trace.angle = angle;
     // The fold, tested in this order, comparing as unsigned 16-bit numbers.
     if (angle < t.one) {
-        trace.quadrant = 1;
+        trace.quadrant = 0;
         trace.reduced = angle;
     } else if (angle < t.half_turn) {
-        trace.quadrant = 2;
+        trace.quadrant = 1;
         trace.reduced = static_cast<uint16_t>(t.half_turn - angle);
     } else if (angle < t.three_quarter_turn) {
-        trace.quadrant = 3;
+        trace.quadrant = 2;
         trace.reduced = static_cast<uint16_t>(angle - t.half_turn);
     } else {
-        trace.quadrant = 4;
+        trace.quadrant = 3;
         trace.reduced = static_cast<uint16_t>(65536 - angle);
     }
     // No coordinate goes beyond +-16388 on any angle, so 32-bit sums are
@@ -45,8 +47,8 @@ Trace trace_rotation(uint16_t angle)
         trace.steps[static_cast<std::size_t>(i)] = {counter_clockwise, static_cast<int16_t>(x), static_cast<int16_t>(y),
                                                     static_cast<int16_t>(z)};
     }
-    // The unfold: cosine negative in quadrants 2 and 3, sine in 3 and 4.
-    trace.cosine = static_cast<int16_t>(trace.quadrant == 2 || trace.quadrant == 3 ? -x : x);
-    trace.sine = static_cast<int16_t>(trace.quadrant >= 3 ? -y : y);
+    // The unfold: cosine negative in quadrants 1 and 2, sine in 2 and 3.
+    trace.cosine = static_cast<int16_t>(trace.quadrant == 1 || trace.quadrant == 2 ? -x : x);
+    trace.sine = static_cast<int16_t>(trace.quadrant >= 2 ? -y : y);
     return trace;
 }

@@ -1,10 +1,12 @@
-// The engine's forms, one per instruction set, for the engine's own files,
-// the tests and the benchmarks; users of the engine need only cordic.h.
+// The table of the engine's forms, one per instruction set, and their
+// routines: for the engine's own files, its tests and the benchmarks; users
+// of the engine need only <cordic/cordic.h>.
 //
 // Every form gives exactly the bits of the plain if/else steps for every
-// angle.  On x86-64, cordic_init() picks the fastest form the processor has,
-// and cordic_sin_cos and cordic_sin_cos_many call it through a pointer;
-// elsewhere they run the portable form directly:
+// angle.  On x86-64, cordic_init() takes the last form in table order that
+// the processor runs, and cordic_sin_cos and cordic_sin_cos_many call it
+// through a pointer (the portable form until then); elsewhere they run the
+// portable form directly:
 //   - portable: the branch-free steps of rotation.h in plain C++, on any
 //     processor; the reference that the others are checked against;
 //   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
@@ -16,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-#include "cordic/cordic.h"
+#include <cordic/cordic.h>
 
 using CordicSinCos = void (*)(uint16_t angle, int16_t& sine, int16_t& cosine);
 using CordicSinCosMany = void (*)(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
@@ -28,8 +30,10 @@ struct CordicForm {
     Routine run;
 };
 
-// All forms built for this target, slowest first; the last available one is
-// the one cordic_init chooses.
+// All forms built for this target, in the order portable, ssse3, avx2 (the
+// wider instruction sets later); the last available one is the one
+// cordic_init chooses.  Which is faster is measured in docs/performance.md,
+// not checked here.
 std::span<const CordicForm<CordicSinCos>> cordic_sin_cos_forms();
 std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms();
 
@@ -41,8 +45,9 @@ void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine);
 void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 
 #if defined(__x86_64__)
-// The constants of the SIMD forms, laid out as their registers want them;
-// built by cordic_init from cordic_tables, all zero before that.
+// The constants of the SIMD forms, laid out as their registers want them:
+// constants of the library, built from cordic_tables' values when it is
+// compiled.
 struct alignas(32) CordicLaneTables {
     int16_t twice_arc_tan[cordic_steps][16];  // 2 * arc_tan[i] in every lane
     int16_t gain[16];                         // gain in every lane
@@ -50,7 +55,7 @@ struct alignas(32) CordicLaneTables {
     int16_t gain_then_zero[8];                // gain, 0, gain, 0, ...
     int16_t zero_then_gain[8];                // 0, gain, 0, gain, ...
 };
-extern CordicLaneTables cordic_lane_tables;
+extern const CordicLaneTables cordic_lane_tables;
 
 void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine);
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);

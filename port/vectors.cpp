@@ -1,0 +1,168 @@
+// The golden vectors' writers: CSV, $readmemh memory files and the C header,
+// all from trace_rotation, with the conventions written once here.
+#include "port/vectors.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cordic/cordic.h"
+#include "port/results.h"
+#include "port/trace.h"
+
+namespace {
+
+void append(std::string& out, const char* format, auto... values)
+{
+    char buffer[160];
+    const int n = std::snprintf(buffer, sizeof buffer, format, values...);
+    if (n > 0) out.append(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+// The conventions with `marker` before each line.
+std::string commented(const char* marker)
+{
+    std::string text;
+    for (const std::string& line : vectors_conventions()) {
+        text += marker;
+        if (!line.empty()) {
+            text += ' ';
+            text += line;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+unsigned word(int16_t value)
+{
+    return static_cast<uint16_t>(value);  // two's complement, 16 bits
+}
+
+unsigned directions(const Trace& t)
+{
+    unsigned bits = 0;
+    for (size_t i = 0; i < t.steps.size(); ++i)
+        if (t.steps[i].counter_clockwise) bits |= 1u << i;
+    return bits;
+}
+
+}  // namespace
+
+std::vector<std::string> vectors_conventions()
+{
+    std::string arc_tan = "atan(i), arctan(2^-i) in angle units rounded, for i = 0 to 13:";
+    for (const int16_t a : cordic_tables.arc_tan) {
+        arc_tan += ' ';
+        arc_tan += std::to_string(a);
+    }
+    return {
+        "Golden vectors of the 14-step fixed-point CORDIC sine and cosine (cordic-bench " CORDIC_VERSION ").",
+        "Angles 0 to 65535, 65536 to the turn; values signed 16-bit two's complement, 16384 = 1.0.",
+        "quadrant = angle >> 14, counted 0 to 3 as the engine does (quadrant 0 is angles 0 to 16383).",
+        "reduced r = angle mod 16384 in quadrants 0 and 2, 16384 - (angle mod 16384) in 1 and 3 (0 to 16384).",
+        "start row: x = " + std::to_string(cordic_tables.gain) +
+            " (the gain), y = 0, z = -r; z holds the NEGATED angle still to turn.",
+        "step i = 0 to 13, from x, y, z before it (>> is an arithmetic shift):",
+        "  d = 1 when z < 0: counter-clockwise, x -= y >> i, y += x >> i, z += atan(i)",
+        "  d = 0 otherwise:  clockwise,         x += y >> i, y -= x >> i, z -= atan(i)",
+        arc_tan,
+        "unfold: cosine = -x in quadrants 1 and 2, else x; sine = -y in quadrants 2 and 3, else y.",
+    };
+}
+
+std::string vectors_csv()
+{
+    std::string out = commented("#");
+    out += "angle,quadrant,reduced,x_start,y_start,z_start";
+    for (int i = 0; i < cordic_steps; ++i) append(out, ",d%d,x%d,y%d,z%d", i, i, i, i);
+    out += ",sine,cosine\n";
+    out.reserve(static_cast<size_t>(vectors_csv_megabytes) * 1000000);
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const Trace t = trace_rotation(static_cast<uint16_t>(a));
+        append(out, "%u,%d,%u,%d,%d,%d", a, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
+        for (const TraceStep& s : t.steps) append(out, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
+        append(out, ",%d,%d\n", t.sine, t.cosine);
+    }
+    return out;
+}
+
+std::vector<MemoryFile> vectors_memory_files()
+{
+    struct Layout {
+        const char* suffix;
+        const char* what;
+    };
+    const Layout layouts[] = {
+        {".sin.hex", "sine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+        {".cos.hex", "cosine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+        {".result.hex", "sine in bits 31:16, cosine in bits 15:0, 8 hex digits; line n is angle n, 65536 lines."},
+        {".quadrant.hex", "quadrant 0 to 3, 1 hex digit; line n is angle n, 65536 lines."},
+        {".reduced.hex", "reduced angle r, 4 hex digits; line n is angle n, 65536 lines."},
+        {".x.hex", "x, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {".y.hex", "y, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {".z.hex", "z, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {".d.hex", "directions, 4 hex digits; line n is angle n: bit i is step i's d (1 counter-clockwise)."},
+    };
+    std::vector<MemoryFile> files;
+    const std::string conventions = commented("//");
+    for (const Layout& l : layouts) files.push_back({l.suffix, conventions + "// This file: " + l.what + "\n"});
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const Trace t = trace_rotation(static_cast<uint16_t>(a));
+        append(files[0].text, "%04x\n", word(t.sine));
+        append(files[1].text, "%04x\n", word(t.cosine));
+        append(files[2].text, "%04x%04x\n", word(t.sine), word(t.cosine));
+        append(files[3].text, "%x\n", static_cast<unsigned>(t.quadrant));
+        append(files[4].text, "%04x\n", static_cast<unsigned>(t.reduced));
+        append(files[5].text, "%04x\n", word(t.x0));
+        append(files[6].text, "%04x\n", word(t.y0));
+        append(files[7].text, "%04x\n", word(t.z0));
+        for (const TraceStep& s : t.steps) {
+            append(files[5].text, "%04x\n", word(s.x));
+            append(files[6].text, "%04x\n", word(s.y));
+            append(files[7].text, "%04x\n", word(s.z));
+        }
+        append(files[8].text, "%04x\n", directions(t));
+    }
+    return files;
+}
+
+std::string vectors_c_header(uint32_t stride)
+{
+    if (stride == 0) stride = 1;
+    const uint32_t count = (angle_count + stride - 1) / stride;
+    std::string out = "/*\n" + commented(" *");
+    append(out, " *\n * This header: every %uth angle (0, %u, 2 x %u, ...), %u in all, with the\n", stride, stride,
+           stride, count);
+    out +=
+        " * engine's sine and cosine.  Include it in the one C or C++ file of the\n"
+        " * target's self-test and compare the port with each row:\n"
+        " *\n"
+        " *   for (unsigned k = 0; k < CORDIC_GOLDEN_COUNT; ++k) {\n"
+        " *       int16_t s, c;\n"
+        " *       port_sin_cos(cordic_golden[k].angle, &s, &c);\n"
+        " *       if (s != cordic_golden[k].sine || c != cordic_golden[k].cosine) return k + 1;\n"
+        " *   }\n"
+        " */\n"
+        "#ifndef CORDIC_GOLDEN_H\n"
+        "#define CORDIC_GOLDEN_H\n"
+        "\n"
+        "#include <stdint.h>\n"
+        "\n";
+    append(out, "#define CORDIC_GOLDEN_STRIDE %uu\n", stride);
+    append(out, "#define CORDIC_GOLDEN_COUNT %uu\n\n", count);
+    out +=
+        "struct cordic_golden_row {\n"
+        "    uint16_t angle;  /* 0 to 65535, 65536 to the turn */\n"
+        "    int16_t sine;    /* units of 1/16384 */\n"
+        "    int16_t cosine;\n"
+        "};\n"
+        "\n"
+        "static const struct cordic_golden_row cordic_golden[CORDIC_GOLDEN_COUNT] = {\n";
+    for (uint32_t a = 0; a < angle_count; a += stride) {
+        int16_t s, c;
+        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
+        append(out, "    {%u, %d, %d},\n", a, s, c);
+    }
+    out += "};\n\n#endif\n";
+    return out;
+}

@@ -1,0 +1,348 @@
+// cordic-report's option table and what is read through it: parsing argv
+// into Options, the check of the whole request, and --help.
+#include "report/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "report/plot.h"
+#include "support/output.h"
+
+namespace {
+
+using Problem = std::optional<std::string>;
+
+// One option: its long name, its short letter (or 0), the name of its value
+// (nullptr: it takes none), its help (one paragraph, wrapped by usage();
+// @MB@ stands for the size of the golden vectors), and what it does with
+// its value: stores it in Options, or returns why the value is wrong.
+struct OptionRow {
+    const char* name;
+    char letter;
+    const char* argument;
+    const char* help;
+    Problem (*apply)(Options& options, const std::string& value);
+};
+
+Problem needs_file(const char* option, const std::string& value)
+{
+    if (value.empty()) return std::string("--") + option + " needs a file name";
+    return std::nullopt;
+}
+
+// A number of units, 0 or more, kept as typed too, for messages.
+Problem read_units(const char* option, const std::string& value, std::optional<Limit>& limit)
+{
+    const char* text = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double units = *text ? std::strtod(text, &end) : -1;
+    if (!*text || errno != 0 || *end != '\0' || !std::isfinite(units) || units < 0)
+        return std::string("--") + option + " needs a number of units, 0 or more, not '" + value + "'";
+    limit = Limit{units, value};
+    return std::nullopt;
+}
+
+Problem read_angle(const std::string& value, std::optional<uint16_t>& angle)
+{
+    unsigned long number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end || number > 65535)
+        return "--trace needs an angle from 0 to 65535, not '" + value + "'";
+    angle = static_cast<uint16_t>(number);
+    return std::nullopt;
+}
+
+Problem read_vectors_format(const std::string& value, VectorsFormat& format)
+{
+    if (value == "csv")
+        format = VectorsFormat::csv;
+    else if (value == "readmemh")
+        format = VectorsFormat::readmemh;
+    else if (value == "c-header")
+        format = VectorsFormat::c_header;
+    else
+        return "--vectors-format needs csv, readmemh or c-header, not '" + value + "'";
+    return std::nullopt;
+}
+
+Problem read_stride(const std::string& value, uint32_t& stride)
+{
+    unsigned long number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end || number < 1 || number > 65536)
+        return "--stride needs a whole number from 1 to 65536, not '" + value + "'";
+    stride = static_cast<uint32_t>(number);
+    return std::nullopt;
+}
+
+// The options in the order --help lists them.
+const OptionRow option_table[] = {
+    {"csv", 0, "FILE",
+     "also write one row per angle to FILE ('-' for standard output, then nothing else goes there); "
+     "with --import, the port's values beside the engine's",
+     [](Options& o, const std::string& v) {
+         o.csv_path = v;
+         return needs_file("csv", v);
+     }},
+    {"json", 0, nullptr, "print the summary as JSON instead of the table",
+     [](Options& o, const std::string&) -> Problem {
+         o.json = true;
+         return std::nullopt;
+     }},
+    {"plot", 0, "FILE",
+     "also draw the error against the angle, 1200 by 600 pixels, to FILE (FILE.svg or FILE.png); "
+     "with --import, the port's error over the engine's",
+     [](Options& o, const std::string& v) {
+         o.plot_path = v;
+         return needs_file("plot", v);
+     }},
+    {"import", 0, "FILE",
+     "measure another routine's results, read as CSV from FILE ('-' for standard input): a header naming "
+     "the columns angle, sine and cosine (others ignored), then whole numbers, sine and cosine in units of "
+     "1/16384, for any of the angles 0 to 65535; compared bit for bit with the engine and measured against "
+     "the same reference",
+     [](Options& o, const std::string& v) {
+         o.import_path = v;
+         return needs_file("import", v);
+     }},
+    {"allow-difference", 0, "UNITS",
+     "with --import, let the first check of the verdict pass a port meant to differ from the engine (other "
+     "rounding, fewer steps) when no result is more than UNITS (units of 1/16384) from the engine's; "
+     "without it every angle must equal the engine's bit for bit",
+     [](Options& o, const std::string& v) { return read_units("allow-difference", v, o.request.allowed_difference); }},
+    {"max-error", 0, "UNITS",
+     "add a check to the verdict: the worst error against the reference of the routine under test (the "
+     "imported one, or else the engine) must be at most UNITS (units of 1/16384); with --import it is checked "
+     "beside the agreement with the engine, never in its place",
+     [](Options& o, const std::string& v) { return read_units("max-error", v, o.request.max_error); }},
+    {"trace", 0, "ANGLE",
+     "show one angle (0 to 65535) step by step: the fold, the start, x, y and z after each step, the unfold",
+     [](Options& o, const std::string& v) { return read_angle(v, o.request.trace); }},
+    {"vectors", 0, "FILE",
+     "write golden vectors for a test bench to FILE ('-' for standard output): for every angle the quadrant "
+     "(0 to 3), the reduced angle, the start, each step's direction and x, y and z after it, and the results, "
+     "with the conventions in the opening comment lines",
+     [](Options& o, const std::string& v) {
+         o.vectors_path = v;
+         return needs_file("vectors", v);
+     }},
+    {"vectors-format", 0, "FORMAT",
+     "csv (the default): a header and one row per angle, about @MB@ MB; readmemh: FILE is a prefix for "
+     "memory files that $readmemh reads, FILE.sin.hex, FILE.cos.hex (4 hex digits, line n is angle n), "
+     "FILE.result.hex (sine in bits 31:16, cosine in 15:0), FILE.quadrant.hex, FILE.reduced.hex, FILE.x.hex, "
+     "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
+     "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
+     [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 64)",
+     [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
+    {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
+     [](Options& o, const std::string&) -> Problem {
+         o.request.timing = false;
+         return std::nullopt;
+     }},
+    {"help", 'h', nullptr, "show this help and exit",
+     [](Options& o, const std::string&) -> Problem {
+         o.help = true;
+         return std::nullopt;
+     }},
+    {"version", 0, nullptr, "show the version and exit",
+     [](Options& o, const std::string&) -> Problem {
+         o.version = true;
+         return std::nullopt;
+     }},
+};
+
+// Paragraphs after the options: a title and its text, each line of the
+// text a paragraph of its own, wrapped and indented.
+struct HelpSection {
+    const char* title;
+    const char* text;
+};
+const HelpSection help_sections[] = {
+    {"The verdict's checks, each named with its figure and its limit:",
+     "agreement with the engine (with --import): every imported angle equal to the engine's, bit for bit, "
+     "or within --allow-difference\n"
+     "worst error against the reference (with --max-error): at most --max-error"},
+    {"Exit status:",
+     "0  success: every output written, and the verdict, if any, passed\n"
+     "1  the verdict failed: a check above did not hold (the reason on standard error)\n"
+     "2  wrong use (an unknown option, a bad value) or an import file that cannot be read or is malformed; "
+     "found before any work, and nothing else is written\n"
+     "3  an output could not be written (the reason on standard error), whatever the verdict"},
+};
+
+constexpr int help_width = 79;
+constexpr size_t description_column = 24;
+
+// `text` wrapped to help_width, each line indented by `indent`, the first
+// starting at column `column` (already written).  No continuation line
+// starts with '-', so that only option lines start with blanks and a dash.
+std::string wrapped(const std::string& text, size_t indent, size_t column)
+{
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find(' ', at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        words.push_back(text.substr(at, stop - at));  // an empty word keeps a double blank
+        at = stop + 1;
+    }
+    std::string out;
+    std::vector<std::string> line;
+    size_t length = 0;
+    auto flush = [&](size_t keep) {
+        for (size_t i = 0; i < keep; ++i) {
+            if (i) out += ' ';
+            out += line[i];
+        }
+        out += '\n';
+        out.append(indent, ' ');
+        line.erase(line.begin(), line.begin() + static_cast<long>(keep));
+        length = 0;
+        for (const std::string& w : line) length += (length ? 1 : 0) + w.size();
+        column = indent;
+    };
+    for (const std::string& word : words) {
+        if (!line.empty() && column + length + 1 + word.size() > help_width) {
+            flush(word[0] == '-' && line.size() > 1 ? line.size() - 1 : line.size());
+        }
+        length += (line.empty() ? 0 : 1) + word.size();
+        line.push_back(word);
+    }
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i) out += ' ';
+        out += line[i];
+    }
+    return out + "\n";
+}
+
+std::string option_label(const OptionRow& row)
+{
+    std::string label = "    ";
+    if (row.letter) {
+        label = "-";
+        label += row.letter;
+        label += ", ";
+    }
+    label += "--";
+    label += row.name;
+    if (row.argument) {
+        label += '=';
+        label += row.argument;
+    }
+    return label;
+}
+
+}  // namespace
+
+std::vector<OutputPath> output_paths(const Options& o)
+{
+    std::vector<OutputPath> paths;
+    for (const OutputPath& p : {OutputPath{"--csv", o.csv_path}, OutputPath{"--vectors", o.vectors_path},
+                                OutputPath{"--plot", o.plot_path}}) {
+        if (!p.path.empty()) paths.push_back(p);
+    }
+    return paths;
+}
+
+std::optional<std::string> parse_options(int argc, char** argv, Options& options)
+{
+    std::vector<option> long_options;
+    std::string letters = ":";
+    constexpr int first_code = 1000;  // above every letter
+    for (size_t i = 0; i < std::size(option_table); ++i) {
+        const OptionRow& row = option_table[i];
+        long_options.push_back(
+            {row.name, row.argument ? required_argument : no_argument, nullptr, first_code + static_cast<int>(i)});
+        if (row.letter) {
+            letters += row.letter;
+            if (row.argument) letters += ':';
+        }
+    }
+    long_options.push_back({nullptr, 0, nullptr, 0});
+    opterr = 0;  // wrong options are named by the caller, under the program's own name
+    for (;;) {
+        const int code = getopt_long(argc, argv, letters.c_str(), long_options.data(), nullptr);
+        if (code == -1) break;
+        if (code == ':') return std::string("option '") + argv[optind - 1] + "' needs a value";
+        const OptionRow* row = nullptr;
+        if (code >= first_code) {
+            row = &option_table[code - first_code];
+        } else {
+            for (const OptionRow& r : option_table)
+                if (r.letter && r.letter == code) row = &r;
+        }
+        if (!row) return std::string("unrecognized option '") + argv[optind - 1] + "'";
+        if (Problem problem = row->apply(options, optarg ? optarg : "")) return problem;
+    }
+    if (optind < argc) return std::string("unexpected argument '") + argv[optind] + "'";
+    return std::nullopt;
+}
+
+std::optional<std::string> check_request(const Options& o)
+{
+    if (o.help || o.version) return std::nullopt;  // nothing else is done
+    if (o.vectors_format == VectorsFormat::readmemh && o.vectors_path == "-")
+        return "--vectors-format=readmemh writes files: --vectors needs a prefix, not '-'";
+    const int stdout_users = o.json + (o.csv_path == "-") + (o.vectors_path == "-");
+    if (stdout_users > 1) return "only one of --json, --csv=- and --vectors=- can write to standard output";
+    if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
+    if (o.request.allowed_difference && o.import_path.empty())
+        return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
+    // Outputs that are one file, however spelled (a link, "..", /dev/stdout),
+    // would lose one of them: compared by the files they resolve to.  The
+    // readmemh memory files are named by a prefix and are left out.
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    for (const OutputPath& p : output_paths(o)) {
+        const bool prefix = p.option == std::string("--vectors") && o.vectors_format == VectorsFormat::readmemh;
+        if (p.path != "-" && !prefix) outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_output(outputs[i].second, outputs[j].second))
+                return outputs[j].first + " and " + outputs[i].first + " are the same file";
+    return std::nullopt;
+}
+
+std::string usage()
+{
+    std::string help =
+        "Usage: cordic-report [OPTION]...\n"
+        "Measure the 14-step fixed-point CORDIC sine and cosine on all 65,536 angles\n"
+        "against a 128-bit MPFR reference: worst, mean and RMS error, signal to noise,\n"
+        "SFDR, SINAD and ENOB, worst phase and magnitude error, error histogram, exact\n"
+        "results, invariants, the first quadrant as the bench's statistics screen shows\n"
+        "it, and the trade-off of 1 to 14 steps against accuracy and time.  Prints a\n"
+        "table unless --json, --csv=- or --vectors=- takes standard output.\n"
+        "\n";
+    for (const OptionRow& row : option_table) {
+        std::string line = "  " + option_label(row);
+        if (line.size() + 1 >= description_column) {
+            line += "\n" + std::string(description_column, ' ');
+        } else {
+            line += std::string(description_column - line.size(), ' ');
+        }
+        help += line + wrapped(row.help, description_column, description_column);
+    }
+    for (const HelpSection& section : help_sections) {
+        help += std::string("\n") + section.title + "\n";
+        const std::string text = section.text;
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            help += "  " + wrapped(text.substr(at, end - at), 5, 2);
+            at = end + 1;
+        }
+    }
+    const size_t mb = help.find("@MB@");
+    if (mb != std::string::npos) help.replace(mb, 4, std::to_string(vectors_csv_megabytes));
+    return help;
+}

@@ -1,0 +1,57 @@
+// cordic-report's command line: the options a run is asked with, the one
+// table they are read through (name, argument, help line, check), the check
+// of the whole request, the help printed from that table, and the exit
+// statuses.  Adding an option is one row of `option_table` in options.cpp,
+// a field below, and its use in the run (main.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/vectors.h"
+#include "report/report.h"
+
+// The exit statuses, as --help, the man page and the README state them.
+enum ExitStatus : int {
+    exit_success = 0,         // every output written, and the verdict, if any, passed
+    exit_verdict_failed = 1,  // a check of the verdict failed
+    exit_wrong_use = 2,       // a wrong option or value, an unreadable or malformed input
+    exit_output_failed = 3,   // an output could not be written
+};
+
+// Everything the command line asks for.
+struct Options {
+    std::string csv_path;                               // --csv=FILE ("-": standard output)
+    std::string plot_path;                              // --plot=FILE.svg|png
+    std::string import_path;                            // --import=FILE ("-": standard input)
+    std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
+    VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
+    uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle
+    bool json = false;                                  // --json
+    bool help = false;                                  // -h, --help
+    bool version = false;                               // --version
+    ReportRequest request;                              // timing, trace and the verdict's limits
+};
+
+// One file a run writes: which option names it, and where.
+struct OutputPath {
+    const char* option;  // "--csv"
+    std::string path;    // as given ("-": standard output)
+};
+
+// The files the options name, in the order the run writes them; empty
+// paths (options not given) are left out.
+std::vector<OutputPath> output_paths(const Options& options);
+
+// Reads argv through the option table.  On wrong use returns the message
+// (without the program's name) and leaves `options` part-filled.
+std::optional<std::string> parse_options(int argc, char** argv, Options& options);
+
+// The check of the whole request, after every option is read: what no
+// single option can see (two outputs on standard output, an option that
+// needs another).  Returns the message of the first fault.
+std::optional<std::string> check_request(const Options& options);
+
+// The --help text, from the option table.
+std::string usage();

@@ -1,0 +1,20 @@
+// The plot of the error against the angle, as SVG or PNG.
+#pragma once
+
+#include <string>
+
+class Output;
+struct Report;
+
+// Width and height of the plot, in pixels (the SVG's size is given in px).
+inline constexpr int plot_width = 1200;
+inline constexpr int plot_height = 600;
+
+// True if `path` names a plot file the report can draw (.svg or .png).
+bool plot_path_ok(const std::string& path);
+
+// The error of both functions against the angle over the full turn, with
+// the worst error marked, as SVG or PNG (by the extension of `path`), to
+// `out`; with an import, the imported routine's error over the engine's.
+// On failure returns false with `problem` set.
+bool write_plot(const Report& report, const std::string& path, Output& out, std::string& problem);
