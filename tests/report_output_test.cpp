@@ -449,7 +449,8 @@ TEST(ReportOutput, ALinkIsFollowedNeverReplaced)
         struct stat info;
         ASSERT_EQ(lstat(c.link.c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
-        EXPECT_EQ(read_file(c.created).rfind("angle,degrees,sine,cosine,", 0), 0u) << "the target was not created";
+        EXPECT_EQ(read_file(c.created).rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u)
+            << "the target was not created";
     }
     EXPECT_EQ(scratch.names(),
               (std::vector<std::string>{"angles.csv", "in-sub.csv", "results.csv", "sub", "up-target.csv"}));

@@ -66,10 +66,11 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 {
     start_at_menu();
     // A line is taken whole: 0000000655359 is not 65535 cut short, and a
-    // line longer than the room up to the right edge (29 characters from
-    // column 51) is refused even when it would stand for a valid number.
+    // line longer than the room up to the right edge (30 characters from
+    // column 51 to column 80) is refused even when it would stand for a
+    // valid number.
     for (const char* bad : {"abc", "-5", "+5", "4.5", "70000", "65536", "4 5", "0x10", "1e3", "0000000655359",
-                            "000000000000000000000000000045"}) {
+                            "0000000000000000000000000000045"}) {
         SCOPED_TRACE(std::string("entry ") + bad);
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
@@ -89,25 +90,29 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 
 // Editing the field: Backspace deletes, Escape clears, leading blanks and
 // empty lines are skipped, trailing blanks and leading zeros are allowed (as
-// many as fit the row), keys without a character code are ignored.
+// many as fit the row, up to column 80), keys without a character code are
+// ignored.
 TEST_F(SingleAngleTest, EditingTheEntry)
 {
     struct Case {
         const char* typed;
         const char* shown;  // the field when Enter is accepted
         const char* result;
+        // Typed once the bench has taken what came before: an Escape with
+        // a key at once after it would be Alt and that key.
+        const char* then = "";
     };
     const Case cases[] = {
         {"49\b5\r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
-        {"123\x1b"
-         "90\r",
-         "90", "90 deg : dSin =  0.00006   dCos =  0.00024"},
+        {"123\x1b", "90", "90 deg : dSin =  0.00006   dCos =  0.00024", "90\r"},
         {"\r\r  45\r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"45  \r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"0045\r", "0045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"0000000000045\r", "0000000000045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"00000000000000000000000000045\r", "00000000000000000000000000045",
          "45 deg : dSin = -0.00005   dCos =  0.00001"},
+        {"000000000000000000000000000045\r", "000000000000000000000000000045",
+         "45 deg : dSin = -0.00005   dCos =  0.00001"},  // up to column 80
     };
     start_at_menu();
     for (const Case& c : cases) {
@@ -115,6 +120,10 @@ TEST_F(SingleAngleTest, EditingTheEntry)
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
         term.type(c.typed);
+        if (*c.then) {
+            ASSERT_TRUE(term.wait_idle()) << term.dump();
+            term.type(c.then);
+        }
         ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
         expect_check_rows(term, '1', c.shown, c.result);
         term.type("x");

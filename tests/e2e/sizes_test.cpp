@@ -187,4 +187,57 @@ TEST(Sizes, AnySizeAtStartOrByResizeKeepsTheMemoryOf80x25)
     for (size_t i = 1; i < 4; ++i) EXPECT_LE(std::labs(peaks[i] - peaks[0]), 1024) << "size " << i;
 }
 
+// Stopped (Ctrl-Z), the terminal made smaller meanwhile, then continued
+// ("fg"): the bench takes the size again and shows the part of its screen
+// that holds the cursor, every row as at that size from the start.  At
+// 80x24 after a check the key prompt's row 25 is in view; at 60x20 in the
+// listing the rows are those of a 60-column terminal, nothing left of the
+// 80-column painting.
+TEST(Sizes, StoppedShrunkAndContinued)
+{
+    FullScreen listing;
+    listing.put(14, 1, "╔═══════════════════════════════════════════════╗");
+    listing.put(14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║");
+    listing.put(14, 3, "╚═══════════════════════════════════════════════╝");
+    listing.put(1, 5, "  0 deg : dSin =  0.00006   dCos = -0.00024");
+    listing.put(1, 6, "  1 deg : dSin = -0.00025   dCos =  0.00021");
+    listing.put(1, 7, "  2 deg : dSin = -0.00026   dCos =  0.00012");
+    listing.cursor_row = 8;
+    struct Case {
+        const char* why;
+        const char* keys;
+        FullScreen screen;  // before the stop, at 80x25
+        int rows, columns;  // while stopped
+    };
+    const Case cases[] = {
+        {"a check's key prompt, to 80x24", "145\r",
+         check_screen(25, "Enter angle, in degrees : 45", "45 deg : dSin = -0.00005   dCos =  0.00001"), 24, 80},
+        {"the listing, to 60x20", "3  ", listing, 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PtyTerminal::Options options;
+        options.job_control = true;
+        PtyTerminal term(options);
+        term.start();
+        ASSERT_TRUE(wait_for_shown(term, menu_screen(), 25, 80)) << term.dump() << term.output();
+        term.type(c.keys);
+        ASSERT_TRUE(wait_for_shown(term, c.screen, 25, 80)) << term.dump();
+        ASSERT_TRUE(term.wait_idle());
+        term.control('z');
+        ASSERT_TRUE(term.wait_until([&] { return term.stopped(); })) << term.dump();
+        term.resize(c.rows, c.columns);
+        term.bring_to_foreground();
+        ASSERT_TRUE(wait_for_shown(term, c.screen, c.rows, c.columns)) << term.dump();
+        ASSERT_TRUE(term.wait_idle());
+        expect_shown(term, c.screen, c.rows, c.columns);
+        term.type("\x1b");
+        ASSERT_TRUE(wait_for_shown(term, menu_screen(), c.rows, c.columns)) << term.dump();
+        term.type("q");
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+        EXPECT_EQ(status.code, 0);
+    }
+}
+
 }  // namespace
