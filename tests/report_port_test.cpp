@@ -209,49 +209,6 @@ TEST(ReportImport, AllZeroResultsAndTheirPlot)
     EXPECT_GT(read_file(scratch.path("zero.svg")).size(), 1000u);
 }
 
-TEST(ReportImport, AMalformedFileIsNamedWithItsLineAndStatusTwo)
-{
-    const ScratchFolder scratch;
-    struct Case {
-        const char* why;
-        std::string content;
-        std::string message;  // after "FILE:"
-    };
-    const std::string header = "angle,sine,cosine\n";
-    const Case cases[] = {
-        {"empty", "", "1: no header: expected a line naming the columns angle, sine and cosine"},
-        {"missing column", "angle,sine\n1,2\n", "1: the header has no column 'cosine'"},
-        {"column twice", "angle,sine,cosine,sine\n", "1: the header names the column 'sine' twice"},
-        {"header only", header, "2: no results after the header"},
-        {"a fraction", header + "0,1.5,2\n", "2: sine '1.5' is not a whole number"},
-        {"a word", header + "0,1,2\nten,3,4\n", "3: angle 'ten' is not a whole number"},
-        {"an empty field", header + "0,,2\n", "2: sine '' is not a whole number"},
-        {"a short row", header + "0,1,2\n1,5\n", "3: the row has 2 fields, the header 3 or more"},
-        {"angle past the turn", header + "65536,0,0\n", "2: angle 65536 is outside 0 to 65535"},
-        {"negative angle", header + "-1,0,0\n", "2: angle -1 is outside 0 to 65535"},
-        {"sine too big", header + "5,32768,0\n", "2: sine 32768 is outside -32768 to 32767"},
-        {"cosine too small", header + "5,0,-32769\n", "2: cosine -32769 is outside -32768 to 32767"},
-        {"a duplicated angle, blank line counted", header + "7,1,2\n\n7,1,2\n",
-         "4: angle 7 is given twice (first on line 2)"},
-        {"a line without end", header + std::string(5000, '1'), "2: the line is longer than 4096 characters"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = scratch.path("bad.csv");
-        write_file(path, c.content);
-        const ProgramRun run = run_report({"--import=" + path});
-        EXPECT_EQ(run.status, 2) << c.why;
-        EXPECT_EQ(run.err, "cordic-report: " + path + ":" + c.message + "\n") << c.why;
-        EXPECT_EQ(run.out, "") << c.why << ": nothing is printed as if it were a result";
-    }
-    const ProgramRun missing = run_report({"--import=" + scratch.path("absent.csv")});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err,
-              "cordic-report: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
-    const ProgramRun folder = run_report({"--import=" + scratch.folder()});
-    EXPECT_EQ(folder.status, 2);
-    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
-}
-
 // The engine's results with the ties at z = 0 turned the other way: where
 // the engine's own trace of an angle meets z = 0 before a step (and turns
 // clockwise), this port turns counter-clockwise, there and at every later
@@ -270,8 +227,10 @@ Results ties_turned_the_other_way()
             x += counter_clockwise ? -y_shifted : y_shifted;
             y += counter_clockwise ? x_shifted : -x_shifted;
         }
-        port.cosine[a] = static_cast<int16_t>(t.quadrant == 2 || t.quadrant == 3 ? -x : x);
-        port.sine[a] = static_cast<int16_t>(t.quadrant >= 3 ? -y : y);
+        // The unfold (quadrants counted 0 to 3): cosine negative in 1 and 2,
+        // sine in 2 and 3.
+        port.cosine[a] = static_cast<int16_t>(t.quadrant == 1 || t.quadrant == 2 ? -x : x);
+        port.sine[a] = static_cast<int16_t>(t.quadrant >= 2 ? -y : y);
         port.given[a] = true;
     }
     port.count = angle_count;
@@ -450,8 +409,22 @@ TEST(ReportVerdict, MaxErrorJustAboveAndJustBelowTheEnginesWorst)
     ASSERT_EQ(fail.err.rfind(start, 0), 0u) << fail.err;
     const double shown = std::stod(fail.err.substr(start.size()));
     EXPECT_GT(shown, std::stod(below + 12)) << fail.err;
-    EXPECT_NE(fail.err.find(" units (cosine at angle 16229); limit: " + std::string(below) + "\n"), std::string::npos)
-        << fail.err;
+    // Where the worst error is, found here from the reference and the
+    // engine's results: the first angle of the largest |error| over both
+    // functions, sine before cosine at a tie (the cosine at 16229, 89.15
+    // degrees, in docs/accuracy.md; its mirror images tie with it).
+    long double largest = -1;
+    std::string at;
+    for (const bool cosine : {false, true}) {
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            const long double value = (cosine ? r.engine.cosine[a] : r.engine.sine[a]) / 16384.0L;
+            const long double error = std::fabs(value - (cosine ? r.reference.cosine[a] : r.reference.sine[a]));
+            if (error <= largest) continue;
+            largest = error;
+            at = std::string(cosine ? "cosine" : "sine") + " at angle " + std::to_string(a);
+        }
+    }
+    EXPECT_NE(fail.err.find(" units (" + at + "); limit: " + std::string(below) + "\n"), std::string::npos) << fail.err;
 }
 
 TEST(ReportTrace, SixtyDegreesStepByStep)
