@@ -34,7 +34,7 @@ volatile bool deeper = true;
     return deeper ? use_up_stack(depth + 1) + frame[0] : 0;
 }
 
-void null_store()
+[[maybe_unused]] void null_store()
 {
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
