@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the unit, end-to-end, soak and
 # install tests in the optimised build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
-# ARM and run under qemu-arm, then the fuzz target for a minute
+# ARM and run under qemu-arm, the same check and a firmware for a bare
+# Cortex-M4 run under qemu-system-arm, then the fuzz target for a minute
 # (CORDIC_FUZZ_SECONDS).  Warnings are errors with --werror (as CI runs it).
 # The C++ sources are checked against the committed .clang-format first.
 set -euo pipefail
@@ -10,7 +11,8 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
     clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
-    g++-arm-linux-gnueabihf qemu-user clang-format iverilog
+    g++-arm-linux-gnueabihf qemu-user clang-format iverilog python3 python3-jsonschema \
+    gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm
 
 werror=OFF
 for arg in "$@"; do
@@ -40,6 +42,14 @@ quietly cmake --preset arm -DCORDIC_WERROR="$werror"
 cmake --build --preset arm -j "$jobs"
 ctest --preset arm
 quietly cmake --install build/arm --prefix build/arm/prefix
+
+# The engine on a bare Cortex-M4 (mps2-an386 under qemu-system-arm, through
+# semihosting): its exhaustive check, the C consumer, and the firmware's
+# sizes from its own build.
+echo "== cortex-m4: build, check the engine and size the firmware"
+quietly cmake --preset cortex-m4 -DCORDIC_WERROR="$werror"
+cmake --build --preset cortex-m4 -j "$jobs"
+ctest --preset cortex-m4
 
 echo "== fuzz: build"
 quietly cmake --preset fuzz -DCORDIC_WERROR="$werror"

@@ -33,6 +33,11 @@ foreach(component IN ITEMS Runtime Development)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cordic COMPONENT ${component})
 endforeach()
 
+# The JSON Schema of cordic-report --json, for tools that read it.
+if(TARGET cordic-report)
+    install(FILES ${PROJECT_SOURCE_DIR}/share/cordic-report.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/cordic)
+endif()
+
 set(cordic_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/cordic)
 install(TARGETS cordic_engine EXPORT cordic_targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development

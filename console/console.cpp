@@ -1,7 +1,7 @@
 // The console operations that the screens call: output into the screen
 // model, shown through the terminal layer whenever the program is about to
-// wait for or look for a key; keys handed out as PC codes; number entry with
-// its message row.  This file owns the one screen model of the program and
+// wait for or look for a key; key presses kept whole and handed out as PC
+// codes; number entry with its message row.  This file owns the one screen model of the program and
 // decides when it is shown; the model's routines (screen_model.cpp) change
 // it, and the terminal layer (terminal.h) paints what it is handed and reads
 // the keys.
@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "console/number_entry.h"
 #include "console/screen_model.h"
@@ -20,49 +21,47 @@ namespace {
 // The one screen of the program.
 ScreenModel screen = make_screen_model();
 
-// PC codes read from the terminal but not yet handed out: the scan code
-// after a 0, or a key that key_waiting has seen.  Every key press gives at
-// least one code, so a loop of reads always ends.
-uint8_t pending_codes[4];
-int pending_count = 0;
-
-uint8_t take_pending()
-{
-    const uint8_t code = pending_codes[0];
-    for (int i = 1; i < pending_count; ++i) pending_codes[i - 1] = pending_codes[i];
-    --pending_count;
-    return code;
-}
-
-// Queues the PC codes of a key press: one or two.
-void queue_key(const KeyPress& press)
-{
-    uint8_t codes[2];
-    const int count = pc_key_codes(press, codes);
-    for (int i = 0; i < count; ++i) pending_codes[pending_count++] = codes[i];
-}
+// A key press that key_waiting has taken from the terminal and not yet
+// handed out, and the scan code that read_key owes after handing out the 0
+// of a key without a character code.  Everything here works on whole key
+// presses; only read_key gives out their two codes one at a time.
+KeyPress waiting_key{};
+bool key_is_waiting = false;
+uint8_t owed_scan_code = 0;
+bool scan_code_owed = false;
 
 void show()
 {
     terminal_show(screen, model_take_changes(screen));
 }
 
-// The next key press from the terminal; after a resize in between the
-// screen is shown again (the terminal layer sends all of it anew).
+// A terminal gone is the end of the program: passed on to main.
+[[noreturn]] void terminal_lost()
+{
+    throw std::runtime_error(terminal_lost_message);
+}
+
+// The next key press from the terminal; after a resize or a continue in
+// between the screen is shown again (the terminal layer sends all of it
+// anew).
 KeyPress wait_key()
 {
     for (;;) {
         KeyPress press{};
-        if (terminal_wait_key(press) == TerminalInput::key) return press;
+        const TerminalInput input = terminal_wait_key(press);
+        if (input == TerminalInput::key) return press;
+        if (input == TerminalInput::lost) terminal_lost();
         show();
     }
 }
 
-// A key press if one is waiting; resizes met on the way are shown.
+// A key press if one is waiting; resizes and continues met on the way are
+// shown.
 bool poll_key(KeyPress& press)
 {
     for (;;) {
         const TerminalInput input = terminal_poll_key(press);
+        if (input == TerminalInput::lost) terminal_lost();
         if (input != TerminalInput::resized) return input == TerminalInput::key;
         show();
     }
@@ -72,13 +71,27 @@ bool poll_key(KeyPress& press)
 constexpr char refusal_text[] = "Enter a whole number from 0 to 65535.";
 
 // Writes the entry's text at the field, blanks out what was there before
-// beyond it, and leaves the cursor after the text.
+// beyond it, and leaves the cursor after the text, or on the last column
+// when the text reaches it.  Nothing wraps or scrolls: the field may end on
+// column 80 of row 25.
 void write_field(const NumberEntry& entry, int column, int row, int shown_length)
 {
-    model_move(screen, column, row);
-    for (int i = 0; i < entry.length; ++i) model_put(screen, static_cast<uint8_t>(entry.text[i]));
-    for (int i = entry.length; i < shown_length; ++i) model_put(screen, ' ');
-    model_move(screen, column + entry.length, row);
+    for (int i = 0; i < entry.length; ++i) model_put_at(screen, column + i, row, static_cast<uint8_t>(entry.text[i]));
+    for (int i = entry.length; i < shown_length; ++i) model_put_at(screen, column + i, row, ' ');
+    const int after = column + entry.length;
+    model_move(screen, after <= screen_columns ? after : screen_columns, row);
+}
+
+// The next key press, whole: the one key_waiting took, else from the
+// terminal.  The screen is shown first.
+KeyPress next_key()
+{
+    show();
+    if (key_is_waiting) {
+        key_is_waiting = false;
+        return waiting_key;
+    }
+    return wait_key();
 }
 
 }  // namespace
@@ -149,8 +162,8 @@ uint16_t read_unsigned()
 {
     const int column = screen.column;
     const int row = screen.row;
-    // Room up to the right edge, so the field never wraps.
-    NumberEntry entry = make_number_entry(screen_columns - column);
+    // Room up to the right edge, column 80 included.
+    NumberEntry entry = make_number_entry(screen_columns - column + 1);
     int shown_length = 0;
 
     // The refusal goes on the row below the field (above it on the last
@@ -159,9 +172,11 @@ uint16_t read_unsigned()
     SavedRow covered{};
     bool message_shown = false;
 
+    // A scan code that read_key still owed belongs to a key before the field.
+    scan_code_owed = false;
     for (;;) {
         uint16_t value = 0;
-        const EntryEvent event = number_entry_key(entry, read_key(), value);
+        const EntryEvent event = number_entry_key(entry, pc_key(next_key()), value);
         switch (event) {
             case EntryEvent::none:
                 break;
@@ -192,23 +207,29 @@ uint16_t read_unsigned()
 
 uint8_t read_key()
 {
-    show();
-    while (pending_count == 0) queue_key(wait_key());
-    return take_pending();
+    if (scan_code_owed) {
+        show();
+        scan_code_owed = false;
+        return owed_scan_code;
+    }
+    const PcKey key = pc_key(next_key());
+    if (key.character == 0) {
+        owed_scan_code = key.scan;
+        scan_code_owed = true;
+    }
+    return key.character;
 }
 
 uint8_t read_whole_key()
 {
-    const uint8_t code = read_key();
-    // The scan code came with the 0 and is queued: this never waits.
-    if (code == 0) read_key();
-    return code;
+    scan_code_owed = false;
+    return pc_key(next_key()).character;
 }
 
 bool key_waiting()
 {
     show();
-    KeyPress press;
-    while (pending_count == 0 && poll_key(press)) queue_key(press);
-    return pending_count > 0;
+    if (scan_code_owed || key_is_waiting) return true;
+    key_is_waiting = poll_key(waiting_key);
+    return key_is_waiting;
 }

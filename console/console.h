@@ -8,6 +8,13 @@
 // looks for one (read_key, read_unsigned, key_waiting) and when it calls
 // show_screen.  So a screen drawn call by call never shows half-drawn, and
 // what was written is always on the terminal before the program waits.
+//
+// Errors: console_open returns why the program cannot run here, as a
+// message.  Once the terminal is taken, the one failure is the terminal
+// going away (a hang-up, the end of input), which no screen can go on from:
+// the read that meets it throws std::runtime_error with
+// terminal_lost_message, for main to print after console_close.  Nothing in
+// the console exits the program.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +26,8 @@ struct ClockReading {
     uint8_t hundredths;
     uint8_t second;
 };
+
+inline constexpr const char* terminal_lost_message = "the terminal has gone";
 
 // Takes over the terminal: full screen, keys without echo, colours.  Returns
 // nullptr on success, or a one-line description of why the program cannot run
@@ -64,9 +73,10 @@ void put_text(const char* text);
 // Typed characters echo; Backspace deletes, Escape clears; leading blanks and
 // empty lines are skipped, leading zeros are allowed.  The line is taken
 // whole: anything else (letters, signs, a decimal point, a number above
-// 65535, a line longer than the room up to the right edge) is refused: a
-// short message appears on the row below and the field is cleared for a new
-// entry.  When a valid number is entered the message row is put back as it
+// 65535, a line longer than the room up to the right edge, column 80
+// included) is refused: a short message appears on the row below (above, on
+// row 25) and the field is cleared for a new entry.  What is accepted is
+// what the field shows.  When a valid number is entered the message row is put back as it
 // was.  The Enter is consumed.
 uint16_t read_unsigned();
 
@@ -74,14 +84,15 @@ uint16_t read_unsigned();
 // without echo.  Escape is 27, Enter 13 (a CR LF is one Enter), Backspace 8;
 // a character that code page 437 lacks is "?".  A key without a character
 // code (arrows, Home, F1, NUL, a sequence the console does not know, ...)
-// gives 0, and its PC scan code on the next call.  A resize of the terminal
-// is no key press.
+// gives 0, and its PC scan code on the next call.  A resize of the terminal,
+// or a stop and continue, is no key press.
 uint8_t read_key();
 
 // Waits for one key press and takes all of it: its character code as
 // read_key gives it, or 0 for a key without one, whose scan code is taken
-// with it.  For the places where any key will do, or where only character
-// codes mean something, so that a key without a character code acts once.
+// with it (a scan code that read_key still owed is dropped).  For the places
+// where any key will do, or where only character codes mean something, so
+// that a key without a character code acts once.
 uint8_t read_whole_key();
 
 // Whether a key press is waiting for read_key, without taking it.

@@ -4,7 +4,10 @@
 // presses into PC codes.
 #include "console/key_decoder.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "console/cp437.h"
 
 namespace {
 
@@ -195,6 +198,15 @@ void push(DecodedKeys& out, KeyPress press)
     out.presses[out.count++] = press;
 }
 
+// The markers a terminal puts around pasted text in its bracketed paste
+// mode, ESC [200~ and ESC [201~: no key presses.  What comes between them
+// is typed keys.
+bool is_paste_marker(const KeyDecoder& d, unsigned char final)
+{
+    return d.stage == control && final == '~' && !d.private_marker && !d.intermediates && !d.parameter_ended &&
+           (d.parameter == 200 || d.parameter == 201);
+}
+
 void reset_sequence(KeyDecoder& d)
 {
     d.stage = idle;
@@ -247,10 +259,34 @@ void start_or_character(KeyDecoder& d, unsigned char byte, DecodedKeys& out)
         d.state = mbstate_t{};
         d.character_pending = false;
         if (restart) continue;  // the byte may begin a character of its own
-        if (result == static_cast<size_t>(-1)) return;
+        if (result == static_cast<size_t>(-1)) {
+            // With no locale to decode them (LANG=C), the bytes 128 to 255
+            // are keys whose PC code is the byte itself.
+            if (byte >= 0x80 && MB_CUR_MAX == 1) push(out, character(cp437_to_unicode(byte)));
+            return;
+        }
         push(out, character(static_cast<char32_t>(wide)));
         d.after_carriage_return = wide == L'\r';
         return;
+    }
+}
+
+// A byte outside any escape sequence, right after an ESC or not.  ESC and
+// then at once a character (Alt and a key, as terminals send it) is one key
+// without a character code, whichever character it was, however many bytes
+// it takes; if none comes of the bytes after the ESC, that too is one such
+// key.
+void character_byte(KeyDecoder& d, unsigned char byte, DecodedKeys& out)
+{
+    const int before = out.count;
+    start_or_character(d, byte, out);
+    if (!d.alt) return;
+    if (out.count > before) {
+        out.presses[out.count - 1] = unknown_key;
+        d.alt = false;
+    } else if (!d.character_pending) {
+        push(out, unknown_key);
+        d.alt = false;
     }
 }
 
@@ -268,11 +304,9 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
 {
     DecodedKeys out{};
     if (d.stage == idle) {
-        start_or_character(d, byte, out);
+        character_byte(d, byte, out);
         return out;
     }
-    const uint8_t length_before = d.length;
-    const bool overlong_before = d.overlong;
     if (d.length < sizeof d.sequence)
         d.sequence[d.length++] = byte;
     else
@@ -307,25 +341,30 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
         return out;
     }
     if (is_complete) {
-        push(out, complete);
+        if (!(grammar == Grammar::complete && is_paste_marker(d, byte))) push(out, complete);
         reset_sequence(d);
         return out;
     }
     if (grammar == Grammar::continuing) return out;
 
+    // An ESC and then at once a byte that begins no sequence: Alt and a key.
+    if (d.stage == escape && byte != 0x1B) {
+        reset_sequence(d);
+        d.alt = true;
+        character_byte(d, byte, out);
+        return out;
+    }
     // The byte belongs to no sequence: what came before ends here, and the
     // byte starts afresh.
-    d.length = length_before;
-    d.overlong = overlong_before;
     push(out, abandoned(d));
     reset_sequence(d);
-    start_or_character(d, byte, out);
+    character_byte(d, byte, out);
     return out;
 }
 
 KeyWait key_decoder_wait(const KeyDecoder& d)
 {
-    if (d.stage != idle) return KeyWait::sequence;
+    if (d.stage != idle || d.alt) return KeyWait::sequence;
     if (d.after_carriage_return) return KeyWait::line_feed;
     return KeyWait::nothing;
 }
@@ -336,6 +375,13 @@ DecodedKeys end_key_wait(KeyDecoder& d)
     if (d.stage != idle) {
         push(out, abandoned(d));
         reset_sequence(d);
+    }
+    if (d.alt) {
+        // ESC and part of a character: one key all the same.
+        push(out, unknown_key);
+        d.alt = false;
+        d.state = mbstate_t{};
+        d.character_pending = false;
     }
     d.after_carriage_return = false;
     return out;

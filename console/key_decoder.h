@@ -1,11 +1,14 @@
 // The bytes a terminal sends, decoded into key presses.  A key press is one
-// byte (a control code), one character in the locale's encoding, or one
-// escape sequence: the sequences that common terminals send for their
-// cursor, editing, function and keypad keys are known by table, the
-// terminal's own (from terminfo) are added by the terminal layer, and any
-// other CSI (ESC [) or SS3 (ESC O) sequence is read whole by its grammar
-// and comes out as one key without a character code.  No byte of an escape
-// sequence ever comes out as a key of its own.
+// byte (a control code), one character in the locale's encoding (under a
+// locale without one, LANG=C, each byte 128 to 255 on its own), one escape
+// sequence, or an ESC with the character that follows it at once (Alt and a
+// key): the sequences that common terminals send for their cursor, editing,
+// function and keypad keys are known by table, the terminal's own (from
+// terminfo) are added by the terminal layer, and any other CSI (ESC [) or
+// SS3 (ESC O) sequence is read whole by its grammar and comes out as one key
+// without a character code.  No byte of an escape sequence ever comes out as
+// a key of its own, and the markers of a bracketed paste come out as
+// nothing.
 //
 // A pure routine over a small state: the terminal layer (terminal_curses.cpp)
 // feeds the bytes it reads and says when no byte came for a while (a lone
@@ -53,6 +56,9 @@ struct KeyDecoder {
     // A character of several bytes being read.
     mbstate_t state;
     bool character_pending;
+    // An ESC came, then at once a byte that begins no sequence: the
+    // character being read is Alt and a key.
+    bool alt;
     bool after_carriage_return;
     // The terminal's own sequences, beside the built-in ones.
     const KeySequence* extra;
@@ -74,18 +80,22 @@ KeyDecoder make_key_decoder(const KeySequence* extra = nullptr, size_t extra_cou
 // CR LF is one Enter.  Bytes 0x80 and up are decoded in the C library's
 // locale (LC_CTYPE); a byte that cannot go on the character begun ends it,
 // the bytes before are dropped and that byte starts afresh, so a stray byte
-// never swallows the keys typed after it.  ESC begins a sequence; ESC
-// followed by anything but "[", "O" or the beginning of one of the
-// terminal's own sequences is Escape, and that byte afresh.  A sequence
-// broken off by a byte that cannot go on with it is one key without a
-// character code (or the complete key it began with), and the byte starts
-// afresh.
+// never swallows the keys typed after it.  In a locale of single-byte
+// characters that does not know a byte 0x80 and up (the C locale), the byte
+// is the code page 437 character of that code, so the PC's code is the byte.
+// ESC begins a sequence; ESC followed by another ESC is Escape, and the
+// second ESC afresh; ESC followed by a character (of however many bytes) is
+// Alt and that key: one key without a character code.  A sequence broken off
+// by a byte that cannot go on with it is one key without a character code
+// (or the complete key it began with), and the byte starts afresh.  The
+// bracketed paste markers ESC [200~ and ESC [201~ are no key press.
 DecodedKeys decode_key_byte(KeyDecoder& decoder, unsigned char byte);
 
 // What the decoder is waiting for.
 KeyWait key_decoder_wait(const KeyDecoder& decoder);
 
 // No byte came within the escape delay: an Escape alone is Escape, a
-// sequence cut short is one key without a character code (or the complete
-// key it began with), and a line feed that comes later is a key again.
+// sequence cut short (or an ESC with part of a character) is one key without
+// a character code (or the complete key it began with), and a line feed that
+// comes later is a key again.
 DecodedKeys end_key_wait(KeyDecoder& decoder);

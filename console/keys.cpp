@@ -1,6 +1,6 @@
-// Key presses to PC codes.  The terminal layer decides what a key press is
-// (key_decoder.cpp); this file says what the PC reports for it; the console
-// queues the codes for read_key.
+// Key presses to what the PC reports for them.  The terminal layer decides
+// what a key press is (key_decoder.cpp); this file says what the PC reports
+// for it: one table of every key, checked when it is compiled.
 #include "console/keys.h"
 
 #include "console/cp437.h"
@@ -13,6 +13,7 @@ struct KeyCode {
     uint8_t scan;       // otherwise: 0 then this scan code
 };
 
+// Every key but Key::character, in the order of the enumeration.
 constexpr KeyCode key_codes[] = {
     {Key::enter, 13, 0},
     {Key::backspace, 8, 0},
@@ -43,37 +44,34 @@ constexpr KeyCode key_codes[] = {
     {Key::unknown, 0, 0},
 };
 
+// The table lists each key once, in order, up to the last one: a key added
+// to the enumeration and not here does not compile.
+constexpr bool lists_every_key()
+{
+    constexpr auto count = sizeof key_codes / sizeof key_codes[0];
+    if (count != static_cast<size_t>(Key::unknown)) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (key_codes[i].key != static_cast<Key>(i + 1)) return false;
+    return true;
+}
+static_assert(lists_every_key(), "key_codes must list every key but Key::character, in order");
+
 // Ctrl-@ (and Ctrl-Space) on a PC: no character code, scan code 3.
 constexpr uint8_t nul_scan_code = 3;
 
 }  // namespace
 
-int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2])
+PcKey pc_key(const KeyPress& press)
 {
     if (press.key == Key::character) {
         // Terminals send DEL (127) for the Backspace key.
-        if (press.character == 127) {
-            codes[0] = 8;
-            return 1;
-        }
-        if (press.character == 0) {
-            codes[0] = 0;
-            codes[1] = nul_scan_code;
-            return 2;
-        }
+        if (press.character == 127) return {8, 0};
+        if (press.character == 0) return {0, nul_scan_code};
         const int code = cp437_from_unicode(press.character);
-        codes[0] = static_cast<uint8_t>(code < 0 ? '?' : code);
-        return 1;
+        return {static_cast<uint8_t>(code < 0 ? '?' : code), 0};
     }
-    for (const KeyCode& k : key_codes) {
-        if (k.key != press.key) continue;
-        if (k.character != 0) {
-            codes[0] = k.character;
-            return 1;
-        }
-        codes[0] = 0;
-        codes[1] = k.scan;
-        return 2;
-    }
-    return 0;
+    const auto index = static_cast<size_t>(press.key) - 1;
+    if (index >= sizeof key_codes / sizeof key_codes[0]) return {0, 0};
+    const KeyCode& k = key_codes[index];
+    return {k.character, k.scan};
 }

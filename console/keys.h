@@ -1,7 +1,8 @@
 // What the PC keyboard reports for a key press: a character code, or for a
-// key without one a 0 followed by the key's scan code.  The terminal layer
-// decides what a key press is (key_decoder.h); the console queues the codes
-// for read_key.
+// key without one a 0 and the key's scan code.  The terminal layer decides
+// what a key press is (key_decoder.h); the console keeps whole key presses
+// and gives out the PC's two codes only where the screens read them
+// (read_key).
 #pragma once
 
 #include <cstdint>
@@ -44,10 +45,18 @@ struct KeyPress {
     char32_t character;  // Unicode, for Key::character
 };
 
-// Writes the PC codes of `press` into `codes` and returns how many there
-// are: 1 for a character (its code page 437 code; Delete 127 becomes
-// Backspace 8; a character that code page 437 lacks is "?", as the screen
-// shows it), 2 for a key without a character code (0, then the scan code).
-// NUL is such a key, as on a PC (0, then 3), and so is a key the PC does
-// not have (0, then 0): every key press gives at least one code.
-int pc_key_codes(const KeyPress& press, uint8_t (&codes)[2]);
+// One key press as the PC reports it: a character code, or 0 and a scan
+// code.
+struct PcKey {
+    uint8_t character;  // code page 437; 0 for a key without a character code
+    uint8_t scan;       // for such a key its scan code (0 for a key the PC lacks); else 0
+
+    bool operator==(const PcKey&) const = default;
+};
+
+// The PC's report of `press`: for a character its code page 437 code (Delete
+// 127 becomes Backspace 8; a character that code page 437 lacks is "?", as
+// the screen shows it); for a key without a character code 0 and its scan
+// code.  NUL is such a key, as on a PC (0, then 3), and so is a key the PC
+// does not have (0, then 0).
+PcKey pc_key(const KeyPress& press);

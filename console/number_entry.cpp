@@ -1,4 +1,4 @@
-// Number entry's decisions over its small buffer: what each key code does to
+// Number entry's decisions over its small buffer: what each key press does to
 // the typed line, and whether Enter accepts it.  The console (read_unsigned)
 // shows the text and the refusal.
 #include "console/number_entry.h"
@@ -40,16 +40,12 @@ void clear(NumberEntry& entry)
 
 }  // namespace
 
-EntryEvent number_entry_key(NumberEntry& entry, uint8_t key, uint16_t& value)
+EntryEvent number_entry_key(NumberEntry& entry, PcKey press, uint16_t& value)
 {
-    if (entry.skip_scan_code) {
-        entry.skip_scan_code = false;
-        return EntryEvent::none;
-    }
+    const uint8_t key = press.character;
     const bool empty = entry.length == 0 && entry.overflow == 0;
     switch (key) {
-        case 0:
-            entry.skip_scan_code = true;
+        case 0:  // a key without a character code
             return EntryEvent::none;
         case 13:
         case 10: {

@@ -99,6 +99,13 @@ void model_put(ScreenModel& screen, uint8_t character)
     }
 }
 
+void model_put_at(ScreenModel& screen, int column, int row, uint8_t character)
+{
+    if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
+    screen.cells[row - 1][column - 1] = {character, screen.attribute};
+    screen.changed_rows |= 1u << (row - 1);
+}
+
 void model_put_text(ScreenModel& screen, const char* text)
 {
     // Converted in pieces through a fixed buffer, each piece ending on a

@@ -55,6 +55,12 @@ void model_set_attribute(ScreenModel& screen, uint8_t attribute);
 // the next row and "\r" to column 1 of this one.
 void model_put(ScreenModel& screen, uint8_t character);
 
+// One code page 437 byte at (column, row) in the current attribute, the
+// cursor left where it is; a position off the screen writes nothing.  For a
+// field that reaches the right edge: its last cell is written without the
+// wrap (and, on row 25, the scroll) that model_put would make.
+void model_put_at(ScreenModel& screen, int column, int row, uint8_t character);
+
 // UTF-8 text converted to code page 437 ("?" for what it lacks), each byte
 // as model_put writes it.
 void model_put_text(ScreenModel& screen, const char* text);

@@ -5,6 +5,11 @@
 // The terminal layer owns the terminal: its modes, what it shows, the key
 // sequences it sends.  It never writes the screen model; the console
 // (console.cpp) owns that and hands over the rows to paint.
+//
+// Error style of the console and its terminal layer: a routine that can fail
+// returns what went wrong to its caller (a message, nullptr when nothing
+// did; or TerminalInput::lost), and nothing here exits.  The console passes
+// a lost terminal on to the program's main (console.h).
 #pragma once
 
 #include "console/keys.h"
@@ -30,12 +35,15 @@ void terminal_show(const ScreenModel& screen, uint32_t rows);
 enum class TerminalInput : uint8_t {
     key,      // a key press, in the KeyPress given
     none,     // nothing waiting (terminal_poll_key only)
-    resized,  // the terminal changed its size and has lost what it showed:
-              // show the screen again (terminal_show then sends all of it)
+    resized,  // the terminal changed its size, or the program was stopped and
+              // continued, and has lost what it showed: show the screen
+              // again (terminal_show then sends all of it)
+    lost,     // the terminal has gone (hang-up, end of input): nothing more
+              // can be read
 };
 
-// Waits for the next key press or resize.  If the terminal has gone away
-// the program ends here.
+// Waits for the next key press, resize or continue, or finds the terminal
+// gone.
 TerminalInput terminal_wait_key(KeyPress& press);
 
 // Takes a key press if one is waiting, without waiting (but for the rest of

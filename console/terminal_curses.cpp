@@ -1,11 +1,13 @@
 // The terminal through ncursesw: the screen model painted cell by cell
 // (curses sends only what changed), the part of it that a small terminal
 // can show, keys read byte by byte and decoded by the key decoder
-// (key_decoder.h), resizes, and the terminal restored on every way out.
-// This file owns the terminal (its modes, the curses screen, the resize
-// signal); the signals that end the program are terminal_signals.cpp's,
-// armed and disarmed from here.  It reads the screen model that the console
-// (console.cpp) owns and hands it, and never writes it.
+// (key_decoder.h), resizes and continues answered with a whole repaint, and
+// the terminal restored on every way out.  This file owns the terminal (its
+// modes, the curses screen); the signals (fatal ones, job control, resizes)
+// are terminal_signals.cpp's, armed and disarmed from here.  It reads the
+// screen model that the console (console.cpp) owns and hands it, and never
+// writes it.  A terminal that has gone is reported to the console
+// (TerminalInput::lost), never ended here.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -39,16 +41,6 @@ Colours colours = Colours::none;
 // PC colour number (0 to 7) -> curses colour.  PC red (4) is ANSI red (1).
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// ---------------------------------------------------------------- ways out
-
-// The terminal is gone (hang-up, end of input): nothing more can be shown
-// or read, so the program ends at once instead of spinning on errors.
-[[noreturn]] void end_terminal_lost()
-{
-    terminal_close();
-    std::exit(1);
-}
 
 // ---------------------------------------------------------------- painting
 
@@ -202,52 +194,16 @@ bool repaint_all = true;
 
 // ---------------------------------------------------------------- resizes
 
-// SIGWINCH only notes that the size changed, and wakes a wait through the
-// pipe.  However many come before the bench looks, it resizes once, to the
-// size of that moment: resizes never pile up behind slow output.
-volatile sig_atomic_t resize_signalled = 0;
-int resize_pipe[2] = {-1, -1};
-
-extern "C" void note_resize(int)
-{
-    const int saved_errno = errno;
-    resize_signalled = 1;
-    if (resize_pipe[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t written = write(resize_pipe[1], &byte, 1);
-    }
-    errno = saved_errno;
-}
-
-// Installed before curses starts, so that curses leaves SIGWINCH to us.
-void install_resize_handler()
-{
-    if (resize_pipe[0] < 0 && pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) resize_pipe[0] = resize_pipe[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // curses' own writes go on undisturbed
-    sigaction(SIGWINCH, &action, nullptr);
-}
-
-void drain_resize_pipe()
-{
-    char bytes[64];
-    if (resize_pipe[0] >= 0)
-        while (read(resize_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-}
-
-// Takes up the size of this moment if a resize came; true if it did.  The
-// terminal may have dropped or moved what it showed (rows cut off when it
-// shrank), so the next showing sends everything anew.
+// Takes up the size of this moment if a resize or a continue came; true if
+// one did.  The terminal may have dropped or moved what it showed (rows cut
+// off when it shrank; a shell's output while the program was stopped), so
+// the next showing sends everything anew.  Continued in the background, the
+// program stops again here until it is in the foreground.
 bool take_resize()
 {
-    if (!resize_signalled) return false;
-    // Cleared before the pipe is drained and the size read: a resize after
-    // this point is seen again.
-    resize_signalled = 0;
-    drain_resize_pipe();
+    const unsigned events = take_job_control_events();
+    if (events == 0) return false;
+    if (events & job_continued) take_program_modes_again();
     int height = 0;
     int width = 0;
     set_curses_size(height, width);
@@ -328,24 +284,25 @@ void set_decoded(const DecodedKeys& keys)
     decoded_taken = 0;
 }
 
-enum class Arrival { bytes, resize, timeout };
+enum class Arrival { bytes, resize, timeout, lost };
 
 // Waits up to `timeout_ms` (-1: for ever) for bytes from the terminal, which
-// go into `input`, or for a resize.
+// go into `input`, or for a resize or continue.  `lost`: the terminal is
+// gone (hang-up, end of input); nothing more can be read.
 Arrival wait_for_input(int timeout_ms)
 {
     for (;;) {
-        if (resize_signalled) return Arrival::resize;
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+        if (job_control_events_pending()) return Arrival::resize;
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {job_control_wake_fd(), POLLIN, 0}};
         const int ready = poll(fds, 2, timeout_ms);
         if (ready < 0) {
             // Interrupted by a signal that does not end the program (a
             // resize, a stop and continue): look again.
             if (errno == EINTR) continue;
-            end_terminal_lost();
+            return Arrival::lost;
         }
         if (ready == 0) return Arrival::timeout;
-        if (fds[1].revents) drain_resize_pipe();
+        if (fds[1].revents) clear_job_control_wake();
         if (fds[0].revents & POLLIN) {
             const ssize_t count = read(STDIN_FILENO, input, sizeof input);
             if (count > 0) {
@@ -354,9 +311,9 @@ Arrival wait_for_input(int timeout_ms)
                 return Arrival::bytes;
             }
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            end_terminal_lost();  // end of input, or a read error (EIO after a hang-up)
+            return Arrival::lost;  // end of input, or a read error (EIO after a hang-up)
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            end_terminal_lost();
+            return Arrival::lost;
         }
     }
 }
@@ -378,7 +335,9 @@ TerminalInput next_input(KeyPress& press, bool wait)
         const KeyWait pending = key_decoder_wait(decoder);
         const bool brief = pending == KeyWait::sequence || (wait && pending == KeyWait::line_feed);
         const int timeout = brief ? escape_delay_ms : wait ? -1 : 0;
-        if (wait_for_input(timeout) != Arrival::timeout) continue;
+        const Arrival arrival = wait_for_input(timeout);
+        if (arrival == Arrival::lost) return TerminalInput::lost;
+        if (arrival != Arrival::timeout) continue;
         if (!brief) return TerminalInput::none;
         set_decoded(end_key_wait(decoder));
     }
@@ -413,8 +372,8 @@ const char* check_terminal()
 
 // Ctrl-S and Ctrl-Q are keys like any other while the bench runs: the
 // terminal's flow control is off.  Curses keeps these modes as the
-// program's (and puts them back after a stop and continue); leaving gives
-// back the modes the terminal had before.
+// program's, and so does a continue after a stop (prepare_job_control);
+// leaving gives back the modes the terminal had before.
 void flow_control_off()
 {
     termios modes{};
@@ -438,13 +397,15 @@ const char* terminal_open()
     // Before curses changes anything: the modes the handlers put back are
     // the ones the program started with.
     arm_fatal_signals();
-    install_resize_handler();
+    // Before curses starts, so that curses leaves resizes and stops to us.
+    arm_job_control();
     int height = 0;
     int width = 0;
     set_curses_size(height, width);
     use_env(TRUE);
     curses_screen = newterm(nullptr, stdout, stdin);
     if (!curses_screen) {
+        disarm_job_control();
         disarm_fatal_signals();
         return "the terminal could not be set up";
     }
@@ -462,6 +423,7 @@ const char* terminal_open()
     curs_set(1);
     init_colours();
     flow_control_off();
+    prepare_job_control();
     load_terminal_sequences();
     decoder = make_key_decoder(terminal_sequences, terminal_sequence_count);
     repaint_all = true;
@@ -475,6 +437,7 @@ void terminal_close()
     delscreen(curses_screen);
     curses_screen = nullptr;
     std::fflush(stdout);
+    disarm_job_control();
     disarm_fatal_signals();
 }
 

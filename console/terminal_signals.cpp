@@ -46,19 +46,18 @@ long now_ms()
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Writes the leaving bytes without ever blocking, waiting at most
-// leaving_wait_ms for room.  When the terminal has no room at all, what it
+// Writes `bytes` (the leaving bytes, or on a continue the entering ones)
+// without ever blocking, waiting at most leaving_wait_ms for room.  When the terminal has no room at all, what it
 // has not yet taken is the painting of a screen that is about to be left:
 // it is dropped (TCOFLUSH), which makes room on a link that is merely full.
 // Output that is stopped stays stopped, and then the bytes are given up.
-void write_leaving_bytes(int fd)
+void write_briefly(int fd, const char* bytes, size_t length)
 {
-    const auto length = static_cast<size_t>(leaving_length);
     size_t done = 0;
     bool flushed = false;
     const long deadline = now_ms() + leaving_wait_ms;
     while (done < length) {
-        const ssize_t n = write(fd, leaving_bytes + done, length - done);
+        const ssize_t n = write(fd, bytes + done, length - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -76,14 +75,33 @@ void write_leaving_bytes(int fd)
     }
 }
 
-// Gives the terminal back, from the fatal signal's handler.  Only
-// async-signal-safe calls; every other signal is blocked meanwhile.
+// Whether the program's process group is the terminal's foreground one (or
+// the terminal does not say).  When it is not (the program was stopped, or
+// sent to the background, and a shell has the terminal), the terminal's
+// modes and screen are its owner's and are left alone.
+bool in_foreground(int fd)
+{
+    const pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
+// Puts back the modes the terminal had before the program and leaves the
+// full-screen state: for a fatal signal, and for a stop.  Only
+// async-signal-safe calls.
+void leave_terminal()
+{
+    const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
+    if (!in_foreground(fd)) return;
+    // TCSANOW: the modes change at once, without waiting for output to drain.
+    if (modes_saved) tcsetattr(fd, TCSANOW, &original_modes);
+    if (terminal_fd >= 0 && leaving_length > 0) write_briefly(fd, leaving_bytes, static_cast<size_t>(leaving_length));
+}
+
+// Gives the terminal back, from the fatal signal's handler; every other
+// signal is blocked meanwhile.
 void give_terminal_back()
 {
-    const int fd = terminal_fd;
-    // TCSANOW: the modes change at once, without waiting for output to drain.
-    if (modes_saved) tcsetattr(fd >= 0 ? fd : STDOUT_FILENO, TCSANOW, &original_modes);
-    if (fd >= 0 && leaving_length > 0) write_leaving_bytes(fd);
+    leave_terminal();
 }
 
 // A second descriptor on the terminal of standard output, with its own file
@@ -156,4 +174,199 @@ void disarm_fatal_signals()
     const int fd = terminal_fd;
     terminal_fd = -1;
     if (fd >= 0) close(fd);
+}
+
+// ------------------------------------------------------ job control, resizes
+
+namespace {
+
+// What the handlers of SIGTSTP and SIGCONT use besides the fatal part's
+// modes and descriptor: the modes the program runs in and the bytes that
+// enter the full-screen state, written before `job_control_ready` is set.
+termios program_modes{};
+char entering_bytes[128];
+volatile sig_atomic_t entering_length = 0;
+volatile sig_atomic_t job_control_ready = 0;
+
+// What came since the program last looked (job_resized, job_continued), and
+// a pipe that wakes a wait for keys when something did.  However many
+// resizes come before the program looks, it resizes once, to the size of
+// that moment: they never pile up behind slow output.
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+// Counts the continues, so that a stop that did not happen is seen: the
+// system discards a stop signal's default action in a process group with
+// no parent in the session to continue it (an orphaned one).
+volatile sig_atomic_t continue_count = 0;
+int wake_pipe[2] = {-1, -1};
+
+struct Handled {
+    int sig;
+    bool caught;
+    struct sigaction previous;
+};
+Handled handled[] = {{SIGWINCH, false, {}}, {SIGTSTP, false, {}}, {SIGCONT, false, {}}};
+
+void wake()
+{
+    if (wake_pipe[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+    }
+}
+
+extern "C" void note_resize(int)
+{
+    const int saved_errno = errno;
+    resized = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int));
+extern "C" void continue_after_stop(int);
+
+// Ctrl-Z (or SIGTSTP from elsewhere): the terminal given back as on a way
+// out, then the stop itself, by the signal's default action.  Caught at any
+// moment, in the middle of a screen update behind slow output too: the
+// handler never waits longer than leaving_wait_ms for the terminal.
+extern "C" void stop_for_job_control(int)
+{
+    const int saved_errno = errno;
+    if (job_control_ready) leave_terminal();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    const sig_atomic_t continues_before = continue_count;
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);
+    // Continued: SIGCONT's handler has taken the terminal again (it runs
+    // before the raise returns).  If the stop was discarded, the terminal
+    // is taken again here, as a continue would.
+    if (continue_count == continues_before) continue_after_stop(SIGCONT);
+    install(SIGTSTP, stop_for_job_control);
+    errno = saved_errno;
+}
+
+// Every continue, however the program was stopped (Ctrl-Z, or SIGSTOP from
+// elsewhere, after which a shell may have put its own modes on the
+// terminal): in the foreground, the program's modes and the full-screen
+// state at once, so that what a screen update interrupted by the stop still
+// sends lands on the bench's screen; then the size is taken again and the
+// screen repainted whole, as after a resize.
+extern "C" void continue_after_stop(int)
+{
+    const int saved_errno = errno;
+    const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
+    if (job_control_ready && in_foreground(fd)) {
+        tcsetattr(fd, TCSANOW, &program_modes);
+        if (terminal_fd >= 0 && entering_length > 0)
+            write_briefly(fd, entering_bytes, static_cast<size_t>(entering_length));
+    }
+    continued = 1;
+    continue_count = continue_count + 1;
+    wake();
+    errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // curses' own writes go on undisturbed
+    sigaction(sig, &action, nullptr);
+}
+
+// Collects the entering bytes as tputs sends them.
+size_t entering_collected = 0;
+
+int collect_entering(int c)
+{
+    if (entering_collected < sizeof entering_bytes) entering_bytes[entering_collected] = static_cast<char>(c);
+    ++entering_collected;
+    return c;
+}
+
+}  // namespace
+
+void arm_job_control()
+{
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    for (Handled& h : handled) {
+        if (h.caught || sigaction(h.sig, nullptr, &h.previous) != 0) continue;
+        // A stop that was ignored when the program started (a shell without
+        // job control) stays ignored; resizes are always the program's.
+        if (h.sig != SIGWINCH && ((h.previous.sa_flags & SA_SIGINFO) || h.previous.sa_handler != SIG_DFL)) continue;
+        install(h.sig, h.sig == SIGWINCH ? note_resize : h.sig == SIGTSTP ? stop_for_job_control : continue_after_stop);
+        h.caught = true;
+    }
+}
+
+void prepare_job_control()
+{
+    job_control_ready = 0;
+    if (tcgetattr(STDIN_FILENO, &program_modes) != 0) return;
+    size_t length = 0;
+    // The alternate screen, the keypad in the mode whose sequences terminfo
+    // lists, and the cursor as normal: what curses sent when it started.
+    for (const char* name : {"smcup", "smkx", "cnorm"}) {
+        const char* text = tigetstr(name);
+        if (!text || text == reinterpret_cast<char*>(-1)) continue;
+        entering_collected = length;
+        tputs(text, 1, collect_entering);
+        if (entering_collected <= sizeof entering_bytes) length = entering_collected;  // whole or not at all
+    }
+    entering_length = static_cast<sig_atomic_t>(length);
+    std::atomic_signal_fence(std::memory_order_release);
+    job_control_ready = 1;
+}
+
+void disarm_job_control()
+{
+    job_control_ready = 0;
+    for (Handled& h : handled) {
+        if (h.caught) sigaction(h.sig, &h.previous, nullptr);
+        h.caught = false;
+    }
+}
+
+unsigned take_job_control_events()
+{
+    // Cleared before the pipe is drained: one that comes after this point
+    // is seen again.
+    unsigned events = 0;
+    if (resized) events |= job_resized;
+    if (continued) events |= job_continued;
+    resized = 0;
+    continued = 0;
+    clear_job_control_wake();
+    return events;
+}
+
+bool job_control_events_pending()
+{
+    return resized || continued;
+}
+
+int job_control_wake_fd()
+{
+    return wake_pipe[0];
+}
+
+void clear_job_control_wake()
+{
+    char bytes[64];
+    if (wake_pipe[0] >= 0)
+        while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+}
+
+void take_program_modes_again()
+{
+    if (job_control_ready) tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
 }

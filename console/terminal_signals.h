@@ -9,9 +9,12 @@
 // on the terminal that never blocks, and the bytes that leave the
 // full-screen state.
 //
-// This file owns the fatal signals.  The back end owns every other way out
-// (the normal quit, a lost terminal), which go through endwin, and the
-// signals that are no way out: job control (TSTP, CONT) and resizes (WINCH).
+// This file owns the signals that reach the program while it holds the
+// terminal: the fatal ones' clean-up, and job control (TSTP, CONT) with
+// resizes (WINCH), below.  The back end owns every other way out (the normal
+// quit, a lost terminal), which go through endwin.  None of this touches
+// the terminal while the program is not in its foreground process group:
+// then a shell owns the terminal's modes and screen.
 #pragma once
 
 // Takes the terminal's modes, opens the terminal a second time and registers
@@ -30,3 +33,46 @@ void prepare_leaving_sequence();
 // handlers) and closes the second descriptor; called once the terminal has
 // been given back.
 void disarm_fatal_signals();
+
+// ------------------------------------------------------ job control, resizes
+//
+// A stop (Ctrl-Z, SIGTSTP) gives the terminal back from its handler, as a
+// fatal signal does, and then stops; it is caught whenever it comes, in the
+// middle of a screen update behind slow output as well.  Every continue,
+// however the program was stopped (SIGSTOP from elsewhere too), puts the
+// program's modes and the full-screen state back from its handler, and the
+// back end then takes the terminal's size again and repaints all of it.  A
+// resize only notes that the size changed.  Each wakes a wait for keys
+// through job_control_wake_fd.
+
+// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT.  Called before
+// curses starts, so that curses leaves them to the program; a stop ignored
+// when the program started stays ignored.
+void arm_job_control();
+
+// Takes the modes the program runs in and, from the terminal description,
+// the bytes that enter the full-screen state; from then on a stop and a
+// continue give and take the terminal.  Called once curses has set the
+// terminal up.
+void prepare_job_control();
+
+// Puts back the handlers there were before; called once the terminal has
+// been given back.
+void disarm_job_control();
+
+// What came since the program last asked, as bits; asking clears them.
+inline constexpr unsigned job_resized = 1;
+inline constexpr unsigned job_continued = 2;
+unsigned take_job_control_events();
+bool job_control_events_pending();
+
+// A descriptor that becomes readable when one of the three signals came;
+// clear_job_control_wake empties it.
+int job_control_wake_fd();
+void clear_job_control_wake();
+
+// Sets the program's modes on the terminal again.  After a continue in the
+// background (a shell's "bg") this stops the program (SIGTTOU), as it stops
+// any full-screen program, until it is brought to the foreground; the
+// continue then takes the terminal again.
+void take_program_modes_again();

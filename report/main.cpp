@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
-#include "report/import.h"
+#include "port/import.h"
 #include "report/options.h"
 #include "report/plot.h"
 #include "report/report.h"
@@ -41,14 +41,15 @@ int print_and_exit(const std::string& text)
 
 // Reads the import from `path` ('-': standard input).  False with
 // `problem` set.
-bool load_import(const std::string& path, const std::string& name, Results& results, std::string& problem)
+bool load_import(const std::string& path, const std::string& name, NumberBase base, Results& results,
+                 std::string& problem)
 {
     std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "r");
     if (!in) {
         problem = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = read_import(in, name, results, problem);
+    const bool ok = read_import(in, name, base, results, problem);
     if (in != stdin) std::fclose(in);
     return ok;
 }
@@ -72,7 +73,7 @@ int run(Options options)
     if (!options.import_path.empty()) {
         options.request.import_name = options.import_path == "-" ? "standard input" : options.import_path;
         std::string problem;
-        if (!load_import(options.import_path, options.request.import_name, imported, problem)) {
+        if (!load_import(options.import_path, options.request.import_name, options.import_base, imported, problem)) {
             complain(problem);
             return exit_wrong_use;
         }

@@ -9,8 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "report/plot.h"
+#include "support/output.h"
 
 namespace {
 
@@ -82,6 +85,19 @@ Problem read_stride(const std::string& value, uint32_t& stride)
     return std::nullopt;
 }
 
+Problem read_import_base(const std::string& value, NumberBase& base)
+{
+    if (value == "auto")
+        base = NumberBase::automatic;
+    else if (value == "decimal")
+        base = NumberBase::decimal;
+    else if (value == "hex")
+        base = NumberBase::hexadecimal;
+    else
+        return "--import-format needs auto, decimal or hex, not '" + value + "'";
+    return std::nullopt;
+}
+
 // The options in the order --help lists them.
 const OptionRow option_table[] = {
     {"csv", 0, "FILE",
@@ -104,14 +120,23 @@ const OptionRow option_table[] = {
          return needs_file("plot", v);
      }},
     {"import", 0, "FILE",
-     "measure another routine's results, read as CSV from FILE ('-' for standard input): a header naming "
-     "the columns angle, sine and cosine (others ignored), then whole numbers, sine and cosine in units of "
-     "1/16384, for any of the angles 0 to 65535; compared bit for bit with the engine and measured against "
-     "the same reference",
+     "measure a port's results, read from FILE ('-' for standard input) as its dump holds them: a header "
+     "naming the columns angle, sine (or sin) and cosine (or cos) in any case, other columns ignored; or no "
+     "header and 3 values a line (angle sine cosine), 2 (sine cosine, line k being angle k) or 1 (a 32-bit "
+     "word of 8 hex digits as $writememh writes it: the sine in bits 31:16, the cosine in bits 15:0); "
+     "separated by commas, semicolons, tabs or blanks, quoted or not; '#' and '//' start comments; sine and "
+     "cosine in units of 1/16384, decimal -32768 to 32767, or unsigned 16-bit two's complement (above 32767 "
+     "is negative: 65535 is -1), or hexadecimal with or without 0x (ffff is -1); any of the angles 0 to 65535, "
+     "each at most once; compared bit for bit with the engine and measured against the same reference",
      [](Options& o, const std::string& v) {
          o.import_path = v;
          return needs_file("import", v);
      }},
+    {"import-format", 0, "BASE",
+     "auto (the default): values with 0x or a digit a-f make the file hexadecimal, a sign makes it decimal, "
+     "plain digits are decimal, and a zero-padded value (0123) in a file with neither is refused as "
+     "ambiguous; decimal or hex: every value in that base",
+     [](Options& o, const std::string& v) { return read_import_base(v, o.import_base); }},
     {"allow-difference", 0, "UNITS",
      "with --import, let the first check of the verdict pass a port meant to differ from the engine (other "
      "rounding, fewer steps) when no result is more than UNITS (units of 1/16384) from the engine's; "
@@ -295,8 +320,18 @@ std::optional<std::string> check_request(const Options& o)
     if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
-    // Outputs that are the same file as each other or as standard output
-    // are checked here too, over output_paths(o).
+    // Outputs that are one file, however spelled (a link, "..", /dev/stdout),
+    // would lose one of them: compared by the files they resolve to.  The
+    // readmemh memory files are named by a prefix and are left out.
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    for (const OutputPath& p : output_paths(o)) {
+        const bool prefix = p.option == std::string("--vectors") && o.vectors_format == VectorsFormat::readmemh;
+        if (p.path != "-" && !prefix) outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_output(outputs[i].second, outputs[j].second))
+                return outputs[j].first + " and " + outputs[i].first + " are the same file";
     return std::nullopt;
 }
 

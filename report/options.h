@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/dump.h"
 #include "port/vectors.h"
 #include "report/report.h"
 
@@ -25,6 +26,7 @@ struct Options {
     std::string csv_path;                               // --csv=FILE ("-": standard output)
     std::string plot_path;                              // --plot=FILE.svg|png
     std::string import_path;                            // --import=FILE ("-": standard input)
+    NumberBase import_base = NumberBase::automatic;     // --import-format=auto|decimal|hex
     std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
     VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
     uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cordic/cordic.h"
@@ -24,6 +27,9 @@ struct Colour {
 };
 constexpr Colour sine_colour{0.12, 0.37, 0.80};
 constexpr Colour cosine_colour{0.90, 0.45, 0.05};
+constexpr Colour engine_colour{0.78, 0.78, 0.78};
+constexpr Colour bound_colour{0.80, 0.0, 0.0};
+constexpr Colour engine_bound_colour{0.45, 0.45, 0.45};
 
 bool ends_with(const std::string& text, const std::string& tail)
 {
@@ -38,120 +44,178 @@ void text_at(cairo_t* cr, double x, double y, const char* text, double align)
     cairo_show_text(cr, text);
 }
 
-// Draws the plot on `cr`: for each pixel column, the span from the smallest
-// to the largest error of the angles that fall in it, for each function.
-void draw(cairo_t* cr, const Report& report)
-{
-    const double width = plot_width - left - right;
-    const double height = plot_height - top - bottom;
-    const int columns = static_cast<int>(width);
-
+// For each pixel column, the smallest and largest error (in units) of the
+// angles given that fall in it, for sine [0] and cosine [1]; a column with
+// no angle given stays empty (low above high).
+struct Spans {
     std::vector<double> low[2], high[2];
-    // The bound marked is the worst error of the run, over both functions.
-    const double bound = std::max(report.full.sine.worst, report.full.cosine.worst);
-    const double bound_units = bound * 16384;
-    double reach = bound_units;
+    double reach = 0;  // the largest |error|
+    double worst = 0;  // the worst |error| as the analysis gives it, in units
+};
+
+Spans spans_of(const Results& results, const Reference& reference, const Analysis& analysis, int columns)
+{
+    Spans spans;
     for (int f = 0; f < 2; ++f) {
-        low[f].assign(columns, 1e9);
-        high[f].assign(columns, -1e9);
+        spans.low[f].assign(static_cast<size_t>(columns), 1e9);
+        spans.high[f].assign(static_cast<size_t>(columns), -1e9);
     }
     for (uint32_t a = 0; a < angle_count; ++a) {
-        const int16_t s = report.engine.sine[a];
-        const int16_t c = report.engine.cosine[a];
-        const double errors[2] = {static_cast<double>(s - report.reference.sine[a] * 16384),
-                                  static_cast<double>(c - report.reference.cosine[a] * 16384)};
-        const int column = static_cast<int>(a * static_cast<uint64_t>(columns) / angle_count);
+        if (!results.given[a]) continue;
+        const double errors[2] = {static_cast<double>(results.sine[a] - reference.sine[a] * 16384),
+                                  static_cast<double>(results.cosine[a] - reference.cosine[a] * 16384)};
+        const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angle_count);
         for (int f = 0; f < 2; ++f) {
-            low[f][column] = std::min(low[f][column], errors[f]);
-            high[f][column] = std::max(high[f][column], errors[f]);
-            reach = std::max(reach, std::fabs(errors[f]));
+            spans.low[f][column] = std::min(spans.low[f][column], errors[f]);
+            spans.high[f][column] = std::max(spans.high[f][column], errors[f]);
+            spans.reach = std::max(spans.reach, std::fabs(errors[f]));
         }
     }
-    const double y_reach = std::ceil(reach / 2) * 2 + 2;  // whole units, even, with room
-    auto y_of = [&](double units) { return top + height / 2 - units / y_reach * (height / 2); };
+    spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * 16384;
+    return spans;
+}
 
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+// The frame of the plot: the area inside the margins, and the vertical scale.
+struct Frame {
+    double width = plot_width - left - right;
+    double height = plot_height - top - bottom;
+    double y_reach = 2;  // units at the top edge (and, negated, the bottom)
+    double y_of(double units) const { return top + height / 2 - units / y_reach * (height / 2); }
+};
 
-    // Grid: every 45 degrees and every 2 units.
+// Grid: every 45 degrees and every 2 units (every tenth of the reach when
+// that is wide), with their labels.
+void draw_grid(cairo_t* cr, const Frame& frame)
+{
     cairo_set_line_width(cr, 1);
     cairo_set_font_size(cr, 12);
     for (int d = 0; d <= 360; d += 45) {
-        const double x = left + width * d / 360.0;
+        const double x = left + frame.width * d / 360.0;
         cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
         cairo_move_to(cr, x, top);
-        cairo_line_to(cr, x, top + height);
+        cairo_line_to(cr, x, top + frame.height);
         cairo_stroke(cr);
         char label[8];
         std::snprintf(label, sizeof label, "%d", d);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-        text_at(cr, x, top + height + 18, label, 0.5);
+        text_at(cr, x, top + frame.height + 18, label, 0.5);
     }
-    for (double u = -y_reach; u <= y_reach; u += 2) {
-        const double y = y_of(u);
-        cairo_set_source_rgb(cr, u == 0 ? 0.6 : 0.88, u == 0 ? 0.6 : 0.88, u == 0 ? 0.6 : 0.88);
+    const double step = std::max(2.0, std::ceil(frame.y_reach / 10 / 2) * 2);
+    for (double u = -std::floor(frame.y_reach / step) * step; u <= frame.y_reach; u += step) {
+        const double y = frame.y_of(u);
+        const double grey = u == 0 ? 0.6 : 0.88;
+        cairo_set_source_rgb(cr, grey, grey, grey);
         cairo_move_to(cr, left, y);
-        cairo_line_to(cr, left + width, y);
+        cairo_line_to(cr, left + frame.width, y);
         cairo_stroke(cr);
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "%+.0f", u);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
         text_at(cr, left - 8, y + 4, u == 0 ? "0" : label, 1.0);
     }
+}
 
-    // The two functions, cosine first so that the sine stays visible.
+// One routine's spans, cosine first so that the sine stays visible;
+// `grey` draws both in the engine's grey (the engine behind an import).
+void draw_spans(cairo_t* cr, const Frame& frame, const Spans& spans, bool grey)
+{
     for (const int f : {1, 0}) {
-        const Colour& colour = f == 0 ? sine_colour : cosine_colour;
-        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.75);
-        for (int column = 0; column < columns; ++column) {
-            const double x = left + column + 0.5;
-            cairo_move_to(cr, x, y_of(high[f][column]) - 0.5);
-            cairo_line_to(cr, x, y_of(low[f][column]) + 0.5);
+        const Colour& colour = grey ? engine_colour : f == 0 ? sine_colour : cosine_colour;
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, grey ? 1.0 : 0.75);
+        for (size_t column = 0; column < spans.low[f].size(); ++column) {
+            if (spans.low[f][column] > spans.high[f][column]) continue;
+            const double x = left + static_cast<double>(column) + 0.5;
+            cairo_move_to(cr, x, frame.y_of(spans.high[f][column]) - 0.5);
+            cairo_line_to(cr, x, frame.y_of(spans.low[f][column]) + 0.5);
         }
         cairo_stroke(cr);
     }
+}
 
-    // The bound.
+// A routine's worst error, dashed at plus and minus, labelled at the right
+// above the upper line, or (`label_below`) below the lower one.
+void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& colour, const std::string& label,
+                bool label_below = false)
+{
     const double dashes[] = {6, 4};
     cairo_set_dash(cr, dashes, 2, 0);
-    cairo_set_source_rgb(cr, 0.80, 0.0, 0.0);
+    cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_set_line_width(cr, 1.5);
-    for (const double u : {bound_units, -bound_units}) {
-        cairo_move_to(cr, left, y_of(u));
-        cairo_line_to(cr, left + width, y_of(u));
+    for (const double u : {units, -units}) {
+        cairo_move_to(cr, left, frame.y_of(u));
+        cairo_line_to(cr, left + frame.width, frame.y_of(u));
     }
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    char bound_label[64];
-    std::snprintf(bound_label, sizeof bound_label, "worst |error| %.6f (%.2f units)", bound, bound_units);
-    text_at(cr, left + width - 4, y_of(bound_units) - 6, bound_label, 1.0);
+    text_at(cr, left + frame.width - 4, label_below ? frame.y_of(-units) + 16 : frame.y_of(units) - 6, label.c_str(),
+            1.0);
+}
 
-    // Frame, titles, legend.
+// Frame, titles and the legend of each series drawn.
+void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
+                 const std::vector<std::pair<Colour, std::string>>& legend)
+{
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
     cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, left, top, width, height);
+    cairo_rectangle(cr, left, top, frame.width, frame.height);
     cairo_stroke(cr);
     cairo_set_font_size(cr, 16);
-    text_at(cr, plot_width / 2.0, 28, "CORDIC sine and cosine: error against the angle (14 steps, all 65,536 angles)",
-            0.5);
+    text_at(cr, plot_width / 2.0, 28, title.c_str(), 0.5);
     cairo_set_font_size(cr, 13);
-    text_at(cr, left + width / 2, plot_height - 14, "angle (degrees)", 0.5);
+    text_at(cr, left + frame.width / 2, plot_height - 14, "angle (degrees)", 0.5);
     cairo_save(cr);
-    cairo_translate(cr, 22, top + height / 2);
+    cairo_translate(cr, 22, top + frame.height / 2);
     cairo_rotate(cr, -M_PI / 2);
     text_at(cr, 0, 0, "error (units of 1/16384)", 0.5);
     cairo_restore(cr);
     double legend_x = left + 12;
-    for (const int f : {0, 1}) {
-        const Colour& colour = f == 0 ? sine_colour : cosine_colour;
+    for (const auto& [colour, name] : legend) {
         cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
         cairo_rectangle(cr, legend_x, top + 10, 14, 10);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-        text_at(cr, legend_x + 20, top + 20, f == 0 ? "sine" : "cosine", 0.0);
-        legend_x += 90;
+        text_at(cr, legend_x + 20, top + 20, name.c_str(), 0.0);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, name.c_str(), &extents);
+        legend_x += 20 + extents.x_advance + 24;
     }
+}
+
+// Draws the plot on `cr`: the engine's error, or with an import the
+// imported routine's over the engine's (in grey), each worst error marked.
+void draw(cairo_t* cr, const Report& report)
+{
+    Frame frame;
+    const int columns = static_cast<int>(frame.width);
+    const Spans engine = spans_of(report.engine, report.reference, report.full, columns);
+    std::optional<Spans> imported;
+    if (report.import) imported = spans_of(*report.import->results, report.reference, report.import->imported, columns);
+    const double reach = std::max(engine.reach, imported ? imported->reach : 0.0);
+    frame.y_reach = std::ceil(reach / 2) * 2 + 2;  // whole units, even, with room
+
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    draw_grid(cr, frame);
+    char label[96];
+    if (!imported) {
+        draw_spans(cr, frame, engine, false);
+        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / 16384, engine.worst);
+        draw_worst(cr, frame, engine.worst, bound_colour, label);
+        draw_titles(cr, frame, "CORDIC sine and cosine: error against the angle (14 steps, all 65,536 angles)",
+                    {{sine_colour, "sine"}, {cosine_colour, "cosine"}});
+        return;
+    }
+    draw_spans(cr, frame, engine, true);
+    draw_spans(cr, frame, *imported, false);
+    std::snprintf(label, sizeof label, "engine's worst |error| %.2f units", engine.worst);
+    draw_worst(cr, frame, engine.worst, engine_bound_colour, label, true);
+    std::snprintf(label, sizeof label, "imported worst |error| %.2f units", imported->worst);
+    draw_worst(cr, frame, imported->worst, bound_colour, label);
+    const std::string title = "Imported routine (" + std::to_string(report.import->agreement.compared) +
+                              " angles) against the reference, over the 14-step engine";
+    draw_titles(cr, frame, title,
+                {{sine_colour, "imported sine"}, {cosine_colour, "imported cosine"}, {engine_colour, "engine"}});
 }
 
 // Cairo's writer: into the Output, which keeps the reason of a failure.
@@ -178,6 +242,8 @@ bool write_plot(const Report& report, const std::string& path, Output& out, std:
     const bool svg = ends_with(path, ".svg");
     cairo_surface_t* surface = svg ? cairo_svg_surface_create_for_stream(write_to_output, &out, plot_width, plot_height)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, plot_width, plot_height);
+    // The SVG's size in pixels, as the PNG's and the man page's.
+    if (svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     draw(cr, report);
     cairo_destroy(cr);

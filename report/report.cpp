@@ -44,9 +44,26 @@ std::string angle_text(uint16_t angle)
     return text("%u (%.2f deg)", angle, degrees(angle));
 }
 
+// "65532 of 65536 (99.9 %)": the percentage rounded down to a tenth, so a
+// count short of the whole never shows as 100.0 % (nor one above none as
+// 0.0 % unless it is below a thousandth).
 std::string percent_of(uint32_t count, uint32_t total)
 {
-    return text("%" PRIu32 " of %" PRIu32 " (%.1f %%)", count, total, total ? 100.0 * count / total : 0.0);
+    const uint64_t tenths = total ? uint64_t{count} * 1000 / total : 0;
+    return text("%" PRIu32 " of %" PRIu32 " (%" PRIu64 ".%" PRIu64 " %%)", count, total, tenths / 10, tenths % 10);
+}
+
+// A figure, or "none" where it has no value (the spectrum of results that
+// are all zero: no fundamental to compare with).
+std::string figure(const char* format, double value)
+{
+    return std::isfinite(value) ? text(format, value) : std::string("none");
+}
+
+// JSON has no NaN or infinity: a figure without a value is null.
+nlohmann::ordered_json figure_json(double value)
+{
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
 }
 
 void print_pair(Output& out, const char* label, const std::string& sine, const std::string& cosine)
@@ -61,15 +78,15 @@ void print_figures(Output& out, const Analysis& a)
     print_pair(out, "  at angle", angle_text(a.sine.worst_angle), angle_text(a.cosine.worst_angle));
     print_pair(out, "mean |error|", value_and_units(a.sine.mean_abs), value_and_units(a.cosine.mean_abs));
     print_pair(out, "RMS error", value_and_units(a.sine.rms), value_and_units(a.cosine.rms));
-    print_pair(out, "signal to noise", text("%.1f dB", a.sine.snr_db), text("%.1f dB", a.cosine.snr_db));
+    print_pair(out, "signal to noise", figure("%.1f dB", a.sine.snr_db), figure("%.1f dB", a.cosine.snr_db));
     print_pair(out, "exact results", percent_of(a.sine.exact, a.angles), percent_of(a.cosine.exact, a.angles));
     if (a.sine.spectrum.computed) {
         const SpectralFigures& s = a.sine.spectrum;
         const SpectralFigures& c = a.cosine.spectrum;
-        print_pair(out, "SFDR", text("%.1f dBc (spur at bin %u)", s.sfdr_dbc, s.spur_bin),
-                   text("%.1f dBc (spur at bin %u)", c.sfdr_dbc, c.spur_bin));
-        print_pair(out, "SINAD", text("%.1f dB", s.sinad_db), text("%.1f dB", c.sinad_db));
-        print_pair(out, "ENOB", text("%.2f bits", s.enob), text("%.2f bits", c.enob));
+        print_pair(out, "SFDR", figure("%.1f dBc", s.sfdr_dbc) + text(" (spur at bin %u)", s.spur_bin),
+                   figure("%.1f dBc", c.sfdr_dbc) + text(" (spur at bin %u)", c.spur_bin));
+        print_pair(out, "SINAD", figure("%.1f dB", s.sinad_db), figure("%.1f dB", c.sinad_db));
+        print_pair(out, "ENOB", figure("%.2f bits", s.enob), figure("%.2f bits", c.enob));
     }
     out.print("  %-22s %.3f angle units at angle %s\n", "worst phase error", a.pair.worst_phase_units,
               angle_text(a.pair.worst_phase_angle).c_str());
@@ -82,52 +99,58 @@ nlohmann::ordered_json count_json(uint32_t count, uint32_t out_of)
     return {{"count", count}, {"out_of", out_of}};
 }
 
+// One function's figures.  Every key names its unit: _fraction (of 1),
+// _units (of 1/16384), _angle_units (1/65536 of a turn), _degrees, _db,
+// _dbc, _bits; counts come with what they are out of.
 nlohmann::ordered_json figures_json(const FunctionFigures& f, uint32_t angles)
 {
     nlohmann::ordered_json bins = nlohmann::ordered_json::array();
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
-        nlohmann::ordered_json entry = {{"units", bin},
+        nlohmann::ordered_json entry = {{"error_units", bin},
                                         {"count", f.histogram[static_cast<size_t>(bin + histogram_reach)]}};
         // The end bins hold every error beyond them too.
         if (bin == -histogram_reach) entry["clamped"] = "at or below";
         if (bin == histogram_reach) entry["clamped"] = "at or above";
         bins.push_back(entry);
     }
-    nlohmann::ordered_json json = {{"worst", f.worst},
-                                   {"worst_units", f.worst * units_per_value},
-                                   {"worst_angle", f.worst_angle},
-                                   {"worst_degrees", degrees(f.worst_angle)},
-                                   {"mean_abs", f.mean_abs},
-                                   {"rms", f.rms},
-                                   {"snr_db", f.snr_db},
+    nlohmann::ordered_json json = {{"worst_error_fraction", f.worst},
+                                   {"worst_error_units", f.worst * units_per_value},
+                                   {"worst_at_angle_units", f.worst_angle},
+                                   {"worst_at_degrees", degrees(f.worst_angle)},
+                                   {"mean_abs_error_fraction", f.mean_abs},
+                                   {"mean_abs_error_units", f.mean_abs * units_per_value},
+                                   {"rms_error_fraction", f.rms},
+                                   {"rms_error_units", f.rms * units_per_value},
+                                   {"snr_db", figure_json(f.snr_db)},
                                    {"exact", count_json(f.exact, angles)},
-                                   {"histogram_units", {{"out_of", angles}, {"bins", bins}}}};
+                                   {"histogram", {{"out_of", angles}, {"bins", bins}}}};
     if (f.spectrum.computed) {
-        json["spectrum"] = {{"sfdr_dbc", f.spectrum.sfdr_dbc},
-                            {"spur_bin", f.spectrum.spur_bin},
-                            {"sinad_db", f.spectrum.sinad_db},
-                            {"enob_bits", f.spectrum.enob}};
+        json["spectrum"] = {{"sfdr_dbc", figure_json(f.spectrum.sfdr_dbc)},
+                            {"spur_bin_cycles_per_turn", f.spectrum.spur_bin},
+                            {"sinad_db", figure_json(f.spectrum.sinad_db)},
+                            {"enob_bits", figure_json(f.spectrum.enob)}};
     }
     return json;
 }
 
+// The figures of one set of results.  The rotation that produced them is
+// named when it is known (the engine, a sweep row) and null when it is not
+// (imported results state none).
 nlohmann::ordered_json analysis_json(const Analysis& a)
 {
-    // Imported results state no rotation: format version 1 writes 0 steps
-    // and 0 gain for them.
-    const Rotation rotation = a.rotation.value_or(Rotation{});
-    return {{"steps", rotation.steps},
-            {"gain", rotation.gain},
-            {"first_angle", a.first_angle},
+    nlohmann::ordered_json rotation = nullptr;
+    if (a.rotation) rotation = {{"steps", a.rotation->steps}, {"gain_units", a.rotation->gain}};
+    return {{"rotation", rotation},
+            {"first_angle_units", a.first_angle},
             {"angles", a.angles},
             {"sine", figures_json(a.sine, a.angles)},
             {"cosine", figures_json(a.cosine, a.angles)},
             {"pair",
-             {{"worst_phase_units", a.pair.worst_phase_units},
-              {"worst_phase_angle", a.pair.worst_phase_angle},
-              {"worst_magnitude", a.pair.worst_magnitude},
-              {"worst_magnitude_units", a.pair.worst_magnitude * units_per_value},
-              {"worst_magnitude_angle", a.pair.worst_magnitude_angle}}}};
+             {{"worst_phase_error_angle_units", a.pair.worst_phase_units},
+              {"worst_phase_at_angle_units", a.pair.worst_phase_angle},
+              {"worst_magnitude_error_fraction", a.pair.worst_magnitude},
+              {"worst_magnitude_error_units", a.pair.worst_magnitude * units_per_value},
+              {"worst_magnitude_at_angle_units", a.pair.worst_magnitude_angle}}}};
 }
 
 const char* turn_name(const TraceStep& step)
@@ -156,12 +179,16 @@ nlohmann::ordered_json trace_json(const Trace& t)
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
-        steps.push_back({{"step", i}, {"turn", turn_name(s)}, {"x", s.x}, {"y", s.y}, {"z", s.z}});
+        steps.push_back(
+            {{"step", i}, {"turn", turn_name(s)}, {"x_units", s.x}, {"y_units", s.y}, {"z_angle_units", s.z}});
     }
-    return {{"angle", t.angle},     {"quadrant", t.quadrant},
-            {"reduced", t.reduced}, {"start", {{"x", t.x0}, {"y", t.y0}, {"z", t.z0}}},
-            {"steps", steps},       {"sine", t.sine},
-            {"cosine", t.cosine}};
+    return {{"angle_units", t.angle},
+            {"quadrant", t.quadrant},
+            {"reduced_angle_units", t.reduced},
+            {"start", {{"x_units", t.x0}, {"y_units", t.y0}, {"z_angle_units", t.z0}}},
+            {"steps", steps},
+            {"sine_units", t.sine},
+            {"cosine_units", t.cosine}};
 }
 
 void print_import(Output& out, const ImportFigures& im)
@@ -181,11 +208,11 @@ void print_import(Output& out, const ImportFigures& im)
     const Analysis& e = im.engine;
     const Analysis& i = im.imported;
     out.print("  Over the angles given (units of 1/16384)\n");
-    out.print("  %-20s %13s %13s %13s %13s\n", "", "engine sin", "imported sin", "engine cos", "imported cos");
+    out.print("  %-20s %13s %13s %13s %13s\n", "", "imported sin", "engine sin", "imported cos", "engine cos");
     auto row = [&](const char* label, const char* format, auto field) {
-        out.print("  %-20s %13s %13s %13s %13s\n", label, text(format, field(e.sine)).c_str(),
-                  text(format, field(i.sine)).c_str(), text(format, field(e.cosine)).c_str(),
-                  text(format, field(i.cosine)).c_str());
+        out.print("  %-20s %13s %13s %13s %13s\n", label, figure(format, field(i.sine)).c_str(),
+                  figure(format, field(e.sine)).c_str(), figure(format, field(i.cosine)).c_str(),
+                  figure(format, field(e.cosine)).c_str());
     };
     row("worst |error|", "%.2f", [](const FunctionFigures& f) { return f.worst * units_per_value; });
     row("  at angle", "%.0f", [](const FunctionFigures& f) { return static_cast<double>(f.worst_angle); });
@@ -200,11 +227,11 @@ void print_import(Output& out, const ImportFigures& im)
     } else {
         out.print("  %-20s need all %u angles\n", "SFDR, SINAD, ENOB", angle_count);
     }
-    out.print("  %-20s %13s %13s\n", "", "engine", "imported");
-    out.print("  %-20s %13.3f %13.3f   angle units\n", "worst phase error", e.pair.worst_phase_units,
-              i.pair.worst_phase_units);
-    out.print("  %-20s %13.2f %13.2f   units\n", "worst magnitude err", e.pair.worst_magnitude * units_per_value,
-              i.pair.worst_magnitude * units_per_value);
+    out.print("  %-20s %13s %13s\n", "", "imported", "engine");
+    out.print("  %-20s %13.3f %13.3f   angle units\n", "worst phase error", i.pair.worst_phase_units,
+              e.pair.worst_phase_units);
+    out.print("  %-20s %13.2f %13.2f   units\n", "worst magnitude err", i.pair.worst_magnitude * units_per_value,
+              e.pair.worst_magnitude * units_per_value);
 }
 
 nlohmann::ordered_json import_json(const ImportFigures& im)
@@ -212,13 +239,14 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
     const EngineAgreement& c = im.agreement;
     nlohmann::ordered_json differing = nlohmann::ordered_json::array();
     for (const DifferingAngle& d : c.first_differences) {
-        differing.push_back({{"angle", d.angle},
-                             {"engine", {{"sine", d.engine_sine}, {"cosine", d.engine_cosine}}},
-                             {"imported", {{"sine", d.imported_sine}, {"cosine", d.imported_cosine}}}});
+        differing.push_back({{"angle_units", d.angle},
+                             {"engine", {{"sine_units", d.engine_sine}, {"cosine_units", d.engine_cosine}}},
+                             {"imported", {{"sine_units", d.imported_sine}, {"cosine_units", d.imported_cosine}}}});
     }
     return {{"file", im.name},
             {"angles", count_json(c.compared, angle_count)},
             {"equal_to_engine", count_json(c.agree, c.compared)},
+            {"largest_difference_units", c.largest_difference_units},
             {"first_differences", differing},
             {"imported", analysis_json(im.imported)},
             {"engine_on_the_same_angles", analysis_json(im.engine)}};
@@ -364,6 +392,7 @@ Report build_report(const ReportRequest& request)
     if (request.imported) {
         ImportFigures im;
         im.name = request.import_name;
+        im.results = request.imported;
         im.agreement = compare_with_engine(report.engine, *request.imported);
         im.imported = analyse(report.reference, *request.imported);
         Results same_angles = report.engine;
@@ -376,22 +405,31 @@ Report build_report(const ReportRequest& request)
     return report;
 }
 
-void print_table(const Report& r, Output& out)
+namespace {
+
+void print_heading(const Report& r, Output& out)
 {
     out.print("cordic-report: the %d-step fixed-point CORDIC sine and cosine on all %u angles\n", cordic_steps,
               angle_count);
+    if (r.import) out.print("and the imported routine from %s beside it\n", r.import->name.c_str());
     out.print("Reference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
               r.reference.precision_bits, r.reference.bound);
-    out.print("Errors are CORDIC minus reference; a unit is 1/16384.\n\n");
+    out.print("Errors are the routine's value minus the reference; a unit is 1/16384.\n");
+}
 
-    out.print("Full turn (angles 0 to 65535)\n");
+void print_engine_figures(const Report& r, Output& out)
+{
+    out.print("\n%s (angles 0 to 65535)\n", r.import ? "The engine over the full turn" : "Full turn");
     print_figures(out, r.full);
-    out.print("\nFirst quadrant (angles 0 to 16383)\n");
+    out.print("\n%s (angles 0 to 16383)\n", r.import ? "The engine over the first quadrant" : "First quadrant");
     print_figures(out, r.first_quadrant);
     out.print("  as the statistics screen shows it: Worst error = %8.5f  Average error = %8.5f\n", r.screen.worst,
               r.screen.average);
+}
 
-    out.print("\nSigned error over the full turn, in units (counts of %u angles)\n", angle_count);
+void print_histogram(const Report& r, Output& out)
+{
+    out.print("\nSigned error of the engine over the full turn, in units (counts of %u angles)\n", angle_count);
     out.print("  %6s %8s %8s\n", "units", "sine", "cosine");
     for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
         const size_t i = static_cast<size_t>(bin + histogram_reach);
@@ -401,24 +439,34 @@ void print_table(const Report& r, Output& out)
                                                            : text("%d", bin);
         out.print("  %6s %8u %8u\n", label.c_str(), r.full.sine.histogram[i], r.full.cosine.histogram[i]);
     }
+}
 
+// Each invariant labelled with exactly what it counts.
+void print_invariants(const Report& r, Output& out)
+{
     const Invariants& inv = r.invariants;
-    out.print("\nInvariants over the full turn\n");
-    out.print("  sin^2 + cos^2 - 1            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min, inv.magnitude_max,
-              inv.magnitude_mean);
-    out.print("  sin(-a) = -sin(a)            %s\n", percent_of(inv.odd_sine, angle_count).c_str());
-    out.print("  cos(-a) = cos(a)             %s\n", percent_of(inv.even_cosine, angle_count).c_str());
-    out.print("  a + 180: both change sign    %s\n", percent_of(inv.half_turn, angle_count).c_str());
-    out.print("  180 - a: cosine changes sign %s\n", percent_of(inv.mirror, angle_count).c_str());
-    out.print("  sin(90 - a) = cos(a)         %s, at most %d units apart\n",
+    out.print("\nInvariants of the engine over the full turn (angles where each holds)\n");
+    out.print("  sin^2 + cos^2 - 1                            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
+              inv.magnitude_max, inv.magnitude_mean);
+    out.print("  sin(-a) = -sin(a)                            %s\n", percent_of(inv.odd_sine, angle_count).c_str());
+    out.print("  cos(-a) = cos(a)                             %s\n", percent_of(inv.even_cosine, angle_count).c_str());
+    out.print("  a + 180: sine and cosine both change sign    %s\n", percent_of(inv.half_turn, angle_count).c_str());
+    out.print("  180 - a: sine the same, cosine changes sign  %s\n", percent_of(inv.mirror, angle_count).c_str());
+    out.print("  sin(90 - a) = cos(a)                         %s, at most %d units apart\n",
               percent_of(inv.complement, angle_count).c_str(), inv.complement_worst);
+}
 
+void print_library(const Report& r, Output& out)
+{
     out.print("\nThe double-precision library (what the screens compare with) against the reference\n");
     out.print("  sine within %.2Le, cosine within %.2Le, the angle's rounding to double included:\n",
               r.library.sine_worst, r.library.cosine_worst);
     out.print("  %.1e of a unit at most, so the screens' figures are the engine's own\n",
               static_cast<double>(std::max(r.library.sine_worst, r.library.cosine_worst)) * units_per_value);
+}
 
+void print_sweep(const Report& r, Output& out)
+{
     out.print("\nSteps against accuracy (full turn; worst, mean and RMS in units)\n");
     out.print("  %5s %6s %9s %9s %8s %8s %8s %8s %10s", "steps", "gain", "worst sin", "worst cos", "mean sin",
               "mean cos", "rms sin", "rms cos", "snr sin dB");
@@ -436,16 +484,50 @@ void print_table(const Report& r, Output& out)
             out.put("\n");
     }
     if (r.timed) out.print("  cordic_sin_cos itself: %.1f ns a call\n", r.engine_nanoseconds);
+}
 
-    if (r.trace) print_trace(out, *r.trace);
-    if (r.import) print_import(out, *r.import);
+void print_verdict(const Verdict& v, Output& out)
+{
+    if (!v.given()) return;
+    out.print("\nVerdict on %s: %s\n", v.imported ? "the imported routine" : "the engine",
+              v.passed() ? "pass" : "FAIL");
+    for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
+}
 
-    const Verdict& v = r.verdict;
-    if (v.given()) {
-        out.print("\nVerdict on %s: %s\n", v.imported ? "the imported routine" : "the engine",
-                  v.passed() ? "pass" : "FAIL");
-        for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
+// With an import: one row per angle given, the imported values beside the
+// engine's and the reference, both errors, and whether the two differ.
+void write_import_csv(const Report& r, Output& out)
+{
+    out.print(
+        "angle_units,degrees,imported_sine_units,imported_cosine_units,engine_sine_units,engine_cosine_units,"
+        "reference_sine_fraction,reference_cosine_fraction,imported_error_sine_units,"
+        "imported_error_cosine_units,engine_error_sine_units,engine_error_cosine_units,differs_from_engine\n");
+    const Results& port = *r.import->results;
+    for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
+        if (!port.given[a]) continue;
+        const int16_t ps = port.sine[a], pc = port.cosine[a];
+        const int16_t es = r.engine.sine[a], ec = r.engine.cosine[a];
+        const long double rs = r.reference.sine[a] * 16384, rc = r.reference.cosine[a] * 16384;
+        out.print("%u,%.6f,%d,%d,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf,%.9Lf,%.9Lf,%d\n", a, degrees(a), ps, pc, es, ec,
+                  r.reference.sine[a], r.reference.cosine[a], ps - rs, pc - rc, es - rs, ec - rc, ps != es || pc != ec);
     }
+}
+
+}  // namespace
+
+// With an import, the imported routine beside the engine comes first; the
+// engine's own figures follow for comparison.
+void print_table(const Report& r, Output& out)
+{
+    print_heading(r, out);
+    if (r.import) print_import(out, *r.import);
+    print_engine_figures(r, out);
+    print_histogram(r, out);
+    print_invariants(r, out);
+    print_library(r, out);
+    print_sweep(r, out);
+    if (r.trace) print_trace(out, *r.trace);
+    print_verdict(r.verdict, out);
 }
 
 std::string report_json(const Report& r)
@@ -465,14 +547,14 @@ std::string report_json(const Report& r)
         {"reference",
          {{"method", "MPFR"},
           {"precision_bits", r.reference.precision_bits},
-          {"bound", static_cast<double>(r.reference.bound)}}},
+          {"bound_fraction", static_cast<double>(r.reference.bound)}}},
         {"full_turn", analysis_json(r.full)},
         {"first_quadrant", analysis_json(r.first_quadrant)},
-        {"statistics_screen", {{"worst", r.screen.worst}, {"average", r.screen.average}}},
+        {"statistics_screen", {{"worst_error_fraction", r.screen.worst}, {"average_error_fraction", r.screen.average}}},
         {"invariants",
-         {{"magnitude_min", inv.magnitude_min},
-          {"magnitude_max", inv.magnitude_max},
-          {"magnitude_mean", inv.magnitude_mean},
+         {{"magnitude_min_fraction", inv.magnitude_min},
+          {"magnitude_max_fraction", inv.magnitude_max},
+          {"magnitude_mean_fraction", inv.magnitude_mean},
           {"odd_sine", count_json(inv.odd_sine, angle_count)},
           {"even_cosine", count_json(inv.even_cosine, angle_count)},
           {"half_turn", count_json(inv.half_turn, angle_count)},
@@ -480,8 +562,8 @@ std::string report_json(const Report& r)
           {"complement", count_json(inv.complement, angle_count)},
           {"complement_worst_units", inv.complement_worst}}},
         {"library",
-         {{"sine_worst", static_cast<double>(r.library.sine_worst)},
-          {"cosine_worst", static_cast<double>(r.library.cosine_worst)}}},
+         {{"sine_worst_error_fraction", static_cast<double>(r.library.sine_worst)},
+          {"cosine_worst_error_fraction", static_cast<double>(r.library.cosine_worst)}}},
         {"sweep", sweep},
     };
     if (r.timed) summary["nanoseconds_per_call"] = r.engine_nanoseconds;
@@ -495,13 +577,19 @@ std::string report_json(const Report& r)
 
 void write_csv(const Report& r, Output& out)
 {
-    out.print("angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine\n");
+    if (r.import) {
+        write_import_csv(r, out);
+        return;
+    }
+    out.print(
+        "angle_units,degrees,sine_units,cosine_units,reference_sine_fraction,reference_cosine_fraction,"
+        "error_sine_units,error_cosine_units\n");
     for (uint32_t a = 0; a < angle_count && out.ok(); ++a) {
         const int16_t s = r.engine.sine[a];
         const int16_t c = r.engine.cosine[a];
         const long double rs = r.reference.sine[a];
         const long double rc = r.reference.cosine[a];
-        out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.6Le,%.6Le\n", a, degrees(a), s, c, rs, rc, s / 16384.0L - rs,
-                  c / 16384.0L - rc);
+        out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf\n", a, degrees(a), s, c, rs, rc, s - rs * 16384,
+                  c - rc * 16384);
     }
 }

@@ -40,6 +40,7 @@ struct ReportRequest {
 // The imported routine against the engine and against the reference.
 struct ImportFigures {
     std::string name;
+    const Results* results = nullptr;  // as imported (the request's; it outlives the report)
     EngineAgreement agreement;
     Analysis imported;  // the imported results over the angles given
     Analysis engine;    // the engine over the same angles, for side by side
@@ -107,10 +108,16 @@ Report build_report(const ReportRequest& request);
 void print_table(const Report& report, Output& out);
 
 // The summary as JSON: the same figures as the table, with
-// `json_format_version` and the tool's version.
-inline constexpr int json_format_version = 1;
+// `json_format_version` and the tool's version.  Every key names its unit
+// (_fraction of 1, _units of 1/16384, _angle_units of 1/65536 turn, _degrees,
+// _db, _dbc, _bits); counts come with what they are out of.  The schema is
+// share/cordic/cordic-report.schema.json.
+inline constexpr int json_format_version = 2;
 std::string report_json(const Report& report);
 
-// One row per angle: angle, degrees, the engine's sine and cosine (in units
-// of 1/16384), the reference values and the errors (value units).
+// One row per angle, every column named with its unit: the angle (angle
+// units and degrees), the engine's sine and cosine (units of 1/16384), the
+// reference values (fractions of 1) and the errors (units of 1/16384).  With
+// an import, one row per angle given: the imported values, the engine's, the
+// reference, both errors and whether the two differ (0 or 1).
 void write_csv(const Report& report, Output& out);

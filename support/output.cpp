@@ -4,9 +4,14 @@
 #include "support/output.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -34,6 +39,96 @@ std::string base_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where writing a path lands, links followed.
+struct ResolvedOutput {
+    int error = 0;        // why it resolves nowhere (ELOOP: a loop of links); 0: resolved
+    bool exists = false;  // an existing file, described by info
+    struct stat info {};
+    std::string file;  // the file written: for a regular or new one, its folder made absolute
+};
+
+// The folder `folder` made absolute with its links followed; as it is when
+// it does not exist (creating the file there then fails with the reason).
+std::string absolute_folder(const std::string& folder)
+{
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (!resolved) return folder;
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+}
+
+std::string in_folder(const std::string& folder, const std::string& base)
+{
+    return folder == "/" ? "/" + base : folder + "/" + base;
+}
+
+// "-" is standard output.  A link to a file that does not exist yet
+// resolves to that file, so that writing creates it (as the shell's >
+// does) and the link stays a link.
+ResolvedOutput resolve_output(const std::string& path)
+{
+    ResolvedOutput out;
+    if (path == "-") {
+        out.exists = ::fstat(STDOUT_FILENO, &out.info) == 0;
+        if (!out.exists) out.error = errno;
+        out.file = "/dev/stdout";
+        return out;
+    }
+    if (::stat(path.c_str(), &out.info) == 0) {
+        out.exists = true;
+        out.file = path;
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            out.file = resolved;
+            std::free(resolved);
+        }
+        return out;
+    }
+    if (errno != ENOENT) {
+        out.error = errno;  // a loop of links, a folder that cannot be searched
+        return out;
+    }
+    // Nothing there yet, or a chain of links that ends where nothing is:
+    // follow the chain to the name to create.
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        struct stat entry;
+        if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
+        if (links == 40) {  // as the kernel counts
+            out.error = ELOOP;
+            return out;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            out.error = errno;
+            return out;
+        }
+        const std::string text(target, static_cast<size_t>(n));
+        current = !text.empty() && text.front() == '/' ? text : in_folder(folder_of(current), text);
+    }
+    out.file = in_folder(absolute_folder(folder_of(current)), base_of(current));
+    return out;
+}
+
+// Whether nothing in `folder` can be renamed or removed (the append-only
+// attribute), so that a temporary could never be put in place or taken
+// away.  False where the file system has no such attribute.
+bool append_only(const std::string& folder)
+{
+#if defined(FS_IOC_GETFLAGS) && defined(FS_APPEND_FL)
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool is = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+    ::close(fd);
+    return is;
+#else
+    (void)folder;
+    return false;
+#endif
 }
 
 // The temporaries that exist, so that a signal that ends the program (Ctrl-C,
@@ -76,6 +171,19 @@ mode_t new_file_mode()
 
 }  // namespace
 
+bool same_output(const std::string& a, const std::string& b)
+{
+    if (a == "-" && b == "-") return true;
+    const ResolvedOutput first = resolve_output(a);
+    const ResolvedOutput second = resolve_output(b);
+    if (first.error || second.error || first.exists != second.exists) return false;
+    if (!first.exists) return first.file == second.file;
+    // A character device (a terminal, /dev/null) takes each write as it
+    // comes: two outputs on one lose nothing to each other.
+    return first.info.st_dev == second.info.st_dev && first.info.st_ino == second.info.st_ino &&
+           !S_ISCHR(first.info.st_mode);
+}
+
 Output::~Output()
 {
     discard();
@@ -92,8 +200,13 @@ bool Output::open(const std::string& path)
         return true;
     }
     name_ = path;
-    struct stat existing;
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const ResolvedOutput resolved = resolve_output(path);
+    if (resolved.error) {
+        fail(resolved.error);
+        return false;
+    }
+    const bool exists = resolved.exists;
+    const struct stat& existing = resolved.info;
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device, a pipe or a terminal: there is nothing to replace.
         fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -104,27 +217,36 @@ bool Output::open(const std::string& path)
         owns_fd_ = true;
         return true;
     }
-    // A link to a file is followed, so that the file it names is replaced
-    // and the link stays.
-    target_ = path;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target_ = resolved;
-            std::free(resolved);
-        }
+    // A link is followed, so that the file it names is replaced (or, when
+    // it does not exist yet, created) and the link stays.
+    target_ = resolved.file;
+    if (append_only(folder_of(target_))) {
+        fail(EPERM);
+        problem_ += " (its folder is append-only: a finished file cannot be renamed into place there)";
+        target_.clear();
+        return false;
     }
     std::string pattern = folder_of(target_) + "/." + base_of(target_) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // No signal between the temporary's creation and its listing, or it
+    // could be left behind.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    const int error = errno;
+    if (fd_ >= 0) {
+        temporary_ = name.data();
+        slot_ = register_temporary(temporary_);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd_ < 0) {
-        fail(errno);
+        fail(error);
         target_.clear();
         return false;
     }
     owns_fd_ = true;
-    temporary_ = name.data();
-    slot_ = register_temporary(temporary_);
     // mkstemp makes the file private; give it what the file it replaces
     // had, or what a new file would get.
     const mode_t mode = exists ? static_cast<mode_t>(existing.st_mode & 07777) : new_file_mode();
@@ -207,7 +329,9 @@ void Output::discard()
 {
     if (fd_ >= 0 && owns_fd_) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    // A temporary that cannot be removed (the folder's attributes changed
+    // under the run) at least does not keep a copy of the output.
+    if (!temporary_.empty() && ::unlink(temporary_.c_str()) != 0) (void)::truncate(temporary_.c_str(), 0);
     forget_temporary();
 }
 

@@ -18,6 +18,17 @@
 #include <cstddef>
 #include <string>
 
+// Whether writing `a` and writing `b` ("-": standard output) land in the
+// same file, so that one of the two outputs would be lost (the later
+// rename wins, or both are mixed in one pipe).  Compares what the names
+// resolve to: the device and inode of a file that exists (/dev/stdout and
+// /proc/self/fd/1 are standard output's), the absolute folder and name of
+// one that does not exist yet, links followed either way.  Two outputs on
+// one character device (a terminal, /dev/null) do not count: each write
+// reaches it as it comes.  A name that resolves nowhere (a loop of links)
+// is the same as no other; opening it gives the reason.
+bool same_output(const std::string& a, const std::string& b);
+
 class Output {
 public:
     Output() = default;
@@ -27,7 +38,12 @@ public:
 
     // Opens `path` for writing ("-": standard output); for a file this
     // creates the temporary beside it, so a folder that is missing or cannot
-    // be written is found here, before any work.  False with problem() set.
+    // be written is found here, before any work.  A link is followed to the
+    // file it names, which is created when it does not exist yet; the link
+    // itself is never replaced, and a loop of links is refused ("Too many
+    // levels of symbolic links").  A folder that is append-only is refused
+    // too: a finished file could never be renamed into place there, nor its
+    // temporary removed.  False with problem() set.
     bool open(const std::string& path);
 
     // Appends to the output (buffered).  After a failure further writes are

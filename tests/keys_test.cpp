@@ -143,7 +143,11 @@ TEST_F(KeyDecoding, OtherSequencesAreOneKeyWithoutACharacter)
         {{"\x1b[99~z"}, {k(Key::unknown), ch('z')}, "an unknown number"},
         {{"\x1b[?1;2cz"}, {k(Key::unknown), ch('z')}, "a private marker (a terminal's reply)"},
         {{"\x1b[<0;10;5Mz"}, {k(Key::unknown), ch('z')}, "a mouse report"},
-        {{"\x1b[200~45\x1b[201~"}, {k(Key::unknown), ch('4'), ch('5'), k(Key::unknown)}, "bracketed paste marks"},
+        {{"\x1b[200~45\r\x1b[201~"}, {ch('4'), ch('5'), ch('\r')}, "bracketed paste marks are no keys"},
+        {{"\x1b[200~", "x", "\x1b[201~", "\x1b[201~"}, {ch('x')}, "each marker on its own"},
+        {{"\x1b[200;5~\x1b[?200~\x1b[2000~"},
+         {k(Key::unknown), k(Key::unknown), k(Key::unknown)},
+         "other sequences with the same number are keys"},
         {{"\x1b[2 qz"}, {k(Key::unknown), ch('z')}, "an intermediate byte"},
         {{"\x1bOzq"}, {k(Key::unknown), ch('q')}, "an unknown SS3 final"},
         {{"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20xq"},
@@ -167,7 +171,14 @@ TEST_F(KeyDecoding, EscapeCarriageReturnAndOtherBytes)
         {{"\x1b", "[A"}, {k(Key::up)}, "a sequence split across reads within the delay"},
         {{"\x1b[1", ";5A"}, {k(Key::up)}, "split among the parameters"},
         {{"\x1b\x1b[A"}, {ch(27), k(Key::up)}, "Escape before a sequence"},
-        {{"\x1bx"}, {ch(27), ch('x')}, "ESC and a letter (Alt) is Escape and the letter"},
+        {{"\x1bx"}, {k(Key::unknown)}, "ESC and a letter at once (Alt) is one key"},
+        {{"\x1b", "5"}, {k(Key::unknown)}, "Alt split across reads within the delay"},
+        {{"\x1b\xC3\xA9z"}, {k(Key::unknown), ch('z')}, "Alt and a character of two bytes"},
+        {{"\x1b\r\x1b\x7f\x1b "}, {k(Key::unknown), k(Key::unknown), k(Key::unknown)}, "Alt-Enter, -Backspace, -Space"},
+        {{"\x1b\xC3", pause, "z"}, {k(Key::unknown), ch('z')}, "Alt and a character cut short"},
+        {{"\x1b\xC3\x1b[A"}, {k(Key::unknown), k(Key::up)}, "Alt and a character broken off"},
+        {{"\x1b\xFFz"}, {k(Key::unknown), ch('z')}, "Alt and a byte that is no character"},
+        {{"\x1b\x1bx"}, {ch(27), k(Key::unknown)}, "Escape, then Alt"},
         {{"\r\n"}, {ch('\r')}, "CR LF is one Enter"},
         {{"\r", "\n"}, {ch('\r')}, "CR LF split across reads"},
         {{"\r", pause, "\n"}, {ch('\r'), ch('\n')}, "a line feed typed later is a key"},
@@ -193,6 +204,24 @@ TEST_F(KeyDecoding, EscapeCarriageReturnAndOtherBytes)
         {{"\xE2\x82\x1b[A"}, {k(Key::up)}, "ESC ends a character begun"},
     };
     expect_decoded(cases);
+}
+
+// With no locale to decode them (LANG=C), each byte 128 to 255 is a key
+// whose PC code is the byte; ASCII and the sequences are as before.
+TEST(KeyDecodingInTheCLocale, EightBitBytesAreKeysOfTheirOwnCode)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    std::string bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+    const std::vector<KeyPress> got = decode({bytes + "a\x1b[A\xE9"});
+    std::setlocale(LC_CTYPE, saved.c_str());
+    ASSERT_EQ(got.size(), 128u + 3) << describe(got);
+    for (int b = 0x80; b <= 0xFF; ++b)
+        EXPECT_EQ(pc_key(got[static_cast<size_t>(b - 0x80)]), (PcKey{static_cast<uint8_t>(b), 0})) << b;
+    EXPECT_EQ(pc_key(got[128]), (PcKey{'a', 0}));
+    EXPECT_EQ(got[129].key, Key::up);
+    EXPECT_EQ(pc_key(got[130]), (PcKey{0xE9, 0}));
 }
 
 // The terminal's own sequences (from terminfo) count where the built-in
@@ -221,9 +250,10 @@ TEST_F(KeyDecoding, WhatTheDecoderWaitsFor)
         KeyWait wait;
     };
     const Case cases[] = {
-        {"a", KeyWait::nothing},      {"\x1b", KeyWait::sequence},   {"\x1b[1;5", KeyWait::sequence},
-        {"\x1bO", KeyWait::sequence}, {"\x1b[A", KeyWait::nothing},  {"\r", KeyWait::line_feed},
-        {"\r\n", KeyWait::nothing},   {"\x1b[[", KeyWait::sequence}, {"\xC3", KeyWait::nothing},
+        {"a", KeyWait::nothing},         {"\x1b", KeyWait::sequence},   {"\x1b[1;5", KeyWait::sequence},
+        {"\x1bO", KeyWait::sequence},    {"\x1b[A", KeyWait::nothing},  {"\r", KeyWait::line_feed},
+        {"\r\n", KeyWait::nothing},      {"\x1b[[", KeyWait::sequence}, {"\xC3", KeyWait::nothing},
+        {"\x1b\xC3", KeyWait::sequence},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder = make_key_decoder();
@@ -238,19 +268,19 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
 {
     struct Case {
         KeyPress press;
-        std::vector<int> codes;
+        PcKey pc;
     };
     const Case cases[] = {
-        {ch(U'a'), {'a'}},
-        {ch(U'\x1b'), {27}},
-        {ch(127), {8}},
-        {ch(U'\u00E9'), {0x82}},
-        {ch(U'\u20AC'), {'?'}},
-        {ch(U'\U0001F600'), {'?'}},
+        {ch(U'a'), {'a', 0}},
+        {ch(U'\x1b'), {27, 0}},
+        {ch(127), {8, 0}},
+        {ch(U'\u00E9'), {0x82, 0}},
+        {ch(U'\u20AC'), {'?', 0}},
+        {ch(U'\U0001F600'), {'?', 0}},
         {ch(0), {0, 3}},
-        {ch(19), {19}},
-        {k(Key::enter), {13}},
-        {k(Key::backspace), {8}},
+        {ch(19), {19, 0}},
+        {k(Key::enter), {13, 0}},
+        {k(Key::backspace), {8, 0}},
         {k(Key::up), {0, 72}},
         {k(Key::down), {0, 80}},
         {k(Key::left), {0, 75}},
@@ -270,17 +300,18 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
         {k(Key::unknown), {0, 0}},
     };
     for (const Case& c : cases) {
-        uint8_t codes[2] = {0xEE, 0xEE};
-        const int count = pc_key_codes(c.press, codes);
-        ASSERT_EQ(count, static_cast<int>(c.codes.size())) << describe({c.press});
-        for (int i = 0; i < count; ++i) EXPECT_EQ(codes[i], c.codes[i]) << describe({c.press});
+        const PcKey pc = pc_key(c.press);
+        EXPECT_EQ(pc.character, c.pc.character) << describe({c.press});
+        EXPECT_EQ(pc.scan, c.pc.scan) << describe({c.press});
     }
     // F1 to F10 are consecutive scan codes.
-    for (int n = 0; n < 10; ++n) {
-        uint8_t codes[2];
-        ASSERT_EQ(pc_key_codes({static_cast<Key>(static_cast<int>(Key::f1) + n), 0}, codes), 2);
-        EXPECT_EQ(codes[1], 59 + n);
-    }
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(pc_key({static_cast<Key>(static_cast<int>(Key::f1) + n), 0}).scan, 59 + n);
+    // Every key the terminal layer tells apart has a report of its own: a
+    // key missing from the table, or listed twice, would share one.
+    for (int a = 1; a <= static_cast<int>(Key::unknown); ++a)
+        for (int b = a + 1; b <= static_cast<int>(Key::unknown); ++b)
+            EXPECT_FALSE(pc_key({static_cast<Key>(a), 0}) == pc_key({static_cast<Key>(b), 0}))
+                << describe({k(static_cast<Key>(a)), k(static_cast<Key>(b))});
 }
 
 TEST(ReadKey, TwoCodeKeysAndKeyWaiting)

@@ -15,10 +15,10 @@ namespace {
 
 // Feeds `keys` and returns the accepted value, -1 for a refusal, or -2 when
 // the keys ended without either.
-int enter(const std::vector<uint8_t>& keys, int capacity = number_entry_capacity)
+int enter(const std::vector<PcKey>& keys, int capacity = number_entry_capacity)
 {
     NumberEntry entry = make_number_entry(capacity);
-    for (const uint8_t key : keys) {
+    for (const PcKey key : keys) {
         uint16_t value = 0;
         switch (number_entry_key(entry, key, value)) {
             case EntryEvent::accepted:
@@ -32,15 +32,26 @@ int enter(const std::vector<uint8_t>& keys, int capacity = number_entry_capacity
     return -2;
 }
 
-std::vector<uint8_t> keys(const std::string& text)
+// A key with a character code, as the PC reports it.
+PcKey pc(char character)
 {
-    return {text.begin(), text.end()};
+    return {static_cast<uint8_t>(character), 0};
 }
+
+// Each character of `text` as a key with that character code.
+std::vector<PcKey> keys(const std::string& text)
+{
+    std::vector<PcKey> out;
+    for (const char character : text) out.push_back(pc(character));
+    return out;
+}
+
+constexpr PcKey left_arrow{0, 75};
 
 TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
 {
     struct Case {
-        std::vector<uint8_t> keys;
+        std::vector<PcKey> keys;
         int result;
         const char* why;
     };
@@ -76,12 +87,14 @@ TEST(NumberEntry, TypedKeysGiveTheValueOrARefusal)
         {keys("123\x15"
               "45\r"),
          45, "ctrl-u clears"},
-        {{'4', 0, 75, '5', '\r'}, 45, "an arrow key (0 and its scan code) is ignored"},
-        {{0, '7', '4', '5', '\r'}, 45, "a scan code that is a digit is not typed"},
-        {{'1', 0, 3, '4', '5', '\r'}, 145, "a typed NUL (0, 3) takes nothing with it"},
-        {{'4', '?', '\r'}, -1, "a character code page 437 lacks comes as ?, and is refused"},
-        {{'4', 1, 2, 7, '5', '\r'}, 45, "other control codes are ignored"},
-        {{'4', 0x82, '\r'}, -1, "a character of the upper half is typed, and refused"},
+        {{pc('4'), left_arrow, pc('5'), pc('\r')}, 45, "an arrow key (0 and its scan code) is ignored"},
+        {{{0, '7'}, pc('4'), pc('5'), pc('\r')}, 45, "a scan code that is a digit is not typed"},
+        {{pc('1'), {0, 3}, pc('4'), pc('5'), pc('\r')}, 145, "a typed NUL (0, 3) takes nothing with it"},
+        {keys("4?\r"), -1, "a character code page 437 lacks comes as ?, and is refused"},
+        {keys("4\x01\x02\x07"
+              "5\r"),
+         45, "other control codes are ignored"},
+        {{pc('4'), {0x82, 0}, pc('\r')}, -1, "a character of the upper half is typed, and refused"},
         {keys("45\n"), 45, "line feed ends the entry too"},
         {keys("45"), -2, "no Enter, no value"},
         {keys("abc\r45\r"), -1, "the refusal comes first"},
@@ -115,7 +128,7 @@ TEST(NumberEntry, LineLongerThanTheFieldIsRefused)
         int result = -2;
         for (const char key : c.keys) {
             uint16_t value = 0;
-            const EntryEvent event = number_entry_key(entry, static_cast<uint8_t>(key), value);
+            const EntryEvent event = number_entry_key(entry, pc(key), value);
             EXPECT_LE(entry.length, 3) << c.why;
             if (event == EntryEvent::accepted) result = value;
             if (event == EntryEvent::refused) result = -1;
@@ -125,19 +138,10 @@ TEST(NumberEntry, LineLongerThanTheFieldIsRefused)
     }
     NumberEntry entry = make_number_entry(3);
     uint16_t value = 0;
-    for (const char c : std::string("12345")) number_entry_key(entry, static_cast<uint8_t>(c), value);
+    for (const PcKey key : keys("12345")) number_entry_key(entry, key, value);
     EXPECT_EQ(std::string(entry.text, entry.length), "123");
     EXPECT_EQ(make_number_entry(0).capacity, 1);
     EXPECT_EQ(make_number_entry(200).capacity, number_entry_capacity);
-}
-
-std::vector<KeyPress> typed(const std::string& text)
-{
-    std::vector<KeyPress> presses;
-    for (const char c : text)
-        presses.push_back(c == '\r' ? KeyPress{Key::enter, 0}
-                                    : KeyPress{Key::character, static_cast<unsigned char>(c)});
-    return presses;
 }
 
 TEST(ReadUnsigned, RefusalIsShownBelowAndPutBackOnAValidEntry)
@@ -147,7 +151,7 @@ TEST(ReadUnsigned, RefusalIsShownBelowAndPutBackOnAValidEntry)
     put_text("under the message");
     move_cursor(25, 20);
     put_text("Angle : ");
-    fake_keys(typed("4.5\r"));
+    fake_type("4.5\r");
     EXPECT_THROW(read_unsigned(), std::runtime_error);  // waits on after the refusal
     EXPECT_EQ(fake_row(21), "under the message    Enter a whole number from 0 to 65535." + std::string(22, ' '));
     EXPECT_EQ(fake_screen().cells[20][21].attribute, 0x04);
@@ -157,10 +161,10 @@ TEST(ReadUnsigned, RefusalIsShownBelowAndPutBackOnAValidEntry)
     // The same call again, as if the user went on typing after the refusal.
     move_cursor(25, 20);
     put_text("Angle : ");
-    fake_keys(typed("x\r"));
+    fake_type("x\r");
     EXPECT_THROW(read_unsigned(), std::runtime_error);
     move_cursor(33, 20);
-    fake_keys(typed("7\r"));
+    fake_type("7\r");
     // A fresh call has no message of its own to put back; the row stays.
     EXPECT_EQ(read_unsigned(), 7);
     EXPECT_EQ(fake_row(21), "under the message    Enter a whole number from 0 to 65535." + std::string(22, ' '));
@@ -173,29 +177,49 @@ TEST(ReadUnsigned, ValidEntryAfterARefusalLeavesTheScreenAsBefore)
     put_text("kept");
     move_cursor(25, 20);
     put_text("Angle : ");
-    fake_keys(typed("abc\r12\b3\r"));
+    fake_type("abc\r12\b3\r");
     EXPECT_EQ(read_unsigned(), 13);
     // The Enter was taken: the next key is the one after it.  Waiting for it
     // shows the screen as read_unsigned left it.
-    fake_keys(typed("z"));
+    fake_type("z");
     EXPECT_EQ(read_key(), 'z');
     EXPECT_EQ(fake_row(21), "kept" + std::string(76, ' '));
     EXPECT_EQ(fake_row(20), std::string(24, ' ') + "Angle : 13" + std::string(46, ' '));
     EXPECT_EQ(fake_screen().column, 35);
 }
 
-// The field has the room up to the right edge: a line that fits is read
-// whole, one that does not is refused.
+// The field has the room up to the right edge, column 80 included: a line
+// that fills it is shown whole and read whole, the cursor staying on the
+// last column; one longer is refused.  On row 25 the refusal goes above the
+// field, and nothing scrolls.
 TEST(ReadUnsigned, FieldReachesTheRightEdge)
 {
+    const std::string filling = std::string(25, '0') + "12345";  // 30 characters: columns 51 to 80
     clear_screen();
     move_cursor(51, 20);
-    fake_keys(typed(std::string(24, '0') + "12345\r"));  // 29 characters: columns 51 to 79
+    fake_type(filling);
+    EXPECT_THROW(read_unsigned(), std::runtime_error);  // no Enter yet: the screen as typed
+    EXPECT_EQ(fake_row(20), std::string(50, ' ') + filling);
+    EXPECT_EQ(fake_screen().column, 80);
+    EXPECT_EQ(fake_screen().row, 20);
+    move_cursor(51, 20);
+    fake_type(filling + "\r");
     EXPECT_EQ(read_unsigned(), 12345);
     move_cursor(51, 20);
-    fake_keys(typed(std::string(25, '0') + "12345\r"));
+    fake_type("0" + filling + "\r");
     EXPECT_THROW(read_unsigned(), std::runtime_error);
     EXPECT_EQ(fake_row(21).substr(21, 37), "Enter a whole number from 0 to 65535.");
+
+    clear_screen();
+    move_cursor(1, 25);
+    put_text("Angle : ");
+    fake_type(std::string(72, '7') + "\r");
+    EXPECT_THROW(read_unsigned(), std::runtime_error);
+    EXPECT_EQ(fake_row(24), std::string(21, ' ') + "Enter a whole number from 0 to 65535." + std::string(22, ' '));
+    EXPECT_EQ(fake_row(25), "Angle :" + std::string(73, ' '));
+    EXPECT_EQ(fake_row(23), std::string(80, ' ')) << "the screen scrolled";
+    EXPECT_EQ(fake_screen().column, 9);
+    EXPECT_EQ(fake_screen().row, 25);
 }
 
 }  // namespace

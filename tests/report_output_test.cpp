@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -34,7 +36,9 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
     std::istringstream csv(read_file(path));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "angle,degrees,sine,cosine,reference_sine,reference_cosine,error_sine,error_cosine");
+    EXPECT_EQ(line,
+              "angle_units,degrees,sine_units,cosine_units,reference_sine_fraction,reference_cosine_fraction,"
+              "error_sine_units,error_cosine_units");
     cordic_init();
     uint32_t rows = 0;
     while (std::getline(csv, line)) {
@@ -50,8 +54,8 @@ TEST(ReportOutput, CsvHasEveryAngleAsTheEngineGivesIt)
         cordic_sin_cos(static_cast<uint16_t>(angle), engine_s, engine_c);
         ASSERT_EQ(s, engine_s) << line;
         ASSERT_EQ(c, engine_c) << line;
-        ASSERT_NEAR(err_s, s / 16384.0 - ref_s, 1e-9) << line;
-        ASSERT_NEAR(err_c, c / 16384.0 - ref_c, 1e-9) << line;
+        ASSERT_NEAR(err_s, s - ref_s * 16384, 1e-6) << line;
+        ASSERT_NEAR(err_c, c - ref_c * 16384, 1e-6) << line;
         ++rows;
     }
     EXPECT_EQ(rows, angle_count);
@@ -63,7 +67,7 @@ TEST(ReportOutput, CsvToStandardOutputIsOnlyCsv)
 {
     const ProgramRun run = run_report({"--csv=-"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("angle,degrees,sine,cosine,", 0), 0u);
+    EXPECT_EQ(run.out.rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u);
     EXPECT_EQ(count_of(run.out, '\n'), angle_count + 1);
     EXPECT_EQ(run.out.back(), '\n');
     std::istringstream csv(run.out);
@@ -125,12 +129,14 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
     EXPECT_EQ(version.out, "cordic-report " CORDIC_VERSION "\n");
 }
 
-// The immutable attribute: a folder nothing can be created in, not even by
-// root, on file systems that have it (ext4, xfs, btrfs, tmpfs).
-class ImmutableFolder {
+// A file attribute held on a folder while the object lives, on file systems
+// that have it (ext4, xfs, btrfs, tmpfs): immutable, a folder nothing can be
+// created in, not even by root; append-only, one where nothing can be
+// renamed or removed.
+class FolderAttribute {
 public:
-    explicit ImmutableFolder(const std::string& path) : path_(path) { set(true); }
-    ~ImmutableFolder() { set(false); }
+    FolderAttribute(const std::string& path, int attribute) : path_(path), attribute_(attribute) { set(true); }
+    ~FolderAttribute() { set(false); }
     bool held() const { return held_; }
 
 private:
@@ -140,12 +146,13 @@ private:
         if (fd < 0) return;
         int flags = 0;
         if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            flags = on ? flags | attribute_ : flags & ~attribute_;
             held_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
         }
         close(fd);
     }
     std::string path_;
+    int attribute_;
     bool held_ = false;
 };
 
@@ -166,7 +173,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
 
     const std::string locked = scratch.path("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
-    ImmutableFolder immutable(locked);
+    FolderAttribute immutable(locked, FS_IMMUTABLE_FL);
     if (getuid() == 0 && !immutable.held()) {
         // Permission bits do not stop root, and this file system has no
         // immutable attribute: there is no honest read-only folder here.
@@ -281,6 +288,213 @@ TEST(ReportOutput, ARunEndedByASignalLeavesNoTemporary)
     EXPECT_EQ(run.status, 128 + SIGPIPE);
     EXPECT_EQ(read_file(path), "the results of last week\n");
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"angles.csv"});
+}
+
+// Every signal that ends the program and can be caught, sent while the run
+// is held writing its golden vectors to standard output (the CSV written to
+// its temporary, the plot's temporary open): both temporaries are removed,
+// the old file is kept, and the run dies of the signal.  Only SIGKILL leaves
+// them (".angles.csv.XXXXXX", as the man page says).
+TEST(ReportOutput, EveryFatalSignalWhileWritingLeavesNoTemporary)
+{
+    const int signals[] = {SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,  SIGPWR,   SIGSTKFLT, SIGIO,
+                           SIGABRT, SIGSEGV,   SIGBUS,  SIGTRAP, SIGRTMIN, SIGRTMAX};
+    for (const int sig : signals) {
+        SCOPED_TRACE(sig == SIGRTMIN ? "RTMIN" : sig == SIGRTMAX ? "RTMAX" : sigabbrev_np(sig));
+        const ScratchFolder scratch;
+        const std::string path = scratch.path("angles.csv");
+        write_file(path, "the results of last week\n");
+        RunSetup setup;
+        setup.signal_when_blocked = sig;
+        // The sanitizer's own handlers of SIGSEGV and SIGBUS off, so that
+        // the report's are the ones tested.
+        setup.environment.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0");
+        const ProgramRun run =
+            run_report({"--vectors=-", "--csv=" + path, "--plot=" + scratch.path("error.png"), "--no-timing"}, setup);
+        EXPECT_EQ(run.status, 128 + sig) << run.err;
+        EXPECT_EQ(read_file(path), "the results of last week\n");
+        EXPECT_EQ(scratch.names(), std::vector<std::string>{"angles.csv"}) << "a temporary left behind";
+    }
+}
+
+// Descriptors 0, 1 or 2 closed by the caller are opened on /dev/null before
+// any file, so no file takes their number: each file holds exactly what a
+// run with every descriptor open writes there.  A closed standard output
+// still fails when written; a closed standard error swallows the message.
+TEST(ReportOutput, ClosedStandardDescriptorsTakeNoOutput)
+{
+    struct Case {
+        std::vector<std::string> options;  // "@" stands for the scratch folder
+        std::string file;                  // the output file compared
+        bool close_stdout;                 // else standard error is closed
+        bool stdout_full;                  // standard output is /dev/full, so that a message is printed mid-run
+        std::string err;
+    };
+    const std::string bad_stdout = "cordic-report: cannot write standard output: Bad file descriptor\n";
+    const Case cases[] = {
+        {{"--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
+        {{"--json", "--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
+        {{"--plot=@/error.png"}, "error.png", true, false, bad_stdout},
+        {{"--vectors=@/vectors.csv"}, "vectors.csv", true, false, bad_stdout},
+        {{"--csv=@/angles.csv"}, "angles.csv", false, true, ""},
+        {{"--json", "--plot=@/error.svg"}, "error.svg", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.close_stdout ? " >&-" : " 2>&-"));
+        const ScratchFolder open_run, closed_run;
+        auto in = [](const ScratchFolder& folder, std::vector<std::string> options) {
+            for (std::string& o : options)
+                if (const size_t at = o.find('@'); at != std::string::npos) o.replace(at, 1, folder.folder());
+            options.push_back("--no-timing");
+            return options;
+        };
+        RunSetup normal;
+        if (c.stdout_full) normal.stdout_path = "/dev/null";
+        const ProgramRun expected = run_report(in(open_run, c.options), normal);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+
+        RunSetup closed;
+        closed.close_stdout = c.close_stdout;
+        closed.close_stderr = !c.close_stdout;
+        if (c.stdout_full) closed.stdout_path = "/dev/full";
+        const ProgramRun run = run_report(in(closed_run, c.options), closed);
+        EXPECT_EQ(run.status, 3) << "an output could not be written";
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(read_file(closed_run.path(c.file)) == read_file(open_run.path(c.file)))
+            << "the file differs from an ordinary run's";
+        EXPECT_EQ(closed_run.names(), std::vector<std::string>{c.file});
+    }
+}
+
+// Two outputs that are one file, however spelled (through a link, "..",
+// /dev/stdout or /proc/self/fd/1 for standard output), are refused before
+// any work: one of them would be lost.  Sharing a character device is not.
+TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
+{
+    const ScratchFolder scratch;
+    const std::string x = scratch.path("x.csv");
+    const std::string res = scratch.path("res.txt");
+    const std::string real = scratch.path("real.csv");
+    const std::string link = scratch.path("link.csv");
+    const std::string dangling = scratch.path("dangling.csv");
+    const std::string sub = scratch.path("sub");
+    write_file(res, "");
+    write_file(real, "the results of last week\n");
+    ASSERT_EQ(symlink("real.csv", link.c_str()), 0);
+    ASSERT_EQ(symlink("new.csv", dangling.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    const std::vector<std::string> before = scratch.names();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string stdout_path;  // else a pipe
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--csv=/dev/stdout"}, res, "--csv=/dev/stdout and standard output are the same file"},
+        {{"--csv=/proc/self/fd/1"}, "", "--csv=/proc/self/fd/1 and standard output are the same file"},
+        {{"--json", "--vectors=/dev/stdout"}, "", "--vectors=/dev/stdout and standard output are the same file"},
+        {{"--csv=-", "--vectors=/dev/stdout"}, "", "--vectors=/dev/stdout and standard output are the same file"},
+        {{"--csv=" + res}, res, "--csv=" + res + " and standard output are the same file"},
+        {{"--csv=" + x, "--vectors=" + x}, "", "--vectors=" + x + " and --csv=" + x + " are the same file"},
+        {{"--csv=" + scratch.path("x.svg"), "--plot=" + scratch.path("x.svg")},
+         "",
+         "--plot=" + scratch.path("x.svg") + " and --csv=" + scratch.path("x.svg") + " are the same file"},
+        {{"--csv=" + sub + "/../x.csv", "--vectors=" + x},
+         "",
+         "--vectors=" + x + " and --csv=" + sub + "/../x.csv are the same file"},
+        {{"--csv=" + real, "--vectors=" + link}, "", "--vectors=" + link + " and --csv=" + real + " are the same file"},
+        {{"--csv=" + dangling, "--vectors=" + scratch.path("new.csv")},
+         "",
+         "--vectors=" + scratch.path("new.csv") + " and --csv=" + dangling + " are the same file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunSetup setup;
+        setup.stdout_path = c.stdout_path;
+        const ProgramRun run = run_report(c.arguments, setup);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "cordic-report: " + c.message + "\nTry 'cordic-report --help' for more information.\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(scratch.names(), before);
+        EXPECT_EQ(read_file(res), "");
+        EXPECT_EQ(read_file(real), "the results of last week\n");
+    }
+    const ProgramRun shared = run_report({"--csv=/dev/null", "--vectors=/dev/null", "--no-timing"});
+    EXPECT_EQ(shared.status, 0) << shared.err;
+}
+
+// A link is followed, never replaced: a dangling link's target is created
+// (the temporary beside the target, renamed onto it), and a loop of links is
+// refused with the reason before any work, as the shell's > refuses it.
+TEST(ReportOutput, ALinkIsFollowedNeverReplaced)
+{
+    const ScratchFolder scratch;
+    const std::string sub = scratch.path("sub");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    struct Case {
+        std::string link;
+        std::string target;  // relative to the link's folder
+        std::string created;
+    };
+    const Case cases[] = {
+        {scratch.path("angles.csv"), "results.csv", scratch.path("results.csv")},
+        {scratch.path("in-sub.csv"), "sub/angles.csv", sub + "/angles.csv"},
+        {sub + "/up.csv", "../up-target.csv", scratch.path("up-target.csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+        const ProgramRun run = run_report({"--csv=" + c.link, "--no-timing"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        struct stat info;
+        ASSERT_EQ(lstat(c.link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+        EXPECT_EQ(read_file(c.created).rfind("angle_units,degrees,sine_units,cosine_units,", 0), 0u)
+            << "the target was not created";
+    }
+    EXPECT_EQ(scratch.names(),
+              (std::vector<std::string>{"angles.csv", "in-sub.csv", "results.csv", "sub", "up-target.csv"}));
+
+    const std::string loop = scratch.path("loop.csv");
+    const std::string other = scratch.path("other.csv");
+    ASSERT_EQ(symlink("other.csv", loop.c_str()), 0);
+    ASSERT_EQ(symlink("loop.csv", other.c_str()), 0);
+    ASSERT_EQ(symlink("loop.png", scratch.path("loop.png").c_str()), 0);  // a link to itself
+    for (const std::string& option : {"--csv=" + loop, "--plot=" + scratch.path("loop.png")}) {
+        const ProgramRun run = run_report({option, "--no-timing"});
+        const std::string path = option.substr(option.find('=') + 1);
+        EXPECT_EQ(run.status, 3) << option;
+        EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": Too many levels of symbolic links\n");
+        EXPECT_EQ(run.out, "") << option << ": refused before any work";
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    }
+}
+
+// In an append-only folder nothing can be renamed or removed, so a finished
+// file could never be put in place and its temporary would stay: such a
+// folder is refused before any work, and nothing is left in it.
+TEST(ReportOutput, AnAppendOnlyFolderIsRefusedBeforeAnyWork)
+{
+    const ScratchFolder scratch;
+    const std::string folder = scratch.path("log");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    FolderAttribute append_only(folder, FS_APPEND_FL);
+    if (!append_only.held())
+        GTEST_SKIP() << "the append-only attribute cannot be set here (needs root and ext4, xfs, btrfs or tmpfs)";
+    for (const std::string& option : {"--csv=" + folder + "/angles.csv", "--plot=" + folder + "/error.svg"}) {
+        const ProgramRun run = run_report({option, "--no-timing"});
+        const std::string path = option.substr(option.find('=') + 1);
+        EXPECT_EQ(run.status, 3) << option;
+        EXPECT_EQ(run.err, "cordic-report: cannot write " + path +
+                               ": Operation not permitted (its folder is append-only: a finished file cannot be "
+                               "renamed into place there)\n");
+        EXPECT_EQ(run.out, "") << option;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "cordic/cordic.h"
@@ -27,23 +28,49 @@ std::string engine_csv(uint32_t first, uint32_t count, const std::string& header
     return csv;
 }
 
-TEST(ReportImport, TheEnginesOwnCsvAgreesOnEveryAngle)
+// The engine's own results imported, under a file name that is not UTF-8:
+// every angle agrees, the JSON names what is known of each routine (the
+// engine's rotation; none for the import) with the bad byte replaced, and
+// the CSV describes the import angle by angle.
+TEST(ReportImport, TheEnginesOwnResultsAgreeOnEveryAngle)
 {
     const ScratchFolder scratch;
-    const std::string csv = scratch.path("engine.csv");
-    ASSERT_EQ(run_report({"--csv=" + csv, "--no-timing"}).status, 0);
-    const ProgramRun run = run_report({"--import=" + csv, "--json", "--no-timing"});
+    const std::string csv = scratch.path("engine\xff.csv");
+    write_file(csv, engine_csv(0, angle_count));
+    const std::string rows = scratch.path("rows.csv");
+    const ProgramRun run = run_report({"--import=" + csv, "--json", "--csv=" + rows, "--no-timing"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const nlohmann::json json = nlohmann::json::parse(run.out);
     const nlohmann::json& im = json.at("import");
+    EXPECT_EQ(im.at("file"), scratch.path("engine\xef\xbf\xbd.csv")) << "the byte 0xff as U+FFFD";
     EXPECT_EQ(im.at("angles").at("count"), 65536);
     EXPECT_EQ(im.at("equal_to_engine").at("count"), 65536);
     EXPECT_EQ(im.at("equal_to_engine").at("out_of"), 65536);
     EXPECT_TRUE(im.at("first_differences").empty());
-    EXPECT_EQ(im.at("imported").at("cosine").at("worst"), json.at("full_turn").at("cosine").at("worst"));
+    EXPECT_EQ(im.at("imported").at("cosine").at("worst_error_units"),
+              json.at("full_turn").at("cosine").at("worst_error_units"));
     EXPECT_EQ(im.at("imported").at("sine").at("spectrum"), json.at("full_turn").at("sine").at("spectrum"));
+    EXPECT_TRUE(im.at("imported").at("rotation").is_null()) << "an import states no steps and no gain";
+    cordic_init();
+    EXPECT_EQ(im.at("engine_on_the_same_angles").at("rotation").at("steps"), cordic_steps);
+    EXPECT_EQ(im.at("engine_on_the_same_angles").at("rotation").at("gain_units"), cordic_tables.gain);
     EXPECT_EQ(json.at("verdict").at("routine"), "imported");
+
+    const std::vector<std::string> lines = split(read_file(rows), '\n');
+    ASSERT_EQ(lines.size(), angle_count + 1);
+    EXPECT_EQ(lines[0],
+              "angle_units,degrees,imported_sine_units,imported_cosine_units,engine_sine_units,engine_cosine_units,"
+              "reference_sine_fraction,reference_cosine_fraction,imported_error_sine_units,"
+              "imported_error_cosine_units,engine_error_sine_units,engine_error_cosine_units,differs_from_engine");
+    const std::vector<std::string> sixty = split(lines[10923 + 1], ',');
+    ASSERT_EQ(sixty.size(), 13u);
+    EXPECT_EQ(sixty[0], "10923");
+    EXPECT_EQ(sixty[2] + "," + sixty[3] + "," + sixty[4] + "," + sixty[5], "14191,8191,14191,8191");
+    const long double true_sine = 16384 * std::sin(10923 * 3.14159265358979323846264338327950288L / 32768);
+    EXPECT_NEAR(std::stod(sixty[8]), static_cast<double>(14191 - true_sine), 1e-6);
+    EXPECT_EQ(sixty[8], sixty[10]);
+    EXPECT_EQ(sixty[12], "0");
 }
 
 TEST(ReportImport, OneAlteredAngleIsNamedAndFails)
@@ -69,6 +96,15 @@ TEST(ReportImport, OneAlteredAngleIsNamedAndFails)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Verdict on the imported routine: FAIL"), std::string::npos);
+
+    // The per-angle CSV marks that angle alone as differing.
+    const ProgramRun rows = run_report({"--import=" + scratch.path("port.csv"), "--csv=-", "--no-timing"});
+    EXPECT_EQ(rows.status, 1);
+    std::vector<std::string> differing;
+    for (const std::string& line : split(rows.out, '\n'))
+        if (line.size() > 2 && line.substr(line.size() - 2) == ",1")
+            differing.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(differing, std::vector<std::string>{"10923"});
 }
 
 // A port that rounds the true values is better than the engine: it reports
@@ -90,7 +126,7 @@ TEST(ReportImport, RoundedTrueValuesReportTheirOwnError)
     const nlohmann::json json = nlohmann::json::parse(run.out);
     const nlohmann::json& im = json.at("import");
     for (const char* function : {"sine", "cosine"}) {
-        const double worst = im.at("imported").at(function).at("worst_units");
+        const double worst = im.at("imported").at(function).at("worst_error_units");
         EXPECT_LE(worst, 0.5) << function;
         EXPECT_GT(worst, 0.49) << function;
         EXPECT_EQ(im.at("imported").at(function).at("exact").at("count"), 65536) << function;
@@ -110,8 +146,8 @@ TEST(ReportImport, RoundedTrueValuesReportTheirOwnError)
     const nlohmann::json checks = nlohmann::json::parse(bounded.out).at("verdict").at("checks");
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[1].at("worst_error_units"),
-              std::max(im.at("imported").at("sine").at("worst_units").get<double>(),
-                       im.at("imported").at("cosine").at("worst_units").get<double>()));
+              std::max(im.at("imported").at("sine").at("worst_error_units").get<double>(),
+                       im.at("imported").at("cosine").at("worst_error_units").get<double>()));
 }
 
 // Any subset of the angles, the columns in any order among others, lines
@@ -138,50 +174,30 @@ TEST(ReportImport, ASubsetOfAnglesInAnotherLayout)
     EXPECT_EQ(im.at("imported").at("angles"), 1000);
     EXPECT_FALSE(im.at("imported").at("sine").contains("spectrum"));
     EXPECT_EQ(im.at("imported").at("sine"), im.at("engine_on_the_same_angles").at("sine"));
-    EXPECT_GE(im.at("imported").at("sine").at("worst_angle").get<int>(), 20000);
+    EXPECT_GE(im.at("imported").at("sine").at("worst_at_angle_units").get<int>(), 20000);
 }
 
-TEST(ReportImport, AMalformedFileIsNamedWithItsLineAndStatusTwo)
+// Results with no signal (every value 0) have no spectrum to speak of:
+// the table says "none" where it once printed -nan, and the JSON has null.
+// The plot of an import is the import's, not the engine's again.
+TEST(ReportImport, AllZeroResultsAndTheirPlot)
 {
     const ScratchFolder scratch;
-    struct Case {
-        const char* why;
-        std::string content;
-        std::string message;  // after "FILE:"
-    };
-    const std::string header = "angle,sine,cosine\n";
-    const Case cases[] = {
-        {"empty", "", "1: no header: expected a line naming the columns angle, sine and cosine"},
-        {"missing column", "angle,sine\n1,2\n", "1: the header has no column 'cosine'"},
-        {"column twice", "angle,sine,cosine,sine\n", "1: the header names the column 'sine' twice"},
-        {"header only", header, "2: no results after the header"},
-        {"a fraction", header + "0,1.5,2\n", "2: sine '1.5' is not a whole number"},
-        {"a word", header + "0,1,2\nten,3,4\n", "3: angle 'ten' is not a whole number"},
-        {"an empty field", header + "0,,2\n", "2: sine '' is not a whole number"},
-        {"a short row", header + "0,1,2\n1,5\n", "3: the row has 2 fields, the header 3 or more"},
-        {"angle past the turn", header + "65536,0,0\n", "2: angle 65536 is outside 0 to 65535"},
-        {"negative angle", header + "-1,0,0\n", "2: angle -1 is outside 0 to 65535"},
-        {"sine too big", header + "5,32768,0\n", "2: sine 32768 is outside -32768 to 32767"},
-        {"cosine too small", header + "5,0,-32769\n", "2: cosine -32769 is outside -32768 to 32767"},
-        {"a duplicated angle, blank line counted", header + "7,1,2\n\n7,1,2\n",
-         "4: angle 7 is given twice (first on line 2)"},
-        {"a line without end", header + std::string(5000, '1'), "2: the line is longer than 4096 characters"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = scratch.path("bad.csv");
-        write_file(path, c.content);
-        const ProgramRun run = run_report({"--import=" + path});
-        EXPECT_EQ(run.status, 2) << c.why;
-        EXPECT_EQ(run.err, "cordic-report: " + path + ":" + c.message + "\n") << c.why;
-        EXPECT_EQ(run.out, "") << c.why << ": nothing is printed as if it were a result";
-    }
-    const ProgramRun missing = run_report({"--import=" + scratch.path("absent.csv")});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err,
-              "cordic-report: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
-    const ProgramRun folder = run_report({"--import=" + scratch.folder()});
-    EXPECT_EQ(folder.status, 2);
-    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+    std::string csv = "angle,sine,cosine\n";
+    for (uint32_t a = 0; a < angle_count; ++a) csv += std::to_string(a) + ",0,0\n";
+    write_file(scratch.path("zero.csv"), csv);
+    const ProgramRun table =
+        run_report({"--import=" + scratch.path("zero.csv"), "--plot=" + scratch.path("zero.svg"), "--no-timing"});
+    EXPECT_EQ(table.status, 1) << table.err;
+    EXPECT_EQ(table.out.find("nan"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("  SINAD dB                      none          75.0"), std::string::npos) << table.out;
+    const ProgramRun json = run_report({"--import=" + scratch.path("zero.csv"), "--json", "--no-timing"});
+    EXPECT_TRUE(
+        nlohmann::json::parse(json.out).at("import").at("imported").at("sine").at("spectrum").at("sinad_db").is_null());
+
+    ASSERT_EQ(run_report({"--plot=" + scratch.path("engine.svg"), "--no-timing", "--json"}).status, 0);
+    EXPECT_NE(read_file(scratch.path("zero.svg")), read_file(scratch.path("engine.svg")));
+    EXPECT_GT(read_file(scratch.path("zero.svg")).size(), 1000u);
 }
 
 // The engine's results with the ties at z = 0 turned the other way: where
@@ -202,8 +218,10 @@ Results ties_turned_the_other_way()
             x += counter_clockwise ? -y_shifted : y_shifted;
             y += counter_clockwise ? x_shifted : -x_shifted;
         }
-        port.cosine[a] = static_cast<int16_t>(t.quadrant == 2 || t.quadrant == 3 ? -x : x);
-        port.sine[a] = static_cast<int16_t>(t.quadrant >= 3 ? -y : y);
+        // The unfold (quadrants counted 0 to 3): cosine negative in 1 and 2,
+        // sine in 2 and 3.
+        port.cosine[a] = static_cast<int16_t>(t.quadrant == 1 || t.quadrant == 2 ? -x : x);
+        port.sine[a] = static_cast<int16_t>(t.quadrant >= 2 ? -y : y);
         port.given[a] = true;
     }
     port.count = angle_count;
@@ -259,8 +277,8 @@ TEST(ReportVerdict, GateCases)
     write_file(ties_csv, csv_of(ties));
     const ProgramRun plain = run_report({"--import=" + ties_csv, "--json", "--no-timing"});
     const nlohmann::json imported = nlohmann::json::parse(plain.out).at("import").at("imported");
-    const double tie_worst = std::max(imported.at("sine").at("worst_units").get<double>(),
-                                      imported.at("cosine").at("worst_units").get<double>());
+    const double tie_worst = std::max(imported.at("sine").at("worst_error_units").get<double>(),
+                                      imported.at("cosine").at("worst_error_units").get<double>());
     const std::string ties_differ = std::to_string(tie_angles) + " of 65536 angles differ, by up to " +
                                     std::to_string(tie_difference) + " unit" + (tie_difference == 1 ? "" : "s");
     const std::string allow = "--allow-difference=" + std::to_string(tie_difference);
@@ -382,8 +400,22 @@ TEST(ReportVerdict, MaxErrorJustAboveAndJustBelowTheEnginesWorst)
     ASSERT_EQ(fail.err.rfind(start, 0), 0u) << fail.err;
     const double shown = std::stod(fail.err.substr(start.size()));
     EXPECT_GT(shown, std::stod(below + 12)) << fail.err;
-    EXPECT_NE(fail.err.find(" units (cosine at angle 16229); limit: " + std::string(below) + "\n"), std::string::npos)
-        << fail.err;
+    // Where the worst error is, found here from the reference and the
+    // engine's results: the first angle of the largest |error| over both
+    // functions, sine before cosine at a tie (the cosine at 16229, 89.15
+    // degrees, in docs/accuracy.md; its mirror images tie with it).
+    long double largest = -1;
+    std::string at;
+    for (const bool cosine : {false, true}) {
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            const long double value = (cosine ? r.engine.cosine[a] : r.engine.sine[a]) / 16384.0L;
+            const long double error = std::fabs(value - (cosine ? r.reference.cosine[a] : r.reference.sine[a]));
+            if (error <= largest) continue;
+            largest = error;
+            at = std::string(cosine ? "cosine" : "sine") + " at angle " + std::to_string(a);
+        }
+    }
+    EXPECT_NE(fail.err.find(" units (" + at + "); limit: " + std::string(below) + "\n"), std::string::npos) << fail.err;
 }
 
 TEST(ReportTrace, SixtyDegreesStepByStep)
@@ -411,16 +443,16 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json trace = nlohmann::json::parse(run.out).at("trace");
     EXPECT_EQ(trace.at("quadrant"), 0);
-    EXPECT_EQ(trace.at("start").at("z"), -10923);
+    EXPECT_EQ(trace.at("start").at("z_angle_units"), -10923);
     ASSERT_EQ(trace.at("steps").size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
         const nlohmann::json& s = trace.at("steps")[static_cast<size_t>(i)];
-        EXPECT_EQ(s.at("x"), sixty_degree_steps[i].x);
-        EXPECT_EQ(s.at("y"), sixty_degree_steps[i].y);
-        EXPECT_EQ(s.at("z"), sixty_degree_steps[i].z);
+        EXPECT_EQ(s.at("x_units"), sixty_degree_steps[i].x);
+        EXPECT_EQ(s.at("y_units"), sixty_degree_steps[i].y);
+        EXPECT_EQ(s.at("z_angle_units"), sixty_degree_steps[i].z);
     }
-    EXPECT_EQ(trace.at("sine"), 14191);
-    EXPECT_EQ(trace.at("cosine"), 8191);
+    EXPECT_EQ(trace.at("sine_units"), 14191);
+    EXPECT_EQ(trace.at("cosine_units"), 8191);
 
     const ProgramRun table = run_report({"--trace=49152", "--no-timing"});
     EXPECT_NE(table.out.find("fold:   quadrant 3 (of 0 to 3), reduced angle r = 16384"), std::string::npos)

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,44 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
     }
 }
 
+// Waits until the program has filled the pipe of its standard output (or has
+// ended), reading its standard error meanwhile; a generous deadline.
+bool wait_blocked_writing(pid_t pid, int out_fd, int err_fd, std::string& err)
+{
+    const int capacity = fcntl(out_fd, F_GETPIPE_SZ);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        int queued = 0;
+        if (ioctl(out_fd, FIONREAD, &queued) == 0 && queued >= capacity) return true;
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+            return false;  // it ended without blocking
+        pollfd fd{err_fd, POLLIN, 0};
+        if (poll(&fd, 1, 10) > 0) {
+            const ssize_t n = read(err_fd, buffer, sizeof buffer);
+            if (n > 0) err.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    return false;
+}
+
+// The test's own environment with `extra` added, each replacing an entry of
+// the same name.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return text.compare(0, text.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+        });
+        if (!replaced) result.push_back(text);
+    }
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
 }  // namespace
 
 ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup& setup)
@@ -68,6 +108,10 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env_text = environment_with(setup.environment);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -83,7 +127,9 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
             const rlimit limit{setup.file_size_limit, setup.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execv(argv[0], argv.data());
+        if (setup.close_stdout) close(STDOUT_FILENO);
+        if (setup.close_stderr) close(STDERR_FILENO);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (out_pipe[1] >= 0) close(out_pipe[1]);
@@ -93,6 +139,8 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
         close(err_pipe[0]);
         return run;
     }
+    if (setup.signal_when_blocked && capture && wait_blocked_writing(pid, out_pipe[0], err_pipe[0], run.err))
+        kill(pid, setup.signal_when_blocked);
     drain(capture ? out_pipe[0] : -1, err_pipe[0], run.out, run.err);
     if (!capture && out_pipe[0] >= 0) close(out_pipe[0]);
     int status = 0;
@@ -122,6 +170,15 @@ std::vector<std::string> ScratchFolder::names() const
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator)) parts.push_back(part);
+    return parts;
 }
 
 std::string read_file(const std::string& path)

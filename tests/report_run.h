@@ -1,6 +1,7 @@
 // Running cordic-report from the tests: its standard output and standard
 // error apart, its exit status, and the faults a test sets up round it (a
-// full device, a pipe nobody reads, a file-size limit); and a scratch folder
+// full device, a pipe nobody reads, a file-size limit, a closed descriptor,
+// a signal while it writes); and a scratch folder
 // of its own for each test, so tests running side by side share no file.
 #pragma once
 
@@ -21,6 +22,13 @@ struct RunSetup {
     bool reader_gone = false;                // standard output a pipe whose reader has closed
     bool ignore_sigpipe = true;              // with reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool close_stdout = false;               // started with standard output closed (>&-)
+    bool close_stderr = false;               // started with standard error closed (2>&-)
+    // Sent once the program is blocked writing standard output (a pipe left
+    // unread until it is full), which holds it in the middle of its writing;
+    // then standard output is read to its end.  0: none.
+    int signal_when_blocked = 0;
+    std::vector<std::string> environment;  // "NAME=value" added to (or replacing in) the program's environment
 };
 
 ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup& setup = {});
@@ -43,4 +51,6 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// `text` cut at each `separator` (a separator at the end gives no empty part).
+std::vector<std::string> split(const std::string& text, char separator);
 void write_file(const std::string& path, const std::string& text);

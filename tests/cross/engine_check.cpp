@@ -34,8 +34,9 @@ int main()
     int16_t sine = 0;
     int16_t cosine = 0;
     cordic_sin_cos(8192, sine, cosine);
-    std::printf("%zu of 65536 angles differ from the plain form; 45 degrees gives (%d, %d)\n", mismatches.size(), sine,
-                cosine);
+    // %lu rather than %zu: the small C library of a bare-metal target has no z.
+    std::printf("%lu of 65536 angles differ from the plain form; 45 degrees gives (%d, %d)\n",
+                static_cast<unsigned long>(mismatches.size()), sine, cosine);
     if (sine != 11586 || cosine != 11585) status = 1;
     return status;
 }

@@ -7,10 +7,6 @@ namespace {
 
 using SingleAngleTest = BenchTest;
 
-constexpr const char* degree_prompt = "Enter angle, in degrees : ";
-constexpr const char* cordic_prompt = "Enter angle, in CORDIC units : ";
-constexpr const char* refusal = "Enter a whole number from 0 to 65535.";
-
 // Rows 17 to 25 as one of the checks leaves them before its key.
 void expect_check_rows(const PtyTerminal& term, char choice, const std::string& entry, const std::string& result)
 {
@@ -24,7 +20,7 @@ void expect_check_rows(const PtyTerminal& term, char choice, const std::string& 
     EXPECT_EQ(term.row(22), at_column(18, result));
     EXPECT_EQ(term.row(23), "");
     EXPECT_EQ(term.row(24), "");
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    EXPECT_EQ(term.row(25), at_column(24, key_prompt));
     for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
 }
 
@@ -52,7 +48,7 @@ TEST_F(SingleAngleTest, ResultRowsBeneathTheMenu)
         // The cursor waits right after the prompt.
         EXPECT_EQ(term.cursor(), (c.choice == '1' ? std::pair{51, 20} : std::pair{53, 20}));
         term.type(std::string(c.entry) + "\r");
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, c.choice, c.entry, c.result);
         ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("n"));
     }
@@ -66,10 +62,11 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 {
     start_at_menu();
     // A line is taken whole: 0000000655359 is not 65535 cut short, and a
-    // line longer than the room up to the right edge (29 characters from
-    // column 51) is refused even when it would stand for a valid number.
+    // line longer than the room up to the right edge (30 characters from
+    // column 51 to column 80) is refused even when it would stand for a
+    // valid number.
     for (const char* bad : {"abc", "-5", "+5", "4.5", "70000", "65536", "4 5", "0x10", "1e3", "0000000655359",
-                            "000000000000000000000000000045"}) {
+                            "0000000000000000000000000000045"}) {
         SCOPED_TRACE(std::string("entry ") + bad);
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
@@ -79,7 +76,7 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
         EXPECT_EQ(term.cursor(), (std::pair{51, 20}));
         EXPECT_TRUE(is_red(term.cell(22, 21)));
         term.type("45\r");
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, '1', "45", "45 deg : dSin = -0.00005   dCos =  0.00001");
         term.type("x");
         ASSERT_TRUE(wait_for_menu()) << term.dump();
@@ -89,25 +86,29 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
 
 // Editing the field: Backspace deletes, Escape clears, leading blanks and
 // empty lines are skipped, trailing blanks and leading zeros are allowed (as
-// many as fit the row), keys without a character code are ignored.
+// many as fit the row, up to column 80), keys without a character code are
+// ignored.
 TEST_F(SingleAngleTest, EditingTheEntry)
 {
     struct Case {
         const char* typed;
         const char* shown;  // the field when Enter is accepted
         const char* result;
+        // Typed once the bench has taken what came before: an Escape with
+        // a key at once after it would be Alt and that key.
+        const char* then = "";
     };
     const Case cases[] = {
         {"49\b5\r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
-        {"123\x1b"
-         "90\r",
-         "90", "90 deg : dSin =  0.00006   dCos =  0.00024"},
+        {"123\x1b", "90", "90 deg : dSin =  0.00006   dCos =  0.00024", "90\r"},
         {"\r\r  45\r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"45  \r", "45", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"0045\r", "0045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"0000000000045\r", "0000000000045", "45 deg : dSin = -0.00005   dCos =  0.00001"},
         {"00000000000000000000000000045\r", "00000000000000000000000000045",
          "45 deg : dSin = -0.00005   dCos =  0.00001"},
+        {"000000000000000000000000000045\r", "000000000000000000000000000045",
+         "45 deg : dSin = -0.00005   dCos =  0.00001"},  // up to column 80
     };
     start_at_menu();
     for (const Case& c : cases) {
@@ -115,7 +116,11 @@ TEST_F(SingleAngleTest, EditingTheEntry)
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
         term.type(c.typed);
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        if (*c.then) {
+            ASSERT_TRUE(term.wait_idle()) << term.dump();
+            term.type(c.then);
+        }
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, '1', c.shown, c.result);
         term.type("x");
         ASSERT_TRUE(wait_for_menu()) << term.dump();
@@ -127,7 +132,7 @@ TEST_F(SingleAngleTest, EditingTheEntry)
     term.key(VTERM_KEY_LEFT);
     term.function_key(1);
     term.type("84\r");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     expect_check_rows(term, '2', "16384", "16384 CORDIC : dSin =  0.00006   dCos =  0.00024");
     term.type("x");
     ASSERT_TRUE(wait_for_menu());

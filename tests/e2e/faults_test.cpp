@@ -49,8 +49,6 @@ bool is_running(Screen s)
     return s == Screen::statistics_run || s == Screen::timing;
 }
 
-const char* const statistics_banner_middle = "║   Press <ESC> to quit.   ║";
-const char* const timing_banner_middle = "║   Timing .............   ║";
 const char* const timing_first_line = "1000 iterations, CORDIC sin/cos = ";
 const char* const timing_second_line = "1000 iterations, C's sin/cos = ";
 
@@ -97,7 +95,7 @@ void go_to(PtyTerminal& term, Screen screen)
             break;
         case Screen::number_entry:
             term.type("1");
-            ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
             term.type("12");
             ASSERT_TRUE(term.wait_for_text(51, 20, "12")) << term.dump();
             break;
@@ -111,7 +109,7 @@ void go_to(PtyTerminal& term, Screen screen)
             term.hold_output();
             term.type("4");
             ASSERT_TRUE(term.step_until([&] {
-                return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) >= 8;
+                return term.text_at(25, 19, 28) == statistics_banner[1] && dots_shown(term) >= 8;
             })) << term.dump();
             ASSERT_LT(dots_shown(term), 64) << "the run ended before the fault\n" << term.dump();
             return;
@@ -136,9 +134,9 @@ void go_to(PtyTerminal& term, Screen screen)
         }
         case Screen::key_prompt:
             term.type("2");
-            ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
             term.type("16384\r");
-            ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
             break;
     }
     // Everything drawn and the bench waiting for a key.
@@ -407,12 +405,12 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
                 // The rows below 18 were cut off by the shrink: shown again,
                 // they prove the growth was answered inside the run.
                 ASSERT_TRUE(term.step_until([&] {
-                    return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) > 0;
+                    return term.text_at(25, 19, 28) == statistics_banner[1] && dots_shown(term) > 0;
                 })) << term.dump();
                 ASSERT_LT(dots_shown(term), 64) << "the run ended before the growth\n" << term.dump();
             }
             term.release_output();
-            ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
             ASSERT_TRUE(term.wait_idle()) << term.dump();
             if (screen == Screen::statistics_run) {
                 EXPECT_EQ(term.row(21), std::string(64, '.')) << term.dump();
@@ -443,6 +441,102 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
         ASSERT_TRUE(term.wait_exit(status)) << term.dump();
         EXPECT_EQ(status.code, 0);
     }
+}
+
+// Job control, with the bench as a job of a shell (Options::job_control):
+// stopped by Ctrl-Z in the middle of the statistics run behind a terminal
+// that takes no output (each write held), or by SIGSTOP from elsewhere at
+// number entry; then brought back with "fg", or killed as a shell's kill
+// does it (SIGTERM, then SIGCONT).  A stop gives the terminal back at once,
+// whatever the output; every continue puts the bench's own modes back (no
+// echo, keys at once) and repaints the whole screen; a bench killed while
+// stopped leaves the terminal's modes and screen to the shell that has it.
+enum class JobStop { ctrl_z_behind_slow_output, sigstop_from_elsewhere };
+enum class JobThen { fg, killed };
+
+void stop_and_then(JobStop stop, JobThen then)
+{
+    const bool ctrl_z = stop == JobStop::ctrl_z_behind_slow_output;
+    PtyTerminal::Options options = slow_terminal();
+    options.job_control = true;
+    PtyTerminal term(options);
+    ASSERT_NO_FATAL_FAILURE(go_to(term, ctrl_z ? Screen::statistics_run : Screen::number_entry));
+    const auto sent = std::chrono::steady_clock::now();
+    if (ctrl_z)
+        term.control('z');
+    else
+        term.send_signal(SIGSTOP);
+    // Stopped, and the shell has the terminal, in its own line modes.
+    // Looked at every half millisecond, for the figure.
+    ASSERT_TRUE(term.wait_unread([&] { return term.stopped(); }, 5s)) << "not stopped 5 s after\n" << term.dump();
+    const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - sent;
+    if (ctrl_z) {
+        std::printf("[ figure   ] Ctrl-Z with every write held: stopped %.1f ms after the key\n", taken.count());
+        // Given back on its way to the stop, past the held output.
+        ASSERT_TRUE(term.wait_until([&] { return term.output().rfind("\x1b[?1049l") != std::string::npos; }))
+            << "the alternate screen was not left";
+        expect_screen_given_back(term);
+    }
+    if (then == JobThen::killed) {
+        const size_t before = term.output().size();
+        term.send_signal(SIGTERM);
+        term.send_signal(SIGCONT);
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+        EXPECT_FALSE(status.exited) << "exit code " << status.code;
+        EXPECT_EQ(status.signal, SIGTERM);
+        const termios now = term.current_modes();
+        EXPECT_EQ(now.c_lflag, term.shell_modes().c_lflag) << "the shell's modes were changed";
+        EXPECT_EQ(now.c_iflag, term.shell_modes().c_iflag) << "the shell's modes were changed";
+        EXPECT_EQ(now.c_oflag, term.shell_modes().c_oflag) << "the shell's modes were changed";
+        EXPECT_EQ(term.output().find('\x1b', before), std::string::npos)
+            << "written to the shell's screen: " << term.output().substr(before);
+        return;
+    }
+
+    term.bring_to_foreground();
+    ASSERT_TRUE(term.wait_until([&] { return !term.stopped(); })) << term.dump();
+    // The bench's own modes again: keys at once, without echo.
+    ASSERT_TRUE(term.wait_until([&] {
+        const termios now = term.current_modes();
+        return !(now.c_lflag & (ICANON | ECHO));
+    })) << "the bench runs in the shell's line modes";
+    if (ctrl_z) {
+        term.release_output();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
+        ASSERT_TRUE(term.wait_idle()) << term.dump();
+        for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
+        EXPECT_EQ(term.text_at(25, 19, 28), statistics_banner[1]) << term.dump();
+        EXPECT_EQ(term.row(21), std::string(64, '.')) << term.dump();
+        EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011")) << term.dump();
+        term.type("x");
+    } else {
+        term.type("\b");  // acts at once, not at the end of a line
+        ASSERT_TRUE(term.wait_for_row(20, at_column(25, std::string(degree_prompt) + "1"))) << term.dump();
+        for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
+        term.type("\b45\r");
+        ASSERT_TRUE(term.wait_for_row(22, at_column(18, "45 deg : dSin = -0.00005   dCos =  0.00001"))) << term.dump();
+        term.type("x");
+    }
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("q");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
+    EXPECT_EQ(status.code, 0);
+    expect_modes_restored(term);
+}
+
+TEST(Faults, JobControl)
+{
+    for (const JobStop stop : {JobStop::ctrl_z_behind_slow_output, JobStop::sigstop_from_elsewhere})
+        for (const JobThen then : {JobThen::fg, JobThen::killed}) {
+            SCOPED_TRACE(std::string(stop == JobStop::ctrl_z_behind_slow_output
+                                         ? "Ctrl-Z in the statistics run, output held"
+                                         : "SIGSTOP at number entry") +
+                         (then == JobThen::fg ? ", then fg" : ", then killed"));
+            stop_and_then(stop, then);
+        }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // One key press is one key, at every place that reads keys: the key kinds
 // that terminals send (keys without a character code, NUL, the keypad in
 // application mode, sequences with modifiers, sequences nobody knows,
-// characters outside code page 437, CR LF), sent as a terminal sends them,
-// against the menu, each "Press a key to continue", the listing, the
-// statistics run and number entry.
+// characters outside code page 437, CR LF, Alt and a key, text pasted
+// between bracketed paste markers, and under LANG=C the bytes 128 to 255),
+// sent as a terminal sends them, against the menu, each "Press a key to
+// continue", the listing, the statistics run and number entry.
 #include <cctype>
 #include <string>
 
@@ -49,10 +50,15 @@ const KeyKind key_kinds[] = {
     {"the euro sign (not in code page 437)", "€", AtMenu::redraws, InEntry::refused},
     {"an emoji (not in code page 437)", "😀", AtMenu::redraws, InEntry::refused},
     {"CR LF", "\r\n", AtMenu::redraws, InEntry::ends_entry},
+    {"Alt-5, ESC 5",
+     "\x1b"
+     "5",
+     AtMenu::redraws, InEntry::ignored},
+    {"Alt-x, ESC x", "\x1bx", AtMenu::redraws, InEntry::ignored},
+    {"a pasted 1, between bracketed paste markers", "\x1b[200~1\x1b[201~", AtMenu::opens_degree_entry,
+     InEntry::typed_one},
+    {"a pasted Enter, between bracketed paste markers", "\x1b[200~\r\x1b[201~", AtMenu::redraws, InEntry::ends_entry},
 };
-
-const char* const degree_prompt = "Enter angle, in degrees : ";
-const char* const key_prompt = "Press a key to continue ......";
 
 enum class Place {
     menu,
@@ -110,7 +116,7 @@ protected:
                 break;
             case Place::cordic_check_prompt:
                 term.type("2");
-                ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+                ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
                 term.type("16384\r");
                 break;
             case Place::statistics_prompt:
@@ -183,14 +189,18 @@ protected:
                 break;
             case InEntry::refused:
                 term.type("5\r");
-                ASSERT_TRUE(term.wait_for_row(21, at_column(22, "Enter a whole number from 0 to 65535.")))
-                    << term.dump();
+                ASSERT_TRUE(term.wait_for_row(21, at_column(22, refusal))) << term.dump();
                 term.type("0\rx");
                 break;
             case InEntry::ignored:
             case InEntry::typed_one: {
                 const bool typed = kind.entry == InEntry::typed_one;
                 term.type("5\r");
+                // The degree check's result rows for 115 and 15 degrees: the
+                // engine's sine and cosine less the math library's
+                // (difference_from_library, measure/accuracy.h) in the
+                // check's "%u deg : dSin = %8.5f   dCos = %8.5f"; the
+                // listing prints the same figures for 15 degrees.
                 const std::string result = typed ? "115 deg : dSin = -0.00013   dCos = -0.00013"
                                                  : "15 deg : dSin = -0.00009   dCos = -0.00002";
                 ASSERT_TRUE(term.wait_for_row(22, at_column(18, result))) << term.dump();
@@ -259,6 +269,42 @@ TEST_F(BenchTest, CtrlSAndCtrlQAreKeys)
     EXPECT_FALSE(term.current_modes().c_iflag & IXON) << "flow control is on while the bench runs";
     quit_and_expect_success();
     expect_modes_restored(term);
+}
+
+// Under LANG=C, with no locale to decode them, each byte 128 to 255 is a
+// key of its own (its code that byte): at "Press a key" it answers, and in
+// the listing each one shows one more line.
+TEST(KeysInTheCLocale, EightBitBytesAreKeys)
+{
+    PtyTerminal::Options options;
+    options.environment = {{"TERM", "screen"}, {"LANG", "C"}, {"LC_ALL", "C"}};
+    PtyTerminal term(options);
+    term.start();
+    auto menu_up = [&] {
+        return term.row(16) == at_column(26, "└────────────────────────┘") && term.cursor() == std::pair{46, 15};
+    };
+    ASSERT_TRUE(term.wait_until(menu_up)) << term.dump() << term.output();
+    term.type("2");
+    ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
+    term.type("16384\r");
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
+    term.send_raw("\xE9");
+    ASSERT_TRUE(term.wait_until([&] { return menu_up() && term.row(25).empty(); })) << term.dump();
+
+    term.type("3");
+    ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
+    term.send_raw("\xE9");
+    ASSERT_TRUE(term.wait_for_row(6, "  1 deg : dSin = -0.00025   dCos =  0.00021")) << term.dump();
+    term.send_raw("\x80\xFF");
+    ASSERT_TRUE(term.wait_until([&] { return is_series_line(term.row(8), 3); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
+    EXPECT_EQ(term.row(9), "") << "a byte advanced more than one line\n" << term.dump();
+    term.type("\x1b");
+    ASSERT_TRUE(term.wait_until(menu_up)) << term.dump();
+    term.type("q");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
 }
 
 }  // namespace

@@ -34,6 +34,60 @@ std::string rstrip(std::string s)
     return s;
 }
 
+// The shell of Options::job_control, in the child on the terminal: the
+// program runs as a job of its own process group in the foreground, as a
+// shell with job control runs it.  When the job stops, the keeper takes the
+// terminal back and puts `shell_modes` on it; on 'f' from `commands` it
+// gives the terminal to the job again and continues it ("fg").  It ends as
+// the job ends, by the same exit code or signal.  The job's pid goes to
+// `report` first.
+[[noreturn]] void keep_job(char* const* argv, char* const* envp, int report, int commands, const termios& shell_modes)
+{
+    // As a shell: the terminal's signals are the job's, and the keeper may
+    // change the terminal while the job has it.
+    for (const int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) signal(sig, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        for (const int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    [[maybe_unused]] const ssize_t reported = write(report, &job, sizeof job);
+    close(report);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED | WNOHANG) == job) {
+            if (WIFSTOPPED(status)) {
+                tcsetpgrp(STDIN_FILENO, getpgrp());
+                tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+            } else if (WIFEXITED(status)) {
+                _exit(WEXITSTATUS(status));
+            } else if (WIFSIGNALED(status)) {
+                const int sig = WTERMSIG(status);
+                signal(sig, SIG_DFL);
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, sig);
+                sigprocmask(SIG_UNBLOCK, &only, nullptr);
+                raise(sig);
+                _exit(128 + sig);
+            }
+        }
+        pollfd command{commands, POLLIN, 0};
+        if (poll(&command, 1, 2) > 0) {
+            char c = 0;
+            if (read(commands, &c, 1) == 1 && c == 'f') {
+                tcsetpgrp(STDIN_FILENO, job);
+                kill(-job, SIGCONT);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 PtyTerminal::PtyTerminal() : PtyTerminal(Options{}) {}
@@ -51,9 +105,11 @@ PtyTerminal::PtyTerminal(Options options) : options_(std::move(options))
 PtyTerminal::~PtyTerminal()
 {
     if (child_ > 0 && !reaped_) {
+        if (program_ != child_) kill(program_, SIGKILL);
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
+    if (command_ >= 0) close(command_);
     if (master_ >= 0) close(master_);
     if (gate_ >= 0) close(gate_);
     if (gate_peer_ >= 0) close(gate_peer_);
@@ -128,6 +184,16 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     slave_name_ = ttyname(slave) ? ttyname(slave) : "";
     tcgetattr(slave, &initial_modes_);
+    // The keeper's line modes: the terminal's first ones but for ECHOCTL, so
+    // that whose modes the terminal has can be told.
+    shell_modes_ = initial_modes_;
+    shell_modes_.c_lflag ^= ECHOCTL;
+    const bool job_control = options_.job_control;
+    int report[2] = {-1, -1};
+    int commands[2] = {-1, -1};
+    if (job_control && (pipe2(report, O_CLOEXEC) != 0 || pipe2(commands, O_CLOEXEC) != 0))
+        throw std::runtime_error("pipe failed");
+    const termios shell_modes = shell_modes_;
     child_ = fork();
     if (child_ < 0) {
         close(slave);
@@ -149,10 +215,22 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
             const rlimit limit{static_cast<rlim_t>(address_space_limit), static_cast<rlim_t>(address_space_limit)};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (job_control) keep_job(argv.data(), envp.data(), report[1], commands[0], shell_modes);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(slave);
+    program_ = child_;
+    if (job_control) {
+        close(report[1]);
+        close(commands[0]);
+        command_ = commands[1];
+        pollfd reported{report[0], POLLIN, 0};
+        pid_t job = -1;
+        if (poll(&reported, 1, 10000) > 0 && read(report[0], &job, sizeof job) == sizeof job) program_ = job;
+        close(report[0]);
+        if (program_ == child_) throw std::runtime_error("the job did not start");
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -305,7 +383,7 @@ ProgramIo PtyTerminal::io() const
 {
     ProgramIo io;
     if (child_ <= 0 || reaped_) return io;
-    std::ifstream file("/proc/" + std::to_string(child_) + "/io");
+    std::ifstream file("/proc/" + std::to_string(program_) + "/io");
     std::string name;
     long value = 0;
     while (file >> name >> value) {
@@ -358,7 +436,7 @@ bool PtyTerminal::wait_idle(std::chrono::milliseconds timeout)
 long PtyTerminal::peak_resident_kib() const
 {
     if (child_ <= 0 || reaped_) return -1;
-    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
@@ -399,7 +477,7 @@ void PtyTerminal::take_status(ExitStatus& status) const
 
 void PtyTerminal::send_signal(int sig) const
 {
-    if (child_ > 0 && !reaped_) kill(child_, sig);
+    if (child_ > 0 && !reaped_) kill(program_, sig);
 }
 
 void PtyTerminal::report_size(int rows, int columns)
@@ -537,7 +615,7 @@ void PtyTerminal::fill_output() const
 bool PtyTerminal::pending_call(long& number, std::array<uint64_t, 6>& arguments) const
 {
     if (child_ <= 0 || reaped_) return false;
-    std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
     std::string text;
     if (!(call >> text) || text == "running") return false;
     number = std::stol(text);
@@ -546,6 +624,23 @@ bool PtyTerminal::pending_call(long& number, std::array<uint64_t, 6>& arguments)
         argument = std::stoull(text, nullptr, 16);
     }
     return true;
+}
+
+bool PtyTerminal::stopped() const
+{
+    if (child_ <= 0 || reaped_) return false;
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'T') return false;
+    // And the shell has taken the terminal, as its modes show.
+    return tcgetpgrp(master_) != program_ && current_modes().c_lflag == shell_modes_.c_lflag;
+}
+
+void PtyTerminal::bring_to_foreground()
+{
+    if (command_ >= 0) [[maybe_unused]]
+        const ssize_t sent = write(command_, "f", 1);
 }
 
 bool PtyTerminal::blocked_writing() const
@@ -558,7 +653,7 @@ bool PtyTerminal::blocked_writing() const
 bool PtyTerminal::computing()
 {
     if (!running()) return false;
-    std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
     std::string number;
     // "running" on a processor; -1 and its stack and program counters while
     // waiting for one in its own code.

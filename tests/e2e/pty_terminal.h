@@ -54,6 +54,11 @@ public:
         int window_columns = 0;
         // When set, the program's address space is limited to this many bytes.
         long address_space_limit = 0;
+        // When set, the program runs as a job under a small shell on the
+        // terminal (a process group of its own in the foreground, whose
+        // parent is in the terminal's session), so that stops work as in a
+        // shell with job control: see stopped and bring_to_foreground.
+        bool job_control = false;
     };
 
     PtyTerminal();
@@ -99,7 +104,8 @@ public:
     // input keeps being written meanwhile.
     bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool running();
-    pid_t pid() const { return child_; }
+    // The program's process (with job_control, the job, not the shell).
+    pid_t pid() const { return program_; }
     void send_signal(int sig) const;
     // Changes the terminal's size, as a window resize does.
     void resize(int rows, int columns);
@@ -156,6 +162,14 @@ public:
     // write waits until the terminal reads again.
     void fill_output() const;
 
+    // With Options::job_control: the program is stopped (Ctrl-Z, SIGSTOP),
+    // and the shell has taken the terminal and set shell_modes on it, as a
+    // shell sets its own.  bring_to_foreground gives the terminal back to the
+    // program and continues it, as "fg" does.
+    bool stopped() const;
+    void bring_to_foreground();
+    const termios& shell_modes() const { return shell_modes_; }
+
     // The program is blocked in a write to its standard output.
     bool blocked_writing() const;
     // The program is running its own code, in no system call.
@@ -197,6 +211,9 @@ private:
     VTermScreen* screen_ = nullptr;
     int master_ = -1;
     pid_t child_ = -1;
+    pid_t program_ = -1;  // child_, or with job_control the job under it
+    int command_ = -1;    // to the shell of job_control
+    termios shell_modes_{};
     bool reaped_ = false;
     int wait_status_ = 0;
     termios initial_modes_{};

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const key_prompt = "Press a key to continue ......";
-
 // The screen after one of the checks: the menu, the prompt with its entry,
 // the result row and the key prompt.
 FullScreen check_screen(int prompt_column, const std::string& prompt, const std::string& result)
@@ -44,13 +42,13 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // and the key prompt on row 25.
         term.type("1");
         FullScreen entry = menu_screen();
-        entry.put(25, 20, "Enter angle, in degrees : ");
+        entry.put(25, 20, degree_prompt);
         entry.cursor_column = 51;
         entry.cursor_row = 20;
         ASSERT_TRUE(shows(entry)) << term.dump();
         term.type("45\r");
         ASSERT_TRUE(
-            shows(check_screen(25, "Enter angle, in degrees : 45", "45 deg : dSin = -0.00005   dCos =  0.00001")))
+            shows(check_screen(25, std::string(degree_prompt) + "45", "45 deg : dSin = -0.00005   dCos =  0.00001")))
             << term.dump();
         term.type("x");
         ASSERT_TRUE(shows(menu_screen())) << term.dump();
@@ -58,8 +56,8 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // 2.
         term.type("2");
         term.type("16384\r");
-        ASSERT_TRUE(shows(check_screen(22, "Enter angle, in CORDIC units : 16384",
-                                       "16384 CORDIC : dSin =  0.00006   dCos =  0.00024")))
+        ASSERT_TRUE(shows(
+            check_screen(22, std::string(cordic_prompt) + "16384", "16384 CORDIC : dSin =  0.00006   dCos =  0.00024")))
             << term.dump();
         term.type("x");
         ASSERT_TRUE(shows(menu_screen())) << term.dump();
@@ -68,9 +66,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // the line for 20 degrees stands above the cursor on the last row.
         term.type("3");
         FullScreen listing;
-        listing.put(14, 1, "╔═══════════════════════════════════════════════╗");
-        listing.put(14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║");
-        listing.put(14, 3, "╚═══════════════════════════════════════════════╝");
+        listing.put(14, 1, series_banner[0]);
+        listing.put(14, 2, series_banner[1]);
+        listing.put(14, 3, series_banner[2]);
         listing.put(1, 5, "  0 deg : dSin =  0.00006   dCos = -0.00024");
         listing.cursor_row = 6;
         ASSERT_TRUE(shows(listing)) << term.dump();
@@ -86,9 +84,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // 4: the dots, the report and the key prompt.
         term.type("4");
         FullScreen statistics = menu_screen();
-        statistics.put(25, 18, "╔══════════════════════════╗");
-        statistics.put(25, 19, "║   Press <ESC> to quit.   ║");
-        statistics.put(25, 20, "╚══════════════════════════╝");
+        statistics.put(25, 18, statistics_banner[0]);
+        statistics.put(25, 19, statistics_banner[1]);
+        statistics.put(25, 20, statistics_banner[2]);
         statistics.put(1, 21, std::string(64, '.'));
         statistics.put(15, 23, "Worst error =  0.00064  Average error =  0.00011");
         statistics.put(24, 25, key_prompt);
@@ -103,9 +101,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         const int first_row = 25 - (rows < 25 ? rows : 25) + 1;  // shown with the cursor on row 25
         ASSERT_TRUE(term.wait_for_text(24, 25 - first_row + 1, key_prompt)) << term.dump();
         FullScreen timing = menu_screen();
-        timing.put(25, 18, "╔══════════════════════════╗");
-        timing.put(25, 19, "║   Timing .............   ║");
-        timing.put(25, 20, "╚══════════════════════════╝");
+        timing.put(25, 18, timing_banner[0]);
+        timing.put(25, 19, timing_banner[1]);
+        timing.put(25, 20, timing_banner[2]);
         const std::regex figures[3] = {std::regex(R"(1000 iterations, CORDIC sin/cos = -?\d{1,5} hundSecs)"),
                                        std::regex(R"(1000 iterations, C's sin/cos = -?\d{1,5} hundSecs)"),
                                        std::regex(R"(per call: CORDIC \d+\.\d ns, C's \d+\.\d ns)")};
@@ -169,7 +167,7 @@ TEST(Sizes, AnySizeAtStartOrByResizeKeepsTheMemoryOf80x25)
         term.report_size(size.rows, size.columns);
         term.type("1");
         FullScreen entry = menu_screen();
-        entry.put(25, 20, "Enter angle, in degrees : ");
+        entry.put(25, 20, degree_prompt);
         entry.cursor_column = 51;
         entry.cursor_row = 20;
         ASSERT_TRUE(wait_for_shown(term, entry, options.rows, options.columns)) << term.dump();
@@ -185,6 +183,59 @@ TEST(Sizes, AnySizeAtStartOrByResizeKeepsTheMemoryOf80x25)
     std::printf("peak memory: %ld KiB at 80x25, %ld KiB at 2000x2000, %ld KiB at 65535x65535, %ld KiB at 1x1\n",
                 peaks[0], peaks[1], peaks[2], peaks[3]);
     for (size_t i = 1; i < 4; ++i) EXPECT_LE(std::labs(peaks[i] - peaks[0]), 1024) << "size " << i;
+}
+
+// Stopped (Ctrl-Z), the terminal made smaller meanwhile, then continued
+// ("fg"): the bench takes the size again and shows the part of its screen
+// that holds the cursor, every row as at that size from the start.  At
+// 80x24 after a check the key prompt's row 25 is in view; at 60x20 in the
+// listing the rows are those of a 60-column terminal, nothing left of the
+// 80-column painting.
+TEST(Sizes, StoppedShrunkAndContinued)
+{
+    FullScreen listing;
+    listing.put(14, 1, series_banner[0]);
+    listing.put(14, 2, series_banner[1]);
+    listing.put(14, 3, series_banner[2]);
+    listing.put(1, 5, "  0 deg : dSin =  0.00006   dCos = -0.00024");
+    listing.put(1, 6, "  1 deg : dSin = -0.00025   dCos =  0.00021");
+    listing.put(1, 7, "  2 deg : dSin = -0.00026   dCos =  0.00012");
+    listing.cursor_row = 8;
+    struct Case {
+        const char* why;
+        const char* keys;
+        FullScreen screen;  // before the stop, at 80x25
+        int rows, columns;  // while stopped
+    };
+    const Case cases[] = {
+        {"a check's key prompt, to 80x24", "145\r",
+         check_screen(25, std::string(degree_prompt) + "45", "45 deg : dSin = -0.00005   dCos =  0.00001"), 24, 80},
+        {"the listing, to 60x20", "3  ", listing, 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PtyTerminal::Options options;
+        options.job_control = true;
+        PtyTerminal term(options);
+        term.start();
+        ASSERT_TRUE(wait_for_shown(term, menu_screen(), 25, 80)) << term.dump() << term.output();
+        term.type(c.keys);
+        ASSERT_TRUE(wait_for_shown(term, c.screen, 25, 80)) << term.dump();
+        ASSERT_TRUE(term.wait_idle());
+        term.control('z');
+        ASSERT_TRUE(term.wait_until([&] { return term.stopped(); })) << term.dump();
+        term.resize(c.rows, c.columns);
+        term.bring_to_foreground();
+        ASSERT_TRUE(wait_for_shown(term, c.screen, c.rows, c.columns)) << term.dump();
+        ASSERT_TRUE(term.wait_idle());
+        expect_shown(term, c.screen, c.rows, c.columns);
+        term.type("\x1b");
+        ASSERT_TRUE(wait_for_shown(term, menu_screen(), c.rows, c.columns)) << term.dump();
+        term.type("q");
+        ExitStatus status;
+        ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+        EXPECT_EQ(status.code, 0);
+    }
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ protected:
     // Ends whatever test is on the screen and waits for the menu: Escape
     // leaves a listing, a key prompt or a statistics run and clears a number
     // field; "0" and Enter finish a number entry; a last Escape leaves the
-    // prompt that follows it.  At the menu all three only redraw it.
+    // prompt that follows it.  At the menu all three only redraw it.  The
+    // bench has taken the last Escape on its own when this returns: a key
+    // typed at once after an Escape would be Alt and that key.
     bool back_to_menu()
     {
         // Each once the bench has dealt with what came before (a sequence
@@ -116,7 +118,7 @@ protected:
             for (int row = 17; row <= 25; ++row)
                 if (!term.row(row).empty()) return false;
             return true;
-        });
+        }) && term.wait_idle();
     }
 };
 

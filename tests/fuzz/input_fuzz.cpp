@@ -48,7 +48,8 @@ long value_of(std::string text)
     return value <= 65535 ? value : -1;
 }
 
-// Every byte is a key code.  The line typed is kept here by the rules the
+// Every byte is a key's character code; a 0 takes the byte after it as its
+// scan code, a key without a character code.  The line typed is kept here by the rules the
 // entry states: on Enter a line that fits the field and is a valid number
 // must be accepted with its value, anything else refused; the field shows
 // the line as far as it fits and never outgrows its room.
@@ -57,17 +58,15 @@ void fuzz_number_entry(const uint8_t* data, size_t size)
     if (size == 0) return;
     NumberEntry entry = make_number_entry(1 + data[0] % number_entry_capacity);
     std::string line;
-    bool scan_code_next = false;
     for (size_t i = 1; i < size; ++i) {
         const uint8_t key = data[i];
+        const uint8_t scan = key == 0 && i + 1 < size ? data[++i] : 0;
         uint16_t value = 0;
-        const EntryEvent event = number_entry_key(entry, key, value);
+        const EntryEvent event = number_entry_key(entry, {key, scan}, value);
         check(entry.length <= entry.capacity && entry.capacity <= number_entry_capacity, "field outgrew its room");
-        const bool enter = (key == 13 || key == 10) && !scan_code_next;
-        if (scan_code_next) {
-            scan_code_next = false;
-        } else if (key == 0) {
-            scan_code_next = true;
+        const bool enter = key == 13 || key == 10;
+        if (key == 0) {
+            // A key without a character code changes nothing.
         } else if (enter) {
             if (line.empty()) {
                 check(event == EntryEvent::none, "an empty line was not skipped");
@@ -187,8 +186,9 @@ void fuzz_escape_sequences(const uint8_t* data, size_t size)
     check(same(keys.presses[n + 1], {Key::character, typed}), "the character after a sequence was lost");
 }
 
-// Five bytes a key press: which key, and a character.  Every key press gives
-// one code or two; a character keeps its code page 437 code or becomes "?".
+// Five bytes a key press: which key, and a character.  A character keeps its
+// code page 437 code or becomes "?"; a key without one reports 0 and a scan
+// code.
 void fuzz_key_codes(const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i + 5 <= size; i += 5) {
@@ -196,20 +196,19 @@ void fuzz_key_codes(const uint8_t* data, size_t size)
         uint32_t raw;
         std::memcpy(&raw, data + i + 1, 4);
         const char32_t character = raw % 0x110000;
-        uint8_t codes[2] = {0xEE, 0xEE};
-        const int count = pc_key_codes({key, character}, codes);
-        check(count >= 1 && count <= 2, "a key gave no code, or more than two");
+        const PcKey pc = pc_key({key, character});
         if (key == Key::character && character == 0) {
-            check(count == 2 && codes[0] == 0 && codes[1] == 3, "NUL is not 0 and 3");
+            check(pc.character == 0 && pc.scan == 3, "NUL is not 0 and 3");
         } else if (key == Key::character) {
-            check(count == 1, "a character gave two codes");
+            check(pc.character != 0 && pc.scan == 0, "a character came without its code");
             if (character < 0x80) {
-                check(codes[0] == (character == 127 ? 8 : character), "ASCII changed on the way");
+                check(pc.character == (character == 127 ? 8 : character), "ASCII changed on the way");
             } else {
-                check(codes[0] == '?' || cp437_to_unicode(codes[0]) == character, "a character came back as another");
+                check(pc.character == '?' || cp437_to_unicode(pc.character) == character,
+                      "a character came back as another");
             }
         } else {
-            check(count == 1 || (count == 2 && codes[0] == 0), "a key without a character did not lead with 0");
+            check(pc.character == 0 || pc.scan == 0, "a key with a character code had a scan code");
         }
     }
 }

@@ -1,0 +1,27 @@
+/* The start-up of a bare Cortex-M4 program with the C library, on the
+ * mps2-an386 board: the reset handler fills the data and zero sections,
+ * runs the C and C++ initialisers and main(), and ends the emulator with
+ * main's status.  Standard output and exit() reach the host through
+ * newlib's semihosting system calls (rdimon).  In C, which may call main. */
+#include "firmware/board.h"
+
+void __libc_init_array(void);
+void initialise_monitor_handles(void);
+int main(void);
+
+/* newlib's initialisers call these around the constructors, and the C++
+ * run-time names the program's handle for its destructors; a bare program
+ * that is never unloaded has nothing to add. */
+void _init(void) {}
+void _fini(void) {}
+void* __dso_handle = 0;
+
+BOARD_VECTOR_TABLE;
+
+void reset_handler(void)
+{
+    board_fill_sections();
+    initialise_monitor_handles();
+    __libc_init_array();
+    board_exit((uint32_t)main());
+}

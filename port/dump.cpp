@@ -1,0 +1,225 @@
+// Lines, fields and numbers of a port's dump: the shared lower half of the
+// importers (port/import.cpp, port/steps.cpp).
+#include "port/dump.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (const std::string_view part : parts) out.append(part);
+    return out;
+}
+
+std::string visible(std::string_view text)
+{
+    constexpr size_t longest = 40;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < longest; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            out += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        }
+    }
+    if (text.size() > longest) out += "...";
+    return out;
+}
+
+int LineSource::get()
+{
+    if (in_) return std::getc(in_);
+    if (at_ < text_.size()) return static_cast<unsigned char>(text_[at_++]);
+    return EOF;
+}
+
+bool LineSource::next(DumpLine& line, std::string& problem)
+{
+    line.text.clear();
+    line.number = number_;
+    line.ended = false;
+    int c;
+    bool any = false;
+    while ((c = get()) != EOF) {
+        any = true;
+        if (c == '\n') {
+            line.ended = true;
+            break;
+        }
+        if (line.text.size() == dump_line_limit) {
+            problem = joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
+            fault_line_ = number_;
+            return false;
+        }
+        line.text.push_back(static_cast<char>(c));
+    }
+    if (in_ && std::ferror(in_)) {
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    if (!any) return false;
+    ++number_;
+    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+    if (first_) {
+        first_ = false;
+        if (line.text.rfind("\xef\xbb\xbf", 0) == 0) {
+            line.text.erase(0, 3);
+        } else if (line.text.rfind("\xff\xfe", 0) == 0 || line.text.rfind("\xfe\xff", 0) == 0) {
+            problem = "the file is UTF-16 text; expected UTF-8 or ASCII";
+            fault_line_ = line.number;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool comment_at(std::string_view line, size_t at)
+{
+    return line[at] == '#' || (line[at] == '/' && at + 1 < line.size() && line[at + 1] == '/');
+}
+
+}  // namespace
+
+bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std::string& problem, uint32_t& column)
+{
+    fields.clear();
+    size_t first = 0;
+    while (first < line.size() && blank(line[first])) ++first;
+    if (first == line.size() || comment_at(line, first)) return true;
+    if (separator_ == 0) {
+        // The first line's separator, looked for outside quotes and before
+        // any comment.
+        bool quoted = false;
+        char found = 0;
+        for (size_t i = first; i < line.size() && !found; ++i) {
+            if (line[i] == '"') quoted = !quoted;
+            if (quoted) continue;
+            if (comment_at(line, i)) break;
+            for (const char s : {',', ';', '\t'})
+                if (line[i] == s && (!found || s == ',')) found = s;
+        }
+        separator_ = found ? found : ' ';
+    }
+    const bool blanks = separator_ == ' ';
+    // Blanks round a field: spaces, and tabs unless tabs separate.
+    auto padding = [&](char c) { return c == ' ' || (c == '\t' && separator_ != '\t'); };
+    auto field_end = [&](size_t i) {
+        return i == line.size() || comment_at(line, i) || (!blanks && line[i] == separator_) ||
+               (blanks && blank(line[i]));
+    };
+    size_t at = first;
+    for (;;) {
+        while (at < line.size() && padding(line[at])) ++at;
+        Field field;
+        field.column = static_cast<uint32_t>(at + 1);
+        if (at < line.size() && line[at] == '"') {
+            const size_t open = at++;
+            for (;;) {
+                if (at == line.size()) {
+                    problem = "the quote opened here is not closed on this line";
+                    column = static_cast<uint32_t>(open + 1);
+                    return false;
+                }
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        field.text += '"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                field.text += line[at++];
+            }
+            while (at < line.size() && padding(line[at]) && !field_end(at)) ++at;
+            if (!field_end(at)) {
+                problem = joined({"'", visible(line.substr(at)), "' after a closing quote; expected a separator"});
+                column = static_cast<uint32_t>(at + 1);
+                return false;
+            }
+        } else {
+            const size_t start = at;
+            while (!field_end(at)) ++at;
+            size_t end = at;
+            while (end > start && padding(line[end - 1])) --end;
+            field.text = std::string(line.substr(start, end - start));
+        }
+        fields.push_back(std::move(field));
+        if (blanks) {
+            while (at < line.size() && blank(line[at])) ++at;
+            if (at == line.size() || comment_at(line, at)) return true;
+        } else {
+            if (at == line.size() || comment_at(line, at)) return true;
+            ++at;  // the separator
+        }
+    }
+}
+
+std::optional<NumberText> number_text(std::string_view field, std::string& why)
+{
+    NumberText n;
+    std::string_view rest = field;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        n.sign = true;
+        n.negative = rest.front() == '-';
+        rest.remove_prefix(1);
+        if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+            why = "has more than one sign";
+            return std::nullopt;
+        }
+    }
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        n.prefixed = true;
+        rest.remove_prefix(2);
+    }
+    if (rest.empty()) {
+        why = "is not a whole number";
+        return std::nullopt;
+    }
+    for (const char c : rest) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!digit && !letter) {
+            why = "is not a whole number";
+            return std::nullopt;
+        }
+        n.hex_digits = n.hex_digits || letter;
+    }
+    n.padded = !n.prefixed && rest.size() > 1 && rest[0] == '0';
+    n.digits = rest;
+    return n;
+}
+
+std::optional<uint64_t> number_value(const NumberText& number, NumberBase base, std::string& why)
+{
+    const bool hex = base == NumberBase::hexadecimal;
+    if (hex && number.sign) {
+        why = "has a sign, in hexadecimal (two's complement values carry none)";
+        return std::nullopt;
+    }
+    if (!hex && (number.prefixed || number.hex_digits)) {
+        why = "is hexadecimal, in a file read as decimal";
+        return std::nullopt;
+    }
+    std::string_view digits = number.digits;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (error != std::errc() || end != digits.data() + digits.size() || value > 0xffffffffu) {
+        why = "is too large";
+        return std::nullopt;
+    }
+    return value;
+}

@@ -1,0 +1,115 @@
+// The text of a port's dump as simulators, firmware loggers and spreadsheets
+// write it: lines (a byte-order mark, CR LF, comment lines, a line cut
+// short at the end), fields (comma, semicolon, tab or blank separated,
+// quoted or not) and whole numbers (decimal with one sign at most, or
+// hexadecimal with or without 0x).  Shared by the import of a port's results
+// and of its per-step values; messages quote what they found with control
+// bytes made visible.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the numbers of a dump are written.  automatic: told from the file
+// itself (see dump_base_rule); the others as the user says.
+enum class NumberBase { automatic, decimal, hexadecimal };
+
+// The parts one after the other: messages are built with it rather than
+// with operator+ on temporaries (which GCC 12 warns about falsely at -O3).
+std::string joined(std::initializer_list<std::string_view> parts);
+
+// `text` quoted for a message: printable ASCII as it is, every other byte
+// (control bytes, NUL, ESC, bytes above 127) as \xNN, and at most 40 bytes
+// of it, then "...".
+std::string visible(std::string_view text);
+
+// One line of the input, without its line end (LF or CR LF).
+struct DumpLine {
+    std::string text;
+    uint64_t number = 0;  // 1 for the first line
+    bool ended = true;    // false: the input stopped before this line's end
+};
+
+// Longest line read, in bytes.
+inline constexpr size_t dump_line_limit = 4096;
+
+// The lines of a file or of a text in memory.  A UTF-8 byte-order mark at
+// the start is dropped; a UTF-16 one is refused.  Lines are counted in 64
+// bits from `first_number`.
+class LineSource {
+public:
+    explicit LineSource(std::FILE* in, uint64_t first_number = 1) : in_(in), number_(first_number) {}
+    explicit LineSource(std::string_view text, uint64_t first_number = 1) : text_(text), number_(first_number) {}
+
+    // The next line; false at the end of the input, or on a fault with
+    // `problem` set (what is wrong, "cannot be read: reason" for a read
+    // error) and fault_line() the line's number (0 for a read error).
+    bool next(DumpLine& line, std::string& problem);
+    uint64_t fault_line() const { return fault_line_; }
+
+    // The number the next line would have.
+    uint64_t next_number() const { return number_; }
+
+private:
+    int get();
+    std::FILE* in_ = nullptr;
+    std::string_view text_;
+    size_t at_ = 0;
+    uint64_t number_;
+    uint64_t fault_line_ = 0;
+    bool first_ = true;
+};
+
+// A field of a line: its text (unquoted, blanks round it removed) and the
+// column of its first byte, counted in bytes from 1.
+struct Field {
+    std::string text;
+    uint32_t column = 0;
+};
+
+// Splits lines into fields.  The separator is the first of ',' ';' and tab
+// that the first line split holds outside quotes, else runs of blanks; it
+// then holds for the whole input.  A line whose first non-blank bytes are
+// '#' or '//' is a comment, and so is the rest of a line from a '#' or '//'
+// outside quotes; a comment or blank line has no fields.  A field may be
+// quoted with '"' ('""' inside stands for one).
+class FieldSplitter {
+public:
+    // False on a fault, with `problem` set and `column` where it is.
+    bool split(std::string_view line, std::vector<Field>& fields, std::string& problem, uint32_t& column);
+
+private:
+    char separator_ = 0;  // 0: not decided yet; ' ': runs of blanks
+};
+
+// A whole number as written in a field: an optional sign (one at most), an
+// optional 0x, then digits.  The number's base is not decided here.
+struct NumberText {
+    bool negative = false;
+    bool sign = false;        // a '+' or '-' was written
+    bool prefixed = false;    // 0x or 0X
+    bool hex_digits = false;  // a digit a to f (either case)
+    bool padded = false;      // more than one digit, the first a 0 (as fixed-width dumps write)
+    std::string_view digits;
+};
+// The number's parts, or why the field is not a whole number.
+std::optional<NumberText> number_text(std::string_view field, std::string& why);
+
+// The rule by which NumberBase::automatic tells the base from the file: a
+// value with 0x or a digit a to f makes the file hexadecimal; a sign makes
+// it decimal; a file with both is refused; a file with neither is decimal,
+// unless a value is zero-padded (0123, as fixed-width hexadecimal dumps
+// write), and then the file could be either and is refused.
+inline constexpr const char* dump_base_rule =
+    "values with 0x or a digit a-f make the file hexadecimal, a sign makes it decimal; "
+    "plain digits are decimal unless zero-padded (0123), which could be either";
+
+// The value of `number` in `base` (decimal or hexadecimal), or why not: a
+// sign on a hexadecimal value, a digit a to f or 0x on a decimal one.  At
+// most 2^32 - 1; larger values are reported as too large.
+std::optional<uint64_t> number_value(const NumberText& number, NumberBase base, std::string& why);

@@ -1,0 +1,355 @@
+// Reading a port's results: the lines are scanned first (layout, header,
+// fields), keeping each row's fields as written; then the numbers' base is
+// decided over the whole file and every row converted, so that no value is
+// read in one base and a later one in another.
+#include "port/import.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Fault {
+    uint64_t line = 0;
+    uint32_t column = 0;  // 0: the line's fault, or the file's
+    std::string what;
+};
+
+// Keeps the fault earliest in the file.
+void keep_first(std::optional<Fault>& kept, Fault fault)
+{
+    if (!kept || fault.line < kept->line || (fault.line == kept->line && fault.column < kept->column))
+        kept = std::move(fault);
+}
+
+enum Role { angle_role, sine_role, cosine_role, packed_role };
+constexpr const char* role_names[] = {"angle", "sine", "cosine", "packed word"};
+
+std::string expected(Role role)
+{
+    switch (role) {
+        case angle_role:
+            return "expected an angle, 0 to 65535";
+        case packed_role:
+            return "expected 8 hexadecimal digits: the sine in bits 31:16, the cosine in bits 15:0";
+        default:
+            return "expected a whole number, -32768 to 32767 or, as 16-bit two's complement, 0 to 65535 "
+                   "(hexadecimal 0 to ffff)";
+    }
+}
+
+// A row's values as written, in the order of `roles`.
+struct Row {
+    uint64_t line = 0;
+    bool ended = true;
+    std::array<Field, 3> values;
+};
+
+// What the scan of the lines found.
+struct Scan {
+    ImportLayout layout = ImportLayout::header;
+    bool decided = false;  // a first line with fields was seen
+    std::vector<Role> roles;
+    std::array<size_t, 3> columns{};  // header layout: the field of each role
+    size_t needed = 0;                // fields a row must have
+    std::vector<Row> rows;
+    std::optional<Fault> fault;  // the fault that stopped the scan
+    uint64_t end_line = 0;       // the number after the last line
+};
+
+bool numeric(const Field& field)
+{
+    std::string why;
+    return number_text(field.text, why).has_value();
+}
+
+bool name_is(std::string_view name, std::string_view wanted)
+{
+    if (name.size() != wanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != wanted[i]) return false;
+    }
+    return true;
+}
+
+// The header's columns for angle, sine and cosine.
+std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line, Scan& scan)
+{
+    const char* names[3][2] = {{"angle", "angle"}, {"sine", "sin"}, {"cosine", "cos"}};
+    for (int role = 0; role < 3; ++role) {
+        bool found = false;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (!name_is(fields[f].text, names[role][0]) && !name_is(fields[f].text, names[role][1])) continue;
+            if (found)
+                return Fault{line, fields[f].column,
+                             joined({"the header names the column '", names[role][0], "' twice"})};
+            found = true;
+            scan.columns[static_cast<size_t>(role)] = f;
+        }
+        if (!found) {
+            const std::string also = role > 0 ? joined({" (or '", names[role][1], "')"}) : "";
+            return Fault{line, 0,
+                         joined({"the header has no column '", names[role][0], "'", also,
+                                 "; expected a line naming angle, sine and cosine"})};
+        }
+        scan.needed = std::max(scan.needed, scan.columns[static_cast<size_t>(role)] + 1);
+    }
+    scan.roles = {angle_role, sine_role, cosine_role};
+    return std::nullopt;
+}
+
+// The first line with fields: a header, or the count of values tells the
+// layout.
+std::optional<Fault> decide_layout(const std::vector<Field>& fields, uint64_t line, Scan& scan)
+{
+    scan.decided = true;
+    for (const Field& f : fields) {
+        if (numeric(f)) continue;
+        scan.layout = ImportLayout::header;
+        return read_header(fields, line, scan);
+    }
+    scan.needed = fields.size();
+    for (size_t i = 0; i < 3; ++i) scan.columns[i] = i;
+    switch (fields.size()) {
+        case 3:
+            scan.layout = ImportLayout::rows;
+            scan.roles = {angle_role, sine_role, cosine_role};
+            return std::nullopt;
+        case 2:
+            scan.layout = ImportLayout::pairs;
+            scan.roles = {sine_role, cosine_role};
+            return std::nullopt;
+        case 1:
+            scan.layout = ImportLayout::packed;
+            scan.roles = {packed_role};
+            return std::nullopt;
+        default:
+            return Fault{line, 0,
+                         std::to_string(fields.size()) +
+                             " values and no header; expected a header naming angle, sine and cosine, or 3 values a "
+                             "line (angle sine cosine), 2 (sine cosine, in angle order) or 1 (a packed 32-bit word)"};
+    }
+}
+
+// One line with fields after the first: a row, kept as written.
+std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& line, Scan& scan)
+{
+    const bool headed = scan.layout == ImportLayout::header;
+    if (fields.size() < scan.needed || (!headed && fields.size() > scan.needed)) {
+        const std::string needed = std::to_string(scan.needed);
+        const std::string counts =
+            joined({std::to_string(fields.size()), " fields, ", headed ? "the header " : "the first row ", needed,
+                    headed ? " or more" : ""});
+        if (!line.ended && fields.size() < scan.needed)
+            return Fault{line.number, 0, joined({"the input ends part-way through this line: ", counts})};
+        return Fault{line.number, 0, joined({"the row has ", counts})};
+    }
+    if (scan.rows.size() == angle_count)
+        return Fault{line.number, 0, "more than 65536 rows; expected each angle at most once"};
+    Row row;
+    row.line = line.number;
+    row.ended = line.ended;
+    for (size_t r = 0; r < scan.roles.size(); ++r) row.values[r] = fields[scan.columns[r]];
+    scan.rows.push_back(std::move(row));
+    return std::nullopt;
+}
+
+Scan scan_lines(LineSource& source)
+{
+    Scan scan;
+    FieldSplitter splitter;
+    DumpLine line;
+    std::vector<Field> fields;
+    std::string problem;
+    while (source.next(line, problem)) {
+        uint32_t column = 0;
+        std::optional<Fault> fault;
+        if (!splitter.split(line.text, fields, problem, column)) {
+            fault = Fault{line.number, column, problem};
+        } else if (fields.empty()) {
+            continue;
+        } else if (!scan.decided) {
+            fault = decide_layout(fields, line.number, scan);
+            if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan);
+        } else {
+            fault = add_row(fields, line, scan);
+        }
+        if (fault) {
+            scan.fault = std::move(fault);
+            return scan;
+        }
+    }
+    if (!problem.empty()) scan.fault = Fault{source.fault_line(), 0, problem};
+    scan.end_line = source.next_number();
+    return scan;
+}
+
+// The numbers' base for the whole file, and why, for messages.
+struct Base {
+    NumberBase base = NumberBase::decimal;
+    std::string because;  // empty when the user said so
+};
+
+Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault)
+{
+    if (asked != NumberBase::automatic) return {asked, ""};
+    if (scan.layout == ImportLayout::packed) return {NumberBase::hexadecimal, ""};
+    const Field* padded = nullptr;
+    uint64_t padded_line = 0;
+    for (const Row& row : scan.rows) {
+        for (size_t r = 0; r < scan.roles.size(); ++r) {
+            std::string why;
+            const std::optional<NumberText> n = number_text(row.values[r].text, why);
+            if (!n) continue;
+            const std::string where =
+                joined({"'", visible(row.values[r].text), "' on line ", std::to_string(row.line)});
+            if (n->prefixed || n->hex_digits) return {NumberBase::hexadecimal, joined({where, " is hexadecimal"})};
+            if (n->sign) return {NumberBase::decimal, joined({where, " has a sign"})};
+            if (n->padded && !padded) {
+                padded = &row.values[r];
+                padded_line = row.line;
+            }
+        }
+    }
+    if (padded)
+        fault = Fault{padded_line, padded->column,
+                      joined({"'", visible(padded->text),
+                              "' could be decimal or hexadecimal, and no value of the file tells; "
+                              "expected --import-format=decimal or --import-format=hex"})};
+    return {NumberBase::decimal, ""};
+}
+
+// One value of a row as a 16-bit pattern (an angle, or a two's complement
+// sine or cosine), or the fault.
+std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, const Base& base,
+                                 std::optional<Fault>& fault)
+{
+    const std::string quoted = joined({role_names[role], " '", visible(field.text), "'"});
+    std::string why;
+    std::optional<NumberText> n = number_text(field.text, why);
+    std::optional<uint64_t> value;
+    if (n) value = number_value(*n, base.base, why);
+    if (!value) {
+        if (!base.because.empty() && why.find("read as") != std::string::npos)
+            why = joined({why, " (", base.because, ")"});
+        fault = Fault{line, field.column, joined({quoted, " ", why, "; ", expected(role)})};
+        return std::nullopt;
+    }
+    const bool negative = n->negative && *value != 0;
+    if (role == angle_role && (negative || *value > 65535)) {
+        fault = Fault{line, field.column, joined({quoted, " is outside 0 to 65535"})};
+        return std::nullopt;
+    }
+    if (negative ? *value > 32768 : *value > 65535) {
+        fault = Fault{line, field.column, joined({quoted, " is outside -32768 to 65535; ", expected(role)})};
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(negative ? 65536 - *value : *value);
+}
+
+// Every row into `results`, with the first fault among them.
+void convert_rows(const Scan& scan, const Base& base, Results& results, std::optional<Fault>& first)
+{
+    std::optional<Fault> fault;
+    struct Keep {  // the row's fault, if any, joins the others in file order
+        std::optional<Fault>& fault;
+        std::optional<Fault>& first;
+        ~Keep()
+        {
+            if (fault) keep_first(first, std::move(*fault));
+        }
+    } keep{fault, first};
+    std::vector<uint64_t> line_of(angle_count, 0);  // where each angle was given
+    for (size_t index = 0; index < scan.rows.size(); ++index) {
+        const Row& row = scan.rows[index];
+        uint32_t angle = static_cast<uint32_t>(index);
+        uint16_t sine = 0, cosine = 0;
+        if (scan.layout == ImportLayout::packed) {
+            const Field& word = row.values[0];
+            std::string why;
+            const std::optional<NumberText> n = number_text(word.text, why);
+            std::optional<uint64_t> value;
+            if (n && n->digits.size() == 8) value = number_value(*n, NumberBase::hexadecimal, why);
+            if (!value) {
+                keep_first(fault, Fault{row.line, word.column,
+                                        joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
+                                                visible(word.text), "'; ", expected(packed_role)})});
+                return;
+            }
+            sine = static_cast<uint16_t>(*value >> 16);
+            cosine = static_cast<uint16_t>(*value & 0xffff);
+        } else {
+            std::array<uint16_t, 3> v{};
+            for (size_t r = 0; r < scan.roles.size(); ++r) {
+                const std::optional<uint16_t> value = value_of(row.values[r], scan.roles[r], row.line, base, fault);
+                if (!value) return;
+                v[static_cast<size_t>(scan.roles[r])] = *value;
+            }
+            if (scan.roles[0] == angle_role) angle = v[angle_role];
+            sine = v[sine_role];
+            cosine = v[cosine_role];
+        }
+        if (results.given[angle]) {
+            const Field& at = row.values[0];
+            keep_first(fault, Fault{row.line, scan.roles[0] == angle_role ? at.column : 0,
+                                    joined({"angle ", std::to_string(angle), " is given twice (first on line ",
+                                            std::to_string(line_of[angle]), ")"})});
+            return;
+        }
+        results.given[angle] = true;
+        results.sine[angle] = static_cast<int16_t>(sine);
+        results.cosine[angle] = static_cast<int16_t>(cosine);
+        line_of[angle] = row.line;
+        ++results.count;
+    }
+}
+
+std::string message(const std::string& name, const Fault& fault)
+{
+    const std::string line = fault.line ? joined({":", std::to_string(fault.line)}) : "";
+    const std::string column = fault.column ? joined({":", std::to_string(fault.column)}) : "";
+    return joined({name, line, column, ": ", fault.what});
+}
+
+}  // namespace
+
+bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
+                 ImportDialect* dialect)
+{
+    results = empty_results();
+    const Scan scan = scan_lines(source);
+    // The rows were all read before the scan's own fault, if any: a fault
+    // among them comes first in the file.
+    std::optional<Fault> fault;
+    const Base decided = decide_base(scan, base, fault);
+    convert_rows(scan, decided, results, fault);
+    if (scan.fault) keep_first(fault, *scan.fault);
+    if (!fault && !scan.decided)
+        fault =
+            Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
+    if (!fault && results.count == 0) fault = Fault{scan.end_line, 0, "no results after the header"};
+    if (fault) {
+        problem = message(name, *fault);
+        return false;
+    }
+    if (dialect) *dialect = {scan.layout, decided.base};
+    return true;
+}
+
+bool read_import(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
+                 ImportDialect* dialect)
+{
+    LineSource source(in);
+    return read_import(source, name, base, results, problem, dialect);
+}
+
+std::string dialect_name(const ImportDialect& d)
+{
+    const char* layouts[] = {"a header naming angle, sine and cosine", "angle sine cosine rows, no header",
+                             "sine cosine pairs in angle order, no header",
+                             "packed words in angle order (sine in bits 31:16), no header"};
+    const char* base = d.base == NumberBase::hexadecimal ? "hexadecimal" : "decimal";
+    return joined({layouts[static_cast<int>(d.layout)], ", ", base});
+}

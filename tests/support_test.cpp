@@ -1,0 +1,120 @@
+// The fatal-signal clean-up registry (support/fatal_signals.h): each way a
+// process can die by a catchable signal (sent, raised, abort, a crash, a
+// stack overflow) runs the clean-ups and then dies of that same signal; a
+// signal that something else handles or ignores is left to it; and the last
+// clean-up removed puts every handler back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/fatal_signals.h"
+
+namespace {
+
+int cleanup_fd = -1;
+
+void note_cleanup()
+{
+    const char mark = 'x';
+    (void)!write(cleanup_fd, &mark, 1);
+}
+
+volatile bool deeper = true;
+
+// Recursion that the compiler can neither drop nor turn into a loop, until
+// the stack runs out.
+[[gnu::noinline]] int use_up_stack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    return deeper ? use_up_stack(depth + 1) + frame[0] : 0;
+}
+
+[[maybe_unused]] void null_store()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+TEST(FatalSignals, CleanUpsRunThenTheProcessDiesOfTheSignal)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        void (*end)();
+    };
+    const Case cases[] = {
+        {"SIGTERM sent", SIGTERM, [] { kill(getpid(), SIGTERM); }},
+        {"SIGXCPU sent", SIGXCPU, [] { kill(getpid(), SIGXCPU); }},
+        {"the last real-time signal raised", SIGRTMAX, [] { raise(SIGRTMAX); }},
+        {"abort", SIGABRT, [] { std::abort(); }},
+#ifndef __SANITIZE_ADDRESS__  // there the sanitizer handles SIGSEGV, and the registry leaves it alone
+        {"a store through a null pointer", SIGSEGV, null_store},
+        {"a stack overflow", SIGSEGV, [] { use_up_stack(0); }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int marks[2];
+        ASSERT_EQ(pipe(marks), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(marks[0]);
+            cleanup_fd = marks[1];
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (!add_fatal_cleanup(note_cleanup)) _exit(100);
+            c.end();
+            _exit(101);
+        }
+        close(marks[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        char mark = 0;
+        const ssize_t n = read(marks[0], &mark, 1);
+        close(marks[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(n, 1) << "the clean-up did not run";
+    }
+}
+
+extern "C" void someone_elses_handler(int) {}
+
+sighandler_t handler_of(int sig)
+{
+    struct sigaction current {};
+    sigaction(sig, nullptr, &current);
+    return current.sa_handler;
+}
+
+TEST(FatalSignals, OthersHandlersAreLeftAloneAndTheLastRemovalPutsBackAll)
+{
+    struct sigaction own {
+    }, ignore{}, usr1_before{}, usr2_before{};
+    own.sa_handler = someone_elses_handler;
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGUSR1, &own, &usr1_before), 0);
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &usr2_before), 0);
+    ASSERT_EQ(handler_of(SIGTERM), SIG_DFL);
+
+    ASSERT_TRUE(add_fatal_cleanup(note_cleanup));
+    ASSERT_TRUE(add_fatal_cleanup(note_cleanup));  // twice: one entry
+    EXPECT_EQ(handler_of(SIGUSR1), someone_elses_handler);
+    EXPECT_EQ(handler_of(SIGUSR2), SIG_IGN);
+    for (const int sig : {SIGTERM, SIGHUP, SIGVTALRM, SIGRTMIN, SIGRTMAX}) EXPECT_NE(handler_of(sig), SIG_DFL) << sig;
+
+    remove_fatal_cleanup(note_cleanup);
+    for (const int sig : {SIGTERM, SIGHUP, SIGVTALRM, SIGRTMIN, SIGRTMAX}) EXPECT_EQ(handler_of(sig), SIG_DFL) << sig;
+    EXPECT_EQ(handler_of(SIGUSR1), someone_elses_handler);
+    EXPECT_EQ(handler_of(SIGUSR2), SIG_IGN);
+
+    sigaction(SIGUSR1, &usr1_before, nullptr);
+    sigaction(SIGUSR2, &usr2_before, nullptr);
+}
+
+}  // namespace
