@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "cordic/cordic.h"
 #include "measure/accuracy.h"
@@ -12,65 +15,106 @@
 namespace {
 
 constexpr double unit = 1.0 / 16384;
-constexpr long double pi_long = 3.141592653589793238462643383279502884L;
+constexpr double units_per_radian = 32768 / 3.141592653589793;
 
-struct Accumulator {
+// One function's figures over the angles given from `first` up to `end`
+// (`count` of them), but the spectrum.  The sums and the search for the
+// worst stay in long double, the reference's own precision, and in locals,
+// so that they stay in x87 registers (a conversion to double for each
+// comparison would cost as much as the rest of the loop).
+// The error rounded to the nearest unit is the value less the reference
+// rounded to the nearest unit: moving by a whole number of units changes no
+// rounding, as no reference value lies halfway between two units (on the
+// grid only 0 and ±1 are rational sines, and those are whole units;
+// tests/report_test.cpp checks every value).
+FunctionFigures function_figures(const std::vector<int16_t>& values, const std::vector<long double>& reference,
+                                 const std::vector<int32_t>& reference_units, const std::vector<bool>& given,
+                                 uint32_t first, uint32_t end, uint32_t count)
+{
     FunctionFigures figures;
     long double sum_abs = 0;
     long double sum_square = 0;
     long double signal = 0;
-
-    void add(uint16_t angle, int16_t value, long double reference)
-    {
-        const long double error = value * static_cast<long double>(unit) - reference;
-        const double magnitude = static_cast<double>(std::fabs(error));
-        if (magnitude > figures.worst) {
-            figures.worst = magnitude;
-            figures.worst_angle = angle;
+    long double worst = 0;
+    for (uint32_t a = first; a < end; ++a) {
+        if (!given[a]) continue;
+        const long double error = values[a] * static_cast<long double>(unit) - reference[a];
+        const long double magnitude = std::fabs(error);
+        if (magnitude > worst) {
+            worst = magnitude;
+            figures.worst_angle = static_cast<uint16_t>(a);
         }
-        sum_abs += std::fabs(error);
+        sum_abs += magnitude;
         sum_square += error * error;
-        signal += reference * reference;
-        figures.exact += value == std::lround(reference * 16384);
-        const long units = std::lround(error * 16384);
-        const long bin = std::clamp<long>(units, -histogram_reach, histogram_reach);
+        signal += reference[a] * reference[a];
+        const int32_t units = values[a] - reference_units[a];
+        figures.exact += units == 0;
+        const int32_t bin = std::clamp<int32_t>(units, -histogram_reach, histogram_reach);
         ++figures.histogram[static_cast<size_t>(bin + histogram_reach)];
     }
-
-    FunctionFigures finish(uint32_t count)
-    {
-        if (count == 0) return figures;
-        figures.mean_abs = static_cast<double>(sum_abs / count);
-        figures.rms = static_cast<double>(std::sqrt(sum_square / count));
-        figures.snr_db = static_cast<double>(10 * std::log10(signal / sum_square));
-        return figures;
-    }
-};
+    figures.worst = static_cast<double>(worst);
+    if (count == 0) return figures;
+    figures.mean_abs = static_cast<double>(sum_abs / count);
+    figures.rms = static_cast<double>(std::sqrt(sum_square / count));
+    figures.snr_db = static_cast<double>(10 * std::log10(signal / sum_square));
+    return figures;
+}
 
 uint16_t turn(uint32_t a)
 {
     return static_cast<uint16_t>(a);
 }
 
-// The error of the point (c, s) against angle a: in phase (angle units,
-// wrapped to half a turn either way) and in length.
-void add_pair(PairFigures& pair, uint16_t a, int16_t s, int16_t c)
-{
-    const long double phase = std::atan2(static_cast<long double>(s), static_cast<long double>(c));
-    long double difference = phase - a * pi_long / 32768;
-    difference = std::remainder(difference, 2 * pi_long);
-    const double phase_units = static_cast<double>(std::fabs(difference) * 32768 / pi_long);
-    if (phase_units > pair.worst_phase_units) {
-        pair.worst_phase_units = phase_units;
-        pair.worst_phase_angle = a;
+// The point (c, s) against the reference's direction (cos a, sin a): the
+// phase error is the angle between the two, atan2(|cross|, dot) of their
+// cross and dot products, and the length error that of the point.  The
+// products with the reference's 37-bit high parts are exact in double, so
+// where they cancel in the cross product nothing is lost; the low parts'
+// products (2^-37 of the high ones) are added after.  Both come out within
+// a few parts in 2^53 of themselves: far finer than the thousandths of an
+// angle unit printed.
+struct PairAccumulator {
+    PairFigures figures;
+    // The worst phase so far, as the point (dot, |cross|); atan2 of it only
+    // at the end.
+    double worst_key = -1;
+    double worst_dot = 1;
+    double worst_cross = 0;
+
+    void add(const Reference& ref, uint16_t a, int16_t s, int16_t c)
+    {
+        // The origin has no direction: it counts as the direction of angle 0,
+        // as atan2(0, 0) = 0 makes it.
+        const double y = s == 0 && c == 0 ? 0.0 : s;
+        const double x = s == 0 && c == 0 ? 1.0 : c;
+        const double cross =
+            (y * ref.cosine_high[a] - x * ref.sine_high[a]) + (y * ref.cosine_low[a] - x * ref.sine_low[a]);
+        const double dot =
+            (x * ref.cosine_high[a] + y * ref.sine_high[a]) + (x * ref.cosine_low[a] + y * ref.sine_low[a]);
+        // An increasing function of atan2(|cross|, dot) on [0, pi], to find
+        // the worst without an arctangent per angle.
+        const double across = std::fabs(cross);
+        const double key = dot >= 0 ? across / (dot + across) : 2 - across / (across - dot);
+        if (key > worst_key) {
+            worst_key = key;
+            worst_dot = dot;
+            worst_cross = across;
+            figures.worst_phase_angle = a;
+        }
+        const double length = std::sqrt(static_cast<double>(s) * s + static_cast<double>(c) * c) * unit;
+        const double magnitude = std::fabs(length - 1);
+        if (magnitude > figures.worst_magnitude) {
+            figures.worst_magnitude = magnitude;
+            figures.worst_magnitude_angle = a;
+        }
     }
-    const double length = std::sqrt(static_cast<double>(s) * s + static_cast<double>(c) * c) * unit;
-    const double magnitude = std::fabs(length - 1);
-    if (magnitude > pair.worst_magnitude) {
-        pair.worst_magnitude = magnitude;
-        pair.worst_magnitude_angle = a;
+
+    PairFigures finish()
+    {
+        if (worst_key >= 0) figures.worst_phase_units = std::atan2(worst_cross, worst_dot) * units_per_radian;
+        return figures;
     }
-}
+};
 
 std::vector<double> as_samples(const std::vector<int16_t>& values)
 {
@@ -103,19 +147,77 @@ Results steps_results(int steps, int16_t gain)
     return r;
 }
 
+namespace {
+
+// One FFTW plan for real transforms of one size, with the buffers it was
+// made for, kept for the whole run: making a plan costs several times a
+// transform of 65,536 points, and a report runs about thirty of them.
+class RealTransform {
+public:
+    explicit RealTransform(int n)
+        : in_(fftw_alloc_real(static_cast<size_t>(n))),
+          out_(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
+          // FFTW_ESTIMATE plans without timing trial runs, so the plan, and
+          // the figures, are the same from one run to the next.
+          plan_(fftw_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE))
+    {
+    }
+    RealTransform(const RealTransform&) = delete;
+    RealTransform& operator=(const RealTransform&) = delete;
+    ~RealTransform()
+    {
+        fftw_destroy_plan(plan_);
+        fftw_free(in_);
+        fftw_free(out_);
+    }
+
+    // The n / 2 + 1 bins of `samples` (n values).
+    const fftw_complex* transform(const std::vector<double>& samples)
+    {
+        std::copy(samples.begin(), samples.end(), in_);
+        fftw_execute(plan_);
+        return out_;
+    }
+
+private:
+    double* in_;
+    fftw_complex* out_;
+    fftw_plan plan_;
+};
+
+// The kept transforms, one per size, made on first use.  FFTW's planner is
+// not safe to call from two threads at once, nor are the shared buffers:
+// one lock covers both.
+struct Transforms {
+    std::mutex lock;
+    std::map<int, std::unique_ptr<RealTransform>> by_size;
+
+    ~Transforms()
+    {
+        by_size.clear();
+        fftw_cleanup();
+    }
+};
+
+Transforms& transforms()
+{
+    static Transforms kept;
+    return kept;
+}
+
+}  // namespace
+
 SpectralFigures spectral_figures(const std::vector<double>& samples)
 {
     SpectralFigures f;
     const int n = static_cast<int>(samples.size());
     if (n < 4) return f;
     const int bins = n / 2 + 1;
-    double* in = fftw_alloc_real(static_cast<size_t>(n));
-    fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(bins));
-    // FFTW_ESTIMATE plans without timing trial runs, so the figures are the
-    // same from one run to the next.
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-    std::copy(samples.begin(), samples.end(), in);
-    fftw_execute(plan);
+    Transforms& kept = transforms();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    std::unique_ptr<RealTransform>& kept_transform = kept.by_size[n];
+    if (!kept_transform) kept_transform = std::make_unique<RealTransform>(n);
+    const fftw_complex* out = kept_transform->transform(samples);
 
     // One-sided power: bins 1 to n/2 - 1 stand for two (the positive and
     // negative frequency), the Nyquist bin n/2 for one.
@@ -134,10 +236,6 @@ SpectralFigures spectral_figures(const std::vector<double>& samples)
             f.spur_bin = static_cast<uint32_t>(k);
         }
     }
-    fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
-    fftw_cleanup();
 
     f.computed = true;
     f.sfdr_dbc = 10 * std::log10(fundamental / largest);
@@ -151,19 +249,18 @@ Analysis analyse(const Reference& ref, const Results& results, uint32_t first, u
     Analysis result;
     result.rotation = results.rotation;
     result.first_angle = first;
-    Accumulator sine;
-    Accumulator cosine;
+    PairAccumulator pair;
     uint32_t count = 0;
-    for (uint32_t a = first; a < first + angles; ++a) {
+    const uint32_t end = first + angles;
+    for (uint32_t a = first; a < end; ++a) {
         if (!results.given[a]) continue;
-        sine.add(turn(a), results.sine[a], ref.sine[a]);
-        cosine.add(turn(a), results.cosine[a], ref.cosine[a]);
-        add_pair(result.pair, turn(a), results.sine[a], results.cosine[a]);
+        pair.add(ref, turn(a), results.sine[a], results.cosine[a]);
         ++count;
     }
     result.angles = count;
-    result.sine = sine.finish(count);
-    result.cosine = cosine.finish(count);
+    result.sine = function_figures(results.sine, ref.sine, ref.sine_units, results.given, first, end, count);
+    result.cosine = function_figures(results.cosine, ref.cosine, ref.cosine_units, results.given, first, end, count);
+    result.pair = pair.finish();
     if (count == angle_count) {
         result.sine.spectrum = spectral_figures(as_samples(results.sine));
         result.cosine.spectrum = spectral_figures(as_samples(results.cosine));

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) parts.push_back(part);
-    return parts;
-}
-
 // The lines of `text` that open with `marker`, and the others.
 struct Commented {
     std::vector<std::string> comments;

@@ -28,15 +28,6 @@ std::string engine_csv(uint32_t first, uint32_t count, const std::string& header
     return csv;
 }
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) parts.push_back(part);
-    return parts;
-}
-
 // The engine's own results imported, under a file name that is not UTF-8:
 // every angle agrees, the JSON names what is known of each routine (the
 // engine's rotation; none for the import) with the bad byte replaced, and

@@ -51,4 +51,6 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// `text` cut at each `separator` (a separator at the end gives no empty part).
+std::vector<std::string> split(const std::string& text, char separator);
 void write_file(const std::string& path, const std::string& text);

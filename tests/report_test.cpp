@@ -2,6 +2,7 @@
 // spectrum is known exactly, and the table, JSON and plot the program writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,65 @@ TEST(Report, ReferenceAtKnownAngles)
     EXPECT_LE(std::fabs(ref.sine[8192] - std::sqrt(0.5L)), 2 * ref.bound);
     EXPECT_LE(std::fabs(ref.sine[5461] - 0.5L), 1e-4L);  // 5461 units is just under 30 degrees
     EXPECT_LE(std::fabs(ref.sine[5461] - std::sin(5461 * 3.14159265358979323846264338327950288L / 32768)), 1e-18L);
+}
+
+// The reference unfolded from the first octant against MPFR called on every
+// angle: the same long double on every angle, but the three quarter turns'
+// zeros, which the unfolding makes true zeros and MPFR gives as the sine or
+// cosine of pi rounded to 128 bits.
+TEST(ReportReference, UnfoldedFromTheOctantItEqualsMpfrOnEveryAngle)
+{
+    const Reference& unfolded = report().reference;
+    const Reference direct = compute_reference_on_every_angle();
+    ASSERT_EQ(unfolded.sine.size(), angle_count);
+    ASSERT_EQ(direct.sine.size(), angle_count);
+    struct Zero {
+        uint32_t angle;
+        const std::vector<long double> Reference::*function;
+    };
+    const Zero zeros[] = {{16384, &Reference::cosine}, {32768, &Reference::sine}, {49152, &Reference::cosine}};
+    uint32_t differing = 0;
+    for (const auto function : {&Reference::sine, &Reference::cosine}) {
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            const long double u = (unfolded.*function)[a];
+            const long double d = (direct.*function)[a];
+            bool zero = false;
+            for (const Zero& z : zeros) zero = zero || (z.angle == a && z.function == function);
+            if (zero) {
+                EXPECT_EQ(u, 0.0L) << a;
+                EXPECT_FALSE(std::signbit(u)) << a;
+                EXPECT_NE(d, 0.0L) << a;
+                EXPECT_LE(std::fabs(d), unfolded.bound) << a;
+            } else if (u != d) {
+                ++differing;
+                ADD_FAILURE() << "angle " << a << ": " << static_cast<double>(u) << " unfolded, "
+                              << static_cast<double>(d) << " from MPFR";
+                if (differing == 10) return;
+            }
+        }
+    }
+}
+
+// The forms of the reference that the analysis reads: each value as two
+// doubles whose sum is exact and whose high part times any 16-bit value is
+// exact in double, and each value rounded to units, never from a tie.
+TEST(ReportReference, TheAnalysisFormsHoldTheValuesExactly)
+{
+    const Reference& ref = report().reference;
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        for (int f = 0; f < 2; ++f) {
+            const long double v = f ? ref.cosine[a] : ref.sine[a];
+            const double high = f ? ref.cosine_high[a] : ref.sine_high[a];
+            const double low = f ? ref.cosine_low[a] : ref.sine_low[a];
+            const int32_t units = f ? ref.cosine_units[a] : ref.sine_units[a];
+            ASSERT_EQ(static_cast<long double>(high) + low, v) << a << (f ? " cosine" : " sine");
+            for (const double factor : {32767.0, -32768.0, 16385.0})
+                ASSERT_EQ(static_cast<long double>(high * factor), high * static_cast<long double>(factor)) << a;
+            const long double scaled = v * 16384;
+            ASSERT_NE(std::fabs(scaled - std::trunc(scaled)), 0.5L) << a << ": halfway between two units";
+            ASSERT_EQ(units, std::lround(scaled)) << a;
+        }
+    }
 }
 
 // The first quadrant figures are the statistics screen's, computed the
@@ -132,19 +192,19 @@ struct Tone {
     double phase;      // radians
 };
 
-std::vector<double> synthesise(double dc, const std::vector<Tone>& tones)
+std::vector<double> synthesise(uint32_t size, double dc, const std::vector<Tone>& tones)
 {
-    std::vector<double> samples(angle_count, dc);
-    for (uint32_t n = 0; n < angle_count; ++n)
-        for (const Tone& t : tones) samples[n] += t.amplitude * std::cos(2 * M_PI * t.bin * n / angle_count + t.phase);
+    std::vector<double> samples(size, dc);
+    for (uint32_t n = 0; n < size; ++n)
+        for (const Tone& t : tones) samples[n] += t.amplitude * std::cos(2 * M_PI * t.bin * n / size + t.phase);
     return samples;
 }
 
 // Mean power of a tone: a^2 / 2, or a^2 cos^2(phase) at the Nyquist bin,
 // where the samples are a cos(phase) (-1)^n.
-double power_of(const Tone& t)
+double power_of(const Tone& t, uint32_t size)
 {
-    return t.bin == angle_count / 2 ? std::pow(t.amplitude * std::cos(t.phase), 2) : t.amplitude * t.amplitude / 2;
+    return t.bin == size / 2 ? std::pow(t.amplitude * std::cos(t.phase), 2) : t.amplitude * t.amplitude / 2;
 }
 
 TEST(ReportSpectrum, FiguresOfSignalsWithAKnownSpectrum)
@@ -154,21 +214,27 @@ TEST(ReportSpectrum, FiguresOfSignalsWithAKnownSpectrum)
         double dc;
         std::vector<Tone> tones;  // the fundamental first, then the spurs
         uint32_t largest_spur;
+        uint32_t size = angle_count;  // samples
     };
     const Case cases[] = {
         {"one harmonic, 60 dB down, and an offset", 0.25, {{1, 1.0, 0.3}, {3, 1e-3, 1.1}}, 3},
         {"the larger of two spurs sets the SFDR, both the SINAD", 0.0, {{1, 0.8, 0}, {5, 2e-4, 0}, {77, 5e-4, 2}}, 77},
+        {"4,096 samples between transforms of 65,536: a transform of their own size",
+         0.5,
+         {{1, 1.0, 0}, {2048, 1e-4, 0}, {7, 3e-4, 1}},
+         7,
+         4096},
         {"a spur at the Nyquist bin counts once", -1.0, {{1, 1.0, -0.7}, {32768, 3e-5, 0}, {1000, 1e-5, 0.4}}, 32768},
         {"a spur beside the fundamental", 0.0, {{1, 16384.0, 0}, {2, 1.0, 0.5}}, 2},
     };
     for (const Case& c : cases) {
-        const SpectralFigures f = spectral_figures(synthesise(c.dc, c.tones));
-        const double signal = power_of(c.tones[0]);
+        const SpectralFigures f = spectral_figures(synthesise(c.size, c.dc, c.tones));
+        const double signal = power_of(c.tones[0], c.size);
         double noise = 0;
         double largest = 0;
         for (size_t i = 1; i < c.tones.size(); ++i) {
-            noise += power_of(c.tones[i]);
-            largest = std::max(largest, power_of(c.tones[i]));
+            noise += power_of(c.tones[i], c.size);
+            largest = std::max(largest, power_of(c.tones[i], c.size));
         }
         const double sinad = 10 * std::log10(signal / noise);
         ASSERT_TRUE(f.computed) << c.why;
@@ -238,6 +304,53 @@ TEST(ReportSpectrum, PhaseAndMagnitudeOfAKnownFault)
     // A pure tone rounded to 16 bits: its SINAD is that of 15-bit
     // quantisation, far above the engine's.
     EXPECT_GT(a.sine.spectrum.sinad_db, 90.0);
+}
+
+// |atan2(sin, cos) - angle| in long double, wrapped to half a turn, in
+// angle units: the phase error computed the plain way, to check the
+// analysis's cross and dot products in double against.
+std::vector<double> plain_phase_errors(const Results& r)
+{
+    const long double pi_long = 3.141592653589793238462643383279502884L;
+    std::vector<double> errors(angle_count);
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const long double phase =
+            std::atan2(static_cast<long double>(r.sine[a]), static_cast<long double>(r.cosine[a]));
+        const long double difference = std::remainder(phase - a * pi_long / 32768, 2 * pi_long);
+        errors[a] = static_cast<double>(std::fabs(difference) * 32768 / pi_long);
+    }
+    return errors;
+}
+
+TEST(ReportSpectrum, PhaseErrorsAgreeWithThePlainComputation)
+{
+    const Report& r = report();
+    struct Case {
+        const char* why;
+        Results results;
+    };
+    Case cases[] = {
+        {"the engine, whose worst is one of two mirrored angles", r.engine},
+        {"one step: errors of tens of degrees", steps_results(1, cordic_gain(1))},
+        {"eight steps", steps_results(8, cordic_gain(8))},
+        {"a point at the origin, which has no direction", r.engine},
+        {"a point beyond a quarter turn out", r.engine},
+    };
+    cases[3].results.sine[1000] = 0;
+    cases[3].results.cosine[1000] = 0;
+    cases[4].results.sine[20000] = static_cast<int16_t>(-r.engine.sine[20000]);
+    cases[4].results.cosine[20000] = static_cast<int16_t>(-r.engine.cosine[20000] + 3000);
+    for (const Case& c : cases) {
+        const std::vector<double> plain = plain_phase_errors(c.results);
+        const double worst = *std::max_element(plain.begin(), plain.end());
+        // The first angle within the plain computation's own rounding of
+        // the worst: where the worst first occurs.
+        uint32_t first_worst = 0;
+        while (plain[first_worst] < worst - 1e-10) ++first_worst;
+        const PairFigures pair = analyse(r.reference, c.results).pair;
+        EXPECT_NEAR(pair.worst_phase_units, worst, 1e-12 * worst) << c.why;
+        EXPECT_EQ(pair.worst_phase_angle, first_worst) << c.why;
+    }
 }
 
 TEST(Report, JsonHoldsTheTablesFigures)
