@@ -1,3 +1,6 @@
+// Menu choices 1 and 2, the single-angle checks: an angle typed in whole
+// degrees or in CORDIC units, compared with the math library, the two
+// differences written beneath the menu.
 #include "app/prompts.h"
 #include "app/screens.h"
 #include "measure/accuracy.h"

@@ -1,6 +1,8 @@
 // cordic-bench: an interactive test bench for the fixed-point CORDIC sine
-// and cosine.  Takes no arguments but --help and --version, which print and
-// exit before the terminal is touched; any others are ignored.
+// and cosine.  This file owns the command line: it takes no arguments but
+// -h or --help and --version, which print and exit before the terminal is
+// touched; any other is refused with the reason and the usage (status 2).
+// Then it hands the terminal to the console and runs the menu.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,17 +13,35 @@
 
 namespace {
 
+constexpr const char* usage_line = "Usage: cordic-bench [-h | --help | --version]\n";
+
 constexpr const char* help_text =
-    "Usage: cordic-bench [--help | --version]\n"
+    "Usage: cordic-bench [-h | --help | --version]\n"
     "An interactive test bench, on an 80x25 text screen, for the 14-step\n"
     "fixed-point CORDIC sine and cosine: one angle against the math library in\n"
     "degrees or CORDIC units, the differences for 0 to 89 degrees, the worst and\n"
     "average error over the first quadrant, and a fixed-point hexagon timed\n"
     "against a floating-point one.  The menu's keys are 1 to 6; 6 or Q quits.\n"
-    "Any other argument is ignored.\n"
     "\n"
-    "      --help     show this help and exit\n"
+    "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n";
+
+// Refuses `argument` on one line, control bytes shown as \xNN so that
+// none reaches the terminal as such, then the usage.  Returns status 2.
+int refuse(const char* argument)
+{
+    std::fputs(argument[0] == '-' ? "cordic-bench: unknown option '" : "cordic-bench: unexpected argument '", stderr);
+    for (const char* c = argument; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F)
+            std::fprintf(stderr, "\\x%02X", byte);
+        else
+            std::fputc(byte, stderr);
+    }
+    std::fputs("'\n", stderr);
+    std::fputs(usage_line, stderr);
+    return 2;
+}
 
 }  // namespace
 
@@ -29,11 +49,12 @@ int main(int argc, char** argv)
 {
     if (!open_standard_descriptors()) return 1;
     for (int i = 1; i < argc; ++i) {
-        const bool help = std::strcmp(argv[i], "--help") == 0;
+        const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         if (help || std::strcmp(argv[i], "--version") == 0) {
             std::fputs(help ? help_text : "cordic-bench " CORDIC_VERSION "\n", stdout);
             return flush_standard_output("cordic-bench") ? 0 : 1;
         }
+        return refuse(argv[i]);
     }
     cordic_init();
     if (const char* problem = console_open()) {

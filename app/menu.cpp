@@ -1,3 +1,6 @@
+// The menu: its box and red hot keys drawn from tables, and the loop that
+// dispatches a key to the chosen test through the table of choices.  The
+// tests themselves are in the other files of app/.
 #include "app/screens.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// What the test screens share beyond the console: the "Press a key to
+// continue" prompt that ends a check, the statistics and the timing.
 #include "app/prompts.h"
 
 #include "console/console.h"

@@ -1,3 +1,5 @@
+// Menu choice 3, the listing: the differences from the math library for 0
+// to 89 degrees, one line per key press, scrolling under its banner.
 #include "app/screens.h"
 #include "measure/accuracy.h"
 

@@ -1,3 +1,6 @@
+// Menu choice 4, the statistics run: every angle of the first quadrant
+// tallied in blocks of 256 with a progress dot each, then the worst and the
+// average error; Escape abandons at the next dot.
 #include "app/prompts.h"
 #include "app/screens.h"
 #include "measure/accuracy.h"

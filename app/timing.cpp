@@ -1,3 +1,7 @@
+// Menu choice 5, the timing: 1,000 fixed-point hexagons against 1,000
+// floating-point ones on the time-of-day clock in hundredths of a second, then both
+// again on the monotonic clock for a figure per call, and the clock
+// arithmetic the screen uses.
 #include <chrono>
 
 #include "app/prompts.h"

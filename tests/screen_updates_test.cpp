@@ -52,4 +52,22 @@ TEST(ScreenUpdates, OutputWaitsForAKeyOrAnExplicitShowing)
     EXPECT_EQ(fake_row(2).substr(0, 4), "two!");
 }
 
+// The menu draws its box in light grey and its hot keys in red whatever
+// colour was current, on a screen cleared in that colour, and leaves that
+// colour current again: what a test writes after it is in the colour it had.
+TEST(ScreenUpdates, TheMenuPutsBackTheColourItFound)
+{
+    constexpr uint8_t yellow_on_blue = 0x1E;
+    set_attribute(yellow_on_blue);
+    fake_type("x");
+    EXPECT_EQ(show_menu(), 'x');
+    EXPECT_EQ(get_attribute(), yellow_on_blue);
+    const ScreenModel& shown = fake_screen();
+    EXPECT_EQ(shown.cells[0][25].attribute, 0x07) << "the box";
+    EXPECT_EQ(shown.cells[2][42].attribute, 0x04) << "the hot key D";
+    EXPECT_EQ(shown.cells[2][41].attribute, 0x07) << "beside the hot key";
+    EXPECT_EQ(shown.cells[20][0].attribute, yellow_on_blue) << "the cleared screen";
+    set_attribute(0x07);
+}
+
 }  // namespace

@@ -21,6 +21,31 @@ inline const char* const menu_rows[16] = {
     "╚════════════════════════╝",
 };
 
+// The screens' fixed texts, as the bench writes them: the prompts of the
+// two checks (column 25 and 22 of row 20), the key prompt (column 24, row
+// 25), number entry's refusal (centred on the row below the field), and the
+// banners of the listing (column 14, rows 1 to 3), the statistics run and
+// the timing (column 25, rows 18 to 20).
+inline const char* const degree_prompt = "Enter angle, in degrees : ";
+inline const char* const cordic_prompt = "Enter angle, in CORDIC units : ";
+inline const char* const key_prompt = "Press a key to continue ......";
+inline const char* const refusal = "Enter a whole number from 0 to 65535.";
+inline const char* const series_banner[3] = {
+    "╔═══════════════════════════════════════════════╗",
+    "║   Press <SPACE> to continue, <ESC> to quit.   ║",
+    "╚═══════════════════════════════════════════════╝",
+};
+inline const char* const statistics_banner[3] = {
+    "╔══════════════════════════╗",
+    "║   Press <ESC> to quit.   ║",
+    "╚══════════════════════════╝",
+};
+inline const char* const timing_banner[3] = {
+    "╔══════════════════════════╗",
+    "║   Timing .............   ║",
+    "╚══════════════════════════╝",
+};
+
 struct HotKeyCell {
     int column;
     int row;

@@ -7,10 +7,6 @@ namespace {
 
 using SingleAngleTest = BenchTest;
 
-constexpr const char* degree_prompt = "Enter angle, in degrees : ";
-constexpr const char* cordic_prompt = "Enter angle, in CORDIC units : ";
-constexpr const char* refusal = "Enter a whole number from 0 to 65535.";
-
 // Rows 17 to 25 as one of the checks leaves them before its key.
 void expect_check_rows(const PtyTerminal& term, char choice, const std::string& entry, const std::string& result)
 {
@@ -24,7 +20,7 @@ void expect_check_rows(const PtyTerminal& term, char choice, const std::string& 
     EXPECT_EQ(term.row(22), at_column(18, result));
     EXPECT_EQ(term.row(23), "");
     EXPECT_EQ(term.row(24), "");
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    EXPECT_EQ(term.row(25), at_column(24, key_prompt));
     for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
 }
 
@@ -52,7 +48,7 @@ TEST_F(SingleAngleTest, ResultRowsBeneathTheMenu)
         // The cursor waits right after the prompt.
         EXPECT_EQ(term.cursor(), (c.choice == '1' ? std::pair{51, 20} : std::pair{53, 20}));
         term.type(std::string(c.entry) + "\r");
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, c.choice, c.entry, c.result);
         ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("n"));
     }
@@ -80,7 +76,7 @@ TEST_F(SingleAngleTest, RefusedEntryThenValidEntry)
         EXPECT_EQ(term.cursor(), (std::pair{51, 20}));
         EXPECT_TRUE(is_red(term.cell(22, 21)));
         term.type("45\r");
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, '1', "45", "45 deg : dSin = -0.00005   dCos =  0.00001");
         term.type("x");
         ASSERT_TRUE(wait_for_menu()) << term.dump();
@@ -124,7 +120,7 @@ TEST_F(SingleAngleTest, EditingTheEntry)
             ASSERT_TRUE(term.wait_idle()) << term.dump();
             term.type(c.then);
         }
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         expect_check_rows(term, '1', c.shown, c.result);
         term.type("x");
         ASSERT_TRUE(wait_for_menu()) << term.dump();
@@ -136,7 +132,7 @@ TEST_F(SingleAngleTest, EditingTheEntry)
     term.key(VTERM_KEY_LEFT);
     term.function_key(1);
     term.type("84\r");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     expect_check_rows(term, '2', "16384", "16384 CORDIC : dSin =  0.00006   dCos =  0.00024");
     term.type("x");
     ASSERT_TRUE(wait_for_menu());

@@ -49,8 +49,6 @@ bool is_running(Screen s)
     return s == Screen::statistics_run || s == Screen::timing;
 }
 
-const char* const statistics_banner_middle = "║   Press <ESC> to quit.   ║";
-const char* const timing_banner_middle = "║   Timing .............   ║";
 const char* const timing_first_line = "1000 iterations, CORDIC sin/cos = ";
 const char* const timing_second_line = "1000 iterations, C's sin/cos = ";
 
@@ -97,7 +95,7 @@ void go_to(PtyTerminal& term, Screen screen)
             break;
         case Screen::number_entry:
             term.type("1");
-            ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
             term.type("12");
             ASSERT_TRUE(term.wait_for_text(51, 20, "12")) << term.dump();
             break;
@@ -111,7 +109,7 @@ void go_to(PtyTerminal& term, Screen screen)
             term.hold_output();
             term.type("4");
             ASSERT_TRUE(term.step_until([&] {
-                return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) >= 8;
+                return term.text_at(25, 19, 28) == statistics_banner[1] && dots_shown(term) >= 8;
             })) << term.dump();
             ASSERT_LT(dots_shown(term), 64) << "the run ended before the fault\n" << term.dump();
             return;
@@ -136,9 +134,9 @@ void go_to(PtyTerminal& term, Screen screen)
         }
         case Screen::key_prompt:
             term.type("2");
-            ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
             term.type("16384\r");
-            ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
             break;
     }
     // Everything drawn and the bench waiting for a key.
@@ -407,12 +405,12 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
                 // The rows below 18 were cut off by the shrink: shown again,
                 // they prove the growth was answered inside the run.
                 ASSERT_TRUE(term.step_until([&] {
-                    return term.text_at(25, 19, 28) == statistics_banner_middle && dots_shown(term) > 0;
+                    return term.text_at(25, 19, 28) == statistics_banner[1] && dots_shown(term) > 0;
                 })) << term.dump();
                 ASSERT_LT(dots_shown(term), 64) << "the run ended before the growth\n" << term.dump();
             }
             term.release_output();
-            ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+            ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
             ASSERT_TRUE(term.wait_idle()) << term.dump();
             if (screen == Screen::statistics_run) {
                 EXPECT_EQ(term.row(21), std::string(64, '.')) << term.dump();
@@ -505,16 +503,16 @@ void stop_and_then(JobStop stop, JobThen then)
     })) << "the bench runs in the shell's line modes";
     if (ctrl_z) {
         term.release_output();
-        ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
         ASSERT_TRUE(term.wait_idle()) << term.dump();
         for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
-        EXPECT_EQ(term.text_at(25, 19, 28), statistics_banner_middle) << term.dump();
+        EXPECT_EQ(term.text_at(25, 19, 28), statistics_banner[1]) << term.dump();
         EXPECT_EQ(term.row(21), std::string(64, '.')) << term.dump();
         EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011")) << term.dump();
         term.type("x");
     } else {
         term.type("\b");  // acts at once, not at the end of a line
-        ASSERT_TRUE(term.wait_for_row(20, at_column(25, "Enter angle, in degrees : 1"))) << term.dump();
+        ASSERT_TRUE(term.wait_for_row(20, at_column(25, std::string(degree_prompt) + "1"))) << term.dump();
         for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
         term.type("\b45\r");
         ASSERT_TRUE(term.wait_for_row(22, at_column(18, "45 deg : dSin = -0.00005   dCos =  0.00001"))) << term.dump();

@@ -60,9 +60,6 @@ const KeyKind key_kinds[] = {
     {"a pasted Enter, between bracketed paste markers", "\x1b[200~\r\x1b[201~", AtMenu::redraws, InEntry::ends_entry},
 };
 
-const char* const degree_prompt = "Enter angle, in degrees : ";
-const char* const key_prompt = "Press a key to continue ......";
-
 enum class Place {
     menu,
     degree_check_prompt,
@@ -119,7 +116,7 @@ protected:
                 break;
             case Place::cordic_check_prompt:
                 term.type("2");
-                ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+                ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
                 term.type("16384\r");
                 break;
             case Place::statistics_prompt:
@@ -192,8 +189,7 @@ protected:
                 break;
             case InEntry::refused:
                 term.type("5\r");
-                ASSERT_TRUE(term.wait_for_row(21, at_column(22, "Enter a whole number from 0 to 65535.")))
-                    << term.dump();
+                ASSERT_TRUE(term.wait_for_row(21, at_column(22, refusal))) << term.dump();
                 term.type("0\rx");
                 break;
             case InEntry::ignored:
@@ -289,7 +285,7 @@ TEST(KeysInTheCLocale, EightBitBytesAreKeys)
     };
     ASSERT_TRUE(term.wait_until(menu_up)) << term.dump() << term.output();
     term.type("2");
-    ASSERT_TRUE(term.wait_for_text(22, 20, "Enter angle, in CORDIC units : ")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
     term.type("16384\r");
     ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     term.send_raw("\xE9");

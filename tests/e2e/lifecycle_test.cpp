@@ -66,6 +66,49 @@ TEST_F(Lifecycle, RefusesTerminalsItCannotUse)
     }
 }
 
+// The command line: -h and --help print the help, --version the version,
+// both with status 0; anything else is refused with the reason on one line
+// and the usage, status 2, the terminal untouched.
+TEST_F(Lifecycle, CommandLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* first_line;
+        const char* second_line;
+    };
+    const Case cases[] = {
+        {{"-h"}, 0, "Usage: cordic-bench [-h | --help | --version]", "An interactive test bench"},
+        {{"--help"}, 0, "Usage: cordic-bench [-h | --help | --version]", "An interactive test bench"},
+        {{"--version"}, 0, "cordic-bench ", nullptr},
+        {{"--colour"}, 2, "cordic-bench: unknown option '--colour'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"-x", "--help"}, 2, "cordic-bench: unknown option '-x'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"45"}, 2, "cordic-bench: unexpected argument '45'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"-\x1b[2J"}, 2, "cordic-bench: unknown option '-\\x1B[2J'", "Usage: cordic-bench [-h | --help | --version]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        PtyTerminal t;
+        t.start("", c.arguments);
+        ExitStatus status;
+        ASSERT_TRUE(t.wait_exit(status)) << t.dump();
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(status.code, c.status);
+        const std::string out = t.output();
+        EXPECT_EQ(out.rfind(c.first_line, 0), 0u) << out;
+        const size_t end = out.find("\r\n");
+        ASSERT_NE(end, std::string::npos) << out;
+        if (c.second_line) {
+            EXPECT_EQ(out.rfind(c.second_line, end + 2), end + 2) << out;
+        }
+        if (c.status == 2) {
+            EXPECT_EQ(out.size(), out.find("\r\n", end + 2) + 2) << "more than two lines: " << out;
+        }
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences written: " << out;
+        expect_modes_restored(t);
+    }
+}
+
 TEST_F(Lifecycle, RefusesInputOrOutputThatIsNotATerminal)
 {
     const std::string bench = CORDIC_BENCH_PATH;
@@ -87,13 +130,13 @@ TEST_F(Lifecycle, ResizeKeepsTheScreen)
 {
     start_at_menu();
     term.type("1");
-    ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : "));
+    ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt));
     term.type("45\r");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     FullScreen screen = menu_screen();
-    screen.put(25, 20, "Enter angle, in degrees : 45");
+    screen.put(25, 20, std::string(degree_prompt) + "45");
     screen.put(18, 22, "45 deg : dSin = -0.00005   dCos =  0.00001");
-    screen.put(24, 25, "Press a key to continue ......");
+    screen.put(24, 25, key_prompt);
     screen.cursor_column = 54;
     screen.cursor_row = 25;
 
@@ -153,8 +196,7 @@ TEST_F(Lifecycle, ResizeStormBehindSlowOutputCostsOneRepaint)
     const long after_storm = slow.io().bytes_written;
     const auto typed = clock::now();
     slow.type("1");
-    ASSERT_TRUE(
-        run_paced([&] { return slow.text_at(25, 20, 26) == "Enter angle, in degrees : "; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(run_paced([&] { return slow.text_at(25, 20, 26) == degree_prompt; }, std::chrono::seconds(60)))
         << slow.dump();
     const double seconds = std::chrono::duration<double>(clock::now() - typed).count();
     slow.release_output();
@@ -165,7 +207,7 @@ TEST_F(Lifecycle, ResizeStormBehindSlowOutputCostsOneRepaint)
     EXPECT_LT(seconds, 1.0) << "stale resizes were repainted one by one";
     EXPECT_LE(sent, 2 * repaint + 100) << "more than the repaint at the last size and the prompt";
     FullScreen screen = menu_screen();
-    screen.put(25, 20, "Enter angle, in degrees : ");
+    screen.put(25, 20, degree_prompt);
     screen.cursor_column = 51;
     screen.cursor_row = 20;
     expect_shown(slow, screen, 25, 80);

@@ -39,11 +39,9 @@ TEST_F(MenuTest, DigitUpperAndLowerCaseKeysOfEachRowOpenTheSameTest)
         const char* finish;  // keys that take it back to the menu
     };
     const Row rows[] = {
-        {"1Dd", 25, 20, "Enter angle, in degrees : ", "7\rx"},
-        {"2Cc", 22, 20, "Enter angle, in CORDIC units : ", "7\rx"},
-        {"3Ll", 14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║", "\x1b"},
-        {"4Ss", 25, 19, "║   Press <ESC> to quit.   ║", ""},
-        {"5Tt", 25, 19, "║   Timing .............   ║", ""},
+        {"1Dd", 25, 20, degree_prompt, "7\rx"},   {"2Cc", 22, 20, cordic_prompt, "7\rx"},
+        {"3Ll", 14, 2, series_banner[1], "\x1b"}, {"4Ss", 25, 19, statistics_banner[1], ""},
+        {"5Tt", 25, 19, timing_banner[1], ""},
     };
     start_at_menu();
     for (const Row& r : rows)
@@ -53,7 +51,7 @@ TEST_F(MenuTest, DigitUpperAndLowerCaseKeysOfEachRowOpenTheSameTest)
             ASSERT_TRUE(term.wait_for_text(r.column, r.row, r.shows)) << term.dump();
             if (!*r.finish) {
                 // The statistics and timing tests end on their key prompt.
-                ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+                ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
             }
             ASSERT_NO_FATAL_FAILURE(expect_return_to_menu(*r.finish ? r.finish : " "));
         }
@@ -76,7 +74,7 @@ TEST_F(MenuTest, OtherKeysRedrawTheMenu)
     // the key after them still counts.
     term.send_raw("\xBA\xE2\x82");
     term.type("1");
-    EXPECT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+    EXPECT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
     term.type("0\rx");
     ASSERT_TRUE(wait_for_menu());
     quit_and_expect_success();
@@ -101,9 +99,9 @@ TEST_F(MenuTest, RedrawSendsOnlyWhatChanged)
     const auto [unmatched_bytes, unmatched_writes] = redraw("x");
     expect_menu_alone();
     term.type("1");
-    ASSERT_TRUE(term.wait_for_text(25, 20, "Enter angle, in degrees : ")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
     term.type("45\r");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     ASSERT_TRUE(term.wait_idle());
     const auto [after_test_bytes, after_test_writes] = redraw("x");
     expect_menu_alone();

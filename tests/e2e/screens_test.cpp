@@ -11,12 +11,6 @@ using SeriesTest = BenchTest;
 using StatisticsTest = BenchTest;
 using TimingTest = BenchTest;
 
-const char* const series_banner[3] = {
-    "╔═══════════════════════════════════════════════╗",
-    "║   Press <SPACE> to continue, <ESC> to quit.   ║",
-    "╚═══════════════════════════════════════════════╝",
-};
-
 const char* const first_lines[5] = {
     "  0 deg : dSin =  0.00006   dCos = -0.00024", "  1 deg : dSin = -0.00025   dCos =  0.00021",
     "  2 deg : dSin = -0.00026   dCos =  0.00012", "  3 deg : dSin = -0.00003   dCos =  0.00003",
@@ -88,17 +82,11 @@ TEST_F(SeriesTest, ScrollsAfterTwentyOneLinesAndEndsAfterEightyNine)
     quit_and_expect_success();
 }
 
-const char* const statistics_banner[3] = {
-    "╔══════════════════════════╗",
-    "║   Press <ESC> to quit.   ║",
-    "╚══════════════════════════╝",
-};
-
 TEST_F(StatisticsTest, FullRunShowsSixtyFourDotsAndTheReport)
 {
     start_at_menu();
     term.type("4");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
     EXPECT_EQ(term.row(17), "");
     for (int row = 18; row <= 20; ++row) EXPECT_EQ(term.row(row), at_column(25, statistics_banner[row - 18]));
@@ -106,7 +94,7 @@ TEST_F(StatisticsTest, FullRunShowsSixtyFourDotsAndTheReport)
     EXPECT_EQ(term.row(22), "");
     EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
     EXPECT_EQ(term.row(24), "");
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    EXPECT_EQ(term.row(25), at_column(24, key_prompt));
     ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("x"));
     quit_and_expect_success();
 }
@@ -129,11 +117,11 @@ TEST_F(StatisticsTest, OtherKeysDuringTheRunAreSwallowed)
 {
     start_at_menu();
     term.type("Sx");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     EXPECT_EQ(term.row(21), std::string(64, '.'));
     EXPECT_EQ(term.row(23), at_column(15, "Worst error =  0.00064  Average error =  0.00011"));
     ASSERT_TRUE(term.wait_idle());
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......")) << "the swallowed key ended the prompt";
+    EXPECT_EQ(term.row(25), at_column(24, key_prompt)) << "the swallowed key ended the prompt";
     term.type(" ");
     ASSERT_TRUE(wait_for_menu()) << term.dump();
     quit_and_expect_success();
@@ -143,11 +131,11 @@ TEST_F(TimingTest, TwoTimesInHundredthsAndOnePerCallBeneathTheMenu)
 {
     start_at_menu();
     term.type("5");
-    ASSERT_TRUE(term.wait_for_text(24, 25, "Press a key to continue ......")) << term.dump();
+    ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
-    EXPECT_EQ(term.row(18), at_column(25, "╔══════════════════════════╗"));
-    EXPECT_EQ(term.row(19), at_column(25, "║   Timing .............   ║"));
-    EXPECT_EQ(term.row(20), at_column(25, "╚══════════════════════════╝"));
+    EXPECT_EQ(term.row(18), at_column(25, timing_banner[0]));
+    EXPECT_EQ(term.row(19), at_column(25, timing_banner[1]));
+    EXPECT_EQ(term.row(20), at_column(25, timing_banner[2]));
     EXPECT_EQ(term.row(21), "");
     EXPECT_TRUE(std::regex_match(term.row(22), std::regex(R"(1000 iterations, CORDIC sin/cos = -?\d{1,5} hundSecs)")))
         << term.row(22);
@@ -160,7 +148,7 @@ TEST_F(TimingTest, TwoTimesInHundredthsAndOnePerCallBeneathTheMenu)
         << row_24;
     EXPECT_GT(std::stod(per_call[1]), 0.0) << row_24;
     EXPECT_GT(std::stod(per_call[2]), 0.0) << row_24;
-    EXPECT_EQ(term.row(25), at_column(24, "Press a key to continue ......"));
+    EXPECT_EQ(term.row(25), at_column(24, key_prompt));
     ASSERT_NO_FATAL_FAILURE(expect_return_to_menu("t"));
     quit_and_expect_success();
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const key_prompt = "Press a key to continue ......";
-
 // The screen after one of the checks: the menu, the prompt with its entry,
 // the result row and the key prompt.
 FullScreen check_screen(int prompt_column, const std::string& prompt, const std::string& result)
@@ -44,13 +42,13 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // and the key prompt on row 25.
         term.type("1");
         FullScreen entry = menu_screen();
-        entry.put(25, 20, "Enter angle, in degrees : ");
+        entry.put(25, 20, degree_prompt);
         entry.cursor_column = 51;
         entry.cursor_row = 20;
         ASSERT_TRUE(shows(entry)) << term.dump();
         term.type("45\r");
         ASSERT_TRUE(
-            shows(check_screen(25, "Enter angle, in degrees : 45", "45 deg : dSin = -0.00005   dCos =  0.00001")))
+            shows(check_screen(25, std::string(degree_prompt) + "45", "45 deg : dSin = -0.00005   dCos =  0.00001")))
             << term.dump();
         term.type("x");
         ASSERT_TRUE(shows(menu_screen())) << term.dump();
@@ -58,8 +56,8 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // 2.
         term.type("2");
         term.type("16384\r");
-        ASSERT_TRUE(shows(check_screen(22, "Enter angle, in CORDIC units : 16384",
-                                       "16384 CORDIC : dSin =  0.00006   dCos =  0.00024")))
+        ASSERT_TRUE(shows(
+            check_screen(22, std::string(cordic_prompt) + "16384", "16384 CORDIC : dSin =  0.00006   dCos =  0.00024")))
             << term.dump();
         term.type("x");
         ASSERT_TRUE(shows(menu_screen())) << term.dump();
@@ -68,9 +66,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // the line for 20 degrees stands above the cursor on the last row.
         term.type("3");
         FullScreen listing;
-        listing.put(14, 1, "╔═══════════════════════════════════════════════╗");
-        listing.put(14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║");
-        listing.put(14, 3, "╚═══════════════════════════════════════════════╝");
+        listing.put(14, 1, series_banner[0]);
+        listing.put(14, 2, series_banner[1]);
+        listing.put(14, 3, series_banner[2]);
         listing.put(1, 5, "  0 deg : dSin =  0.00006   dCos = -0.00024");
         listing.cursor_row = 6;
         ASSERT_TRUE(shows(listing)) << term.dump();
@@ -86,9 +84,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         // 4: the dots, the report and the key prompt.
         term.type("4");
         FullScreen statistics = menu_screen();
-        statistics.put(25, 18, "╔══════════════════════════╗");
-        statistics.put(25, 19, "║   Press <ESC> to quit.   ║");
-        statistics.put(25, 20, "╚══════════════════════════╝");
+        statistics.put(25, 18, statistics_banner[0]);
+        statistics.put(25, 19, statistics_banner[1]);
+        statistics.put(25, 20, statistics_banner[2]);
         statistics.put(1, 21, std::string(64, '.'));
         statistics.put(15, 23, "Worst error =  0.00064  Average error =  0.00011");
         statistics.put(24, 25, key_prompt);
@@ -103,9 +101,9 @@ TEST(Sizes, SmallTerminalsRunEveryChoice)
         const int first_row = 25 - (rows < 25 ? rows : 25) + 1;  // shown with the cursor on row 25
         ASSERT_TRUE(term.wait_for_text(24, 25 - first_row + 1, key_prompt)) << term.dump();
         FullScreen timing = menu_screen();
-        timing.put(25, 18, "╔══════════════════════════╗");
-        timing.put(25, 19, "║   Timing .............   ║");
-        timing.put(25, 20, "╚══════════════════════════╝");
+        timing.put(25, 18, timing_banner[0]);
+        timing.put(25, 19, timing_banner[1]);
+        timing.put(25, 20, timing_banner[2]);
         const std::regex figures[3] = {std::regex(R"(1000 iterations, CORDIC sin/cos = -?\d{1,5} hundSecs)"),
                                        std::regex(R"(1000 iterations, C's sin/cos = -?\d{1,5} hundSecs)"),
                                        std::regex(R"(per call: CORDIC \d+\.\d ns, C's \d+\.\d ns)")};
@@ -169,7 +167,7 @@ TEST(Sizes, AnySizeAtStartOrByResizeKeepsTheMemoryOf80x25)
         term.report_size(size.rows, size.columns);
         term.type("1");
         FullScreen entry = menu_screen();
-        entry.put(25, 20, "Enter angle, in degrees : ");
+        entry.put(25, 20, degree_prompt);
         entry.cursor_column = 51;
         entry.cursor_row = 20;
         ASSERT_TRUE(wait_for_shown(term, entry, options.rows, options.columns)) << term.dump();
@@ -196,9 +194,9 @@ TEST(Sizes, AnySizeAtStartOrByResizeKeepsTheMemoryOf80x25)
 TEST(Sizes, StoppedShrunkAndContinued)
 {
     FullScreen listing;
-    listing.put(14, 1, "╔═══════════════════════════════════════════════╗");
-    listing.put(14, 2, "║   Press <SPACE> to continue, <ESC> to quit.   ║");
-    listing.put(14, 3, "╚═══════════════════════════════════════════════╝");
+    listing.put(14, 1, series_banner[0]);
+    listing.put(14, 2, series_banner[1]);
+    listing.put(14, 3, series_banner[2]);
     listing.put(1, 5, "  0 deg : dSin =  0.00006   dCos = -0.00024");
     listing.put(1, 6, "  1 deg : dSin = -0.00025   dCos =  0.00021");
     listing.put(1, 7, "  2 deg : dSin = -0.00026   dCos =  0.00012");
@@ -211,7 +209,7 @@ TEST(Sizes, StoppedShrunkAndContinued)
     };
     const Case cases[] = {
         {"a check's key prompt, to 80x24", "145\r",
-         check_screen(25, "Enter angle, in degrees : 45", "45 deg : dSin = -0.00005   dCos =  0.00001"), 24, 80},
+         check_screen(25, std::string(degree_prompt) + "45", "45 deg : dSin = -0.00005   dCos =  0.00001"), 24, 80},
         {"the listing, to 60x20", "3  ", listing, 20, 60},
     };
     for (const Case& c : cases) {
