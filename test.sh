@@ -3,7 +3,8 @@
 # install tests in the optimised build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
 # ARM and run under qemu-arm, the same check and a firmware for a bare
-# Cortex-M4 run under qemu-system-arm, then the fuzz target for a minute
+# Cortex-M4 run under qemu-system-arm, then the two fuzz targets (the keys
+# typed, the import of a port's dump) for a minute between them
 # (CORDIC_FUZZ_SECONDS).  Warnings are errors with --werror (as CI runs it).
 # The C++ sources are checked against the committed .clang-format first.
 set -euo pipefail
@@ -12,7 +13,10 @@ source scripts/deps.sh
 need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libncurses-dev libvterm-dev \
     clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
     g++-arm-linux-gnueabihf qemu-user clang-format iverilog python3 python3-jsonschema \
-    gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm
+    gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm \
+    python3-dev python3-numpy python3-pybind11 pybind11-dev
+# The RTL checks (rtl/): Verilator and Yosys, beside Icarus Verilog above.
+need_packages verilator yosys
 
 werror=OFF
 for arg in "$@"; do
@@ -55,16 +59,21 @@ echo "== fuzz: build"
 quietly cmake --preset fuzz -DCORDIC_WERROR="$werror"
 cmake --build --preset fuzz -j "$jobs"
 quietly cmake --install build/fuzz --prefix build/fuzz/prefix
-# The fuzzer adds what it finds to its first corpus folder: a copy, so the
-# committed seeds stay as they are.
-rm -rf build/fuzz/corpus
-cp -r tests/fuzz/corpus build/fuzz/corpus
+# Each fuzzer adds what it finds to its first corpus folder: a copy, so the
+# committed seeds stay as they are.  The time is shared between the two.
 seconds=${CORDIC_FUZZ_SECONDS:-60}
-echo "== fuzz: ${seconds} s"
-if ! build/fuzz/tests/fuzz/cordic_input_fuzz -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
-    -artifact_prefix=build/fuzz/ build/fuzz/corpus >build/fuzz/fuzz.log 2>&1; then
-    tail -n 60 build/fuzz/fuzz.log
-    echo "fuzz: FAILED (the input that failed is in build/fuzz/)"
-    exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' build/fuzz/fuzz.log
+share=$(( (seconds + 1) / 2 ))
+for target in input:corpus import:import_corpus; do
+    name=${target%%:*}
+    seeds=${target#*:}
+    rm -rf "build/fuzz/$seeds"
+    cp -r "tests/fuzz/$seeds" "build/fuzz/$seeds"
+    echo "== fuzz: cordic_${name}_fuzz, ${share} s"
+    if ! "build/fuzz/tests/fuzz/cordic_${name}_fuzz" -max_total_time="$share" -timeout=5 -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/${name}-" "build/fuzz/$seeds" >"build/fuzz/${name}.log" 2>&1; then
+        tail -n 60 "build/fuzz/${name}.log"
+        echo "fuzz: FAILED (the input that failed is build/fuzz/${name}-*)"
+        exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "build/fuzz/${name}.log"
+done

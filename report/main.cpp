@@ -12,6 +12,7 @@
 
 #include "cordic/cordic.h"
 #include "port/import.h"
+#include "port/steps.h"
 #include "report/options.h"
 #include "report/plot.h"
 #include "report/report.h"
@@ -79,6 +80,14 @@ int run(Options options)
         }
         options.request.imported = &imported;
     }
+    PortSteps port_steps;
+    if (!options.import_steps_path.empty()) {
+        std::string problem;
+        if (!read_port_steps(options.import_steps_path, options.import_base, port_steps, problem)) {
+            complain(problem);
+            return exit_wrong_use;
+        }
+    }
     Output standard_output;
     standard_output.open("-");
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
@@ -104,6 +113,14 @@ int run(Options options)
     if (options.json) standard_output.put(report_json(report));
     const bool table = !options.json && options.csv_path != "-" && options.vectors_path != "-";
     if (table) print_table(report, standard_output);
+    std::optional<StepCheck> steps;
+    if (!options.import_steps_path.empty()) steps = check_port_steps(port_steps);
+    if (steps && table) {
+        standard_output.print(
+            "\nPer-step values of %s: %u angles, %llu values\n  per-step agreement with the engine: %s\n",
+            options.import_steps_path.c_str(), steps->angles, static_cast<unsigned long long>(steps->values),
+            steps->first ? ("FAIL: first at " + difference_text(*steps->first)).c_str() : "pass");
+    }
     if (!options.csv_path.empty()) write_csv(report, csv_file ? *csv_file : standard_output);
     Output& vectors_out = vectors_file ? *vectors_file : standard_output;
     if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::csv) vectors_out.put(vectors_csv());
@@ -131,8 +148,10 @@ int run(Options options)
         }
     }
     for (const std::string& line : report.verdict.failures) complain("verdict: " + line);
+    if (steps && steps->first)
+        complain("verdict: per-step agreement with the engine: FAIL: first at " + difference_text(*steps->first));
     if (!written) return exit_output_failed;
-    return report.verdict.passed() ? exit_success : exit_verdict_failed;
+    return report.verdict.passed() && !(steps && steps->first) ? exit_success : exit_verdict_failed;
 }
 
 }  // namespace

@@ -137,6 +137,16 @@ const OptionRow option_table[] = {
      "plain digits are decimal, and a zero-padded value (0123) in a file with neither is refused as "
      "ambiguous; decimal or hex: every value in that base",
      [](Options& o, const std::string& v) { return read_import_base(v, o.import_base); }},
+    {"import-steps", 0, "FILE",
+     "check a port's values after each step, in the golden vectors' layout: the CSV (a header naming angle and "
+     "any of the registers quadrant, reduced, x_start, y_start, z_start, d0, x0, y0, z0, ..., sine, cosine), "
+     "or, when FILE is no file, the memory files FILE.x.hex, FILE.y.hex, ... that are there; names the first "
+     "angle, step and register where the port leaves the engine, with the values expected and found, and "
+     "fails the verdict there",
+     [](Options& o, const std::string& v) {
+         o.import_steps_path = v;
+         return needs_file("import-steps", v);
+     }},
     {"allow-difference", 0, "UNITS",
      "with --import, let the first check of the verdict pass a port meant to differ from the engine (other "
      "rounding, fewer steps) when no result is more than UNITS (units of 1/16384) from the engine's; "

@@ -27,6 +27,7 @@ struct Options {
     std::string plot_path;                              // --plot=FILE.svg|png
     std::string import_path;                            // --import=FILE ("-": standard input)
     NumberBase import_base = NumberBase::automatic;     // --import-format=auto|decimal|hex
+    std::string import_steps_path;                      // --import-steps=FILE (a CSV, or a memory files' prefix)
     std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
     VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
     uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle

@@ -2,6 +2,11 @@
 // the routine under test, and the forms the report is written in (the table,
 // JSON and the per-angle CSV; the plot is plot.h's, the golden vectors
 // port/vectors.h's).
+//
+// Error style of report/: a step that can fail returns a status with its
+// message (a bool with a `problem` string, or an optional message); only
+// main prints, under the program's name, and picks the exit status
+// (options.h).
 #pragma once
 
 #include <optional>

@@ -5,6 +5,19 @@
 // Error style of support/: nothing here exits or throws; each routine
 // returns a status for the caller to act on (the caller picks its exit
 // status), after printing the one message the routine owns, if any.
+//
+// One error style a layer, each said in the layer's own headers too:
+// - cordic/, hexagon/, measure/: nothing fails (every input has a result).
+// - support/: a status (bool) and, where a reason helps, a message; never
+//   an exit or a throw.
+// - console/: console_open returns a message (nullptr on success); once the
+//   terminal is taken, its loss is the one failure, passed to main as an
+//   exception (console.h); nothing in the console exits.
+// - report/: each step returns a status with its message (a bool with a
+//   `problem` string, or an optional message); only main prints, under the
+//   program's name, and picks the exit status (options.h: 0 pass, 1 the
+//   verdict failed, 2 wrong use or bad input, 3 an output not written).
+// - app/ and benchmarks/: main prints the message and picks the status.
 #pragma once
 
 // Makes sure descriptors 0, 1 and 2 are open, before the program opens

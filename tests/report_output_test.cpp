@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -308,7 +309,9 @@ TEST(ReportOutput, EveryFatalSignalWhileWritingLeavesNoTemporary)
         setup.signal_when_blocked = sig;
         // The sanitizer's own handlers of SIGSEGV and SIGBUS off, so that
         // the report's are the ones tested.
-        setup.environment.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setup.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                    ":handle_segv=0:handle_sigbus=0:handle_abort=0");
         const ProgramRun run =
             run_report({"--vectors=-", "--csv=" + path, "--plot=" + scratch.path("error.png"), "--no-timing"}, setup);
         EXPECT_EQ(run.status, 128 + sig) << run.err;

@@ -23,6 +23,9 @@ void note_cleanup()
     (void)!write(cleanup_fd, &mark, 1);
 }
 
+// Under AddressSanitizer the sanitizer handles SIGSEGV, and the registry
+// leaves it alone: the crashes are tried without it.
+#ifndef __SANITIZE_ADDRESS__
 volatile bool deeper = true;
 
 // Recursion that the compiler can neither drop nor turn into a loop, until
@@ -39,6 +42,7 @@ volatile bool deeper = true;
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
+#endif
 
 TEST(FatalSignals, CleanUpsRunThenTheProcessDiesOfTheSignal)
 {
@@ -52,7 +56,7 @@ TEST(FatalSignals, CleanUpsRunThenTheProcessDiesOfTheSignal)
         {"SIGXCPU sent", SIGXCPU, [] { kill(getpid(), SIGXCPU); }},
         {"the last real-time signal raised", SIGRTMAX, [] { raise(SIGRTMAX); }},
         {"abort", SIGABRT, [] { std::abort(); }},
-#ifndef __SANITIZE_ADDRESS__  // there the sanitizer handles SIGSEGV, and the registry leaves it alone
+#ifndef __SANITIZE_ADDRESS__
         {"a store through a null pointer", SIGSEGV, null_store},
         {"a stack overflow", SIGSEGV, [] { use_up_stack(0); }},
 #endif

@@ -1,0 +1,407 @@
+// Reading a port's per-step values (the vectors' CSV in two passes, the
+// first to tell the numbers' base; or the memory files) and finding where
+// they first leave the engine's rotation.
+#include "port/steps.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "port/results.h"
+#include "port/trace.h"
+
+namespace {
+
+constexpr size_t sine_slot = step_slots - 2;
+constexpr size_t cosine_slot = step_slots - 1;
+
+// The engine's slots for one angle, as 16-bit patterns.
+std::array<uint16_t, step_slots> engine_slots(uint16_t angle)
+{
+    const Trace t = trace_rotation(angle);
+    std::array<uint16_t, step_slots> s{};
+    auto bits = [](int v) { return static_cast<uint16_t>(v); };
+    s[0] = bits(t.quadrant);
+    s[1] = t.reduced;
+    s[2] = bits(t.x0);
+    s[3] = bits(t.y0);
+    s[4] = bits(t.z0);
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+        s[5 + 4 * i] = t.steps[i].counter_clockwise ? 1 : 0;
+        s[6 + 4 * i] = bits(t.steps[i].x);
+        s[7 + 4 * i] = bits(t.steps[i].y);
+        s[8 + 4 * i] = bits(t.steps[i].z);
+    }
+    s[sine_slot] = bits(t.sine);
+    s[cosine_slot] = bits(t.cosine);
+    return s;
+}
+
+// Registers held as signed 16-bit values (the others are small counts).
+bool signed_slot(size_t slot)
+{
+    return slot >= 2 && !(slot >= 5 && slot < sine_slot && (slot - 5) % 4 == 0);
+}
+
+int shown(size_t slot, uint16_t bits)
+{
+    return signed_slot(slot) ? static_cast<int16_t>(bits) : bits;
+}
+
+// The largest value a slot takes, for the range check of what is read.
+uint32_t slot_limit(size_t slot)
+{
+    if (slot == 0) return 3;
+    if (slot == 1) return 16384;
+    if (!signed_slot(slot)) return 1;
+    return 65535;
+}
+
+struct Fault {
+    uint64_t line = 0;
+    uint32_t column = 0;
+    std::string what;
+};
+
+std::string message(const std::string& name, const Fault& f)
+{
+    const std::string line = f.line ? joined({":", std::to_string(f.line)}) : "";
+    const std::string column = f.column ? joined({":", std::to_string(f.column)}) : "";
+    return joined({name, line, column, ": ", f.what});
+}
+
+// Values by angle while a file is read.
+struct ByAngle {
+    std::vector<std::array<std::optional<uint16_t>, step_slots>> values =
+        std::vector<std::array<std::optional<uint16_t>, step_slots>>(angle_count);
+    std::vector<uint64_t> line_of = std::vector<uint64_t>(angle_count, 0);  // 0: not given
+};
+
+void collect(const ByAngle& by, PortSteps& steps)
+{
+    steps = {};
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        if (!by.line_of[a]) continue;
+        steps.angles.push_back(static_cast<uint16_t>(a));
+        steps.values.push_back(by.values[a]);
+    }
+}
+
+bool name_is(std::string_view name, std::string_view wanted)
+{
+    if (name.size() != wanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != wanted[i]) return false;
+    return true;
+}
+
+// The slot a header name stands for; angle_column for the angle.
+constexpr size_t angle_column = step_slots;
+std::optional<size_t> slot_of(std::string_view name)
+{
+    if (name_is(name, "angle")) return angle_column;
+    if (name_is(name, "sin")) return sine_slot;
+    if (name_is(name, "cos")) return cosine_slot;
+    for (size_t slot = 0; slot < step_slots; ++slot)
+        if (name_is(name, slot_name(slot))) return slot;
+    return std::nullopt;
+}
+
+// One pass over the CSV: pass 0 checks the layout and every number's shape
+// and finds the base; pass 1 reads the values in it.
+std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle& by)
+{
+    LineSource source(in);
+    FieldSplitter splitter;
+    DumpLine line;
+    std::vector<Field> fields;
+    std::string problem;
+    std::vector<std::pair<size_t, size_t>> columns;  // field, slot
+    size_t needed = 0;
+    bool header = false;
+    const Field* padded = nullptr;
+    Field padded_field;
+    uint64_t padded_line = 0;
+    std::optional<NumberBase> voted;
+    while (source.next(line, problem)) {
+        uint32_t column = 0;
+        if (!splitter.split(line.text, fields, problem, column)) return Fault{line.number, column, problem};
+        if (fields.empty()) continue;
+        if (!header) {
+            header = true;
+            bool angle = false;
+            for (size_t f = 0; f < fields.size(); ++f) {
+                const std::optional<size_t> slot = slot_of(fields[f].text);
+                if (!slot) continue;
+                for (const auto& [g, s] : columns)
+                    if (s == *slot)
+                        return Fault{line.number, fields[f].column,
+                                     joined({"the header names the column '", visible(fields[f].text), "' twice"})};
+                angle = angle || *slot == angle_column;
+                columns.emplace_back(f, *slot);
+                needed = std::max(needed, f + 1);
+            }
+            if (!angle || columns.size() < 2)
+                return Fault{line.number, 0,
+                             "expected a header naming angle and the registers, as the vectors' CSV does "
+                             "(quadrant, reduced, x_start, ..., d0, x0, y0, z0, ..., sine, cosine)"};
+            continue;
+        }
+        if (fields.size() < needed)
+            return Fault{
+                line.number, 0,
+                joined({line.ended ? "the row has " : "the input ends part-way through this line: ",
+                        std::to_string(fields.size()), " fields, the header ", std::to_string(needed), " or more"})};
+        uint16_t angle = 0;
+        std::array<std::optional<uint16_t>, step_slots> row;
+        for (const auto& [f, slot] : columns) {
+            const Field& field = fields[f];
+            const std::string quoted =
+                joined({slot == angle_column ? "angle" : slot_name(slot), " '", visible(field.text), "'"});
+            std::string why;
+            const std::optional<NumberText> n = number_text(field.text, why);
+            if (!n) return Fault{line.number, field.column, joined({quoted, " ", why})};
+            if (pass == 0) {
+                if (!voted && (n->prefixed || n->hex_digits)) voted = NumberBase::hexadecimal;
+                if (!voted && n->sign) voted = NumberBase::decimal;
+                if (n->padded && !padded) {
+                    padded_field = field;
+                    padded = &padded_field;
+                    padded_line = line.number;
+                }
+                continue;
+            }
+            const std::optional<uint64_t> value = number_value(*n, base, why);
+            if (!value) return Fault{line.number, field.column, joined({quoted, " ", why})};
+            const bool negative = n->negative && *value != 0;
+            const uint32_t limit = slot == angle_column ? 65535 : slot_limit(slot);
+            const bool signed_value = slot != angle_column && signed_slot(slot);
+            if ((negative && (!signed_value || *value > 32768)) || (!negative && *value > limit))
+                return Fault{
+                    line.number, field.column,
+                    joined({quoted, " is outside ", signed_value ? "-32768" : "0", " to ", std::to_string(limit)})};
+            const auto bits = static_cast<uint16_t>(negative ? 65536 - *value : *value);
+            if (slot == angle_column)
+                angle = bits;
+            else
+                row[slot] = bits;
+        }
+        if (pass == 0) continue;
+        if (by.line_of[angle])
+            return Fault{line.number, 0,
+                         joined({"angle ", std::to_string(angle), " is given twice (first on line ",
+                                 std::to_string(by.line_of[angle]), ")"})};
+        by.line_of[angle] = line.number;
+        by.values[angle] = row;
+    }
+    if (!problem.empty()) return Fault{source.fault_line(), 0, problem};
+    if (!header) return Fault{source.next_number(), 0, "no header; expected a line naming angle and the registers"};
+    if (pass == 0 && base == NumberBase::automatic) {
+        if (voted) {
+            base = *voted;
+        } else if (padded) {
+            return Fault{padded_line, padded->column,
+                         joined({"'", visible(padded->text),
+                                 "' could be decimal or hexadecimal, and no value of the file tells; expected "
+                                 "--import-format=decimal or --import-format=hex"})};
+        } else {
+            base = NumberBase::decimal;
+        }
+    }
+    return std::nullopt;
+}
+
+bool read_csv(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem)
+{
+    auto by = std::make_unique<ByAngle>();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::FILE* in = std::fopen(path.c_str(), "r");
+        if (!in) {
+            problem = joined({"cannot read ", path, ": ", std::strerror(errno)});
+            return false;
+        }
+        const std::optional<Fault> fault = csv_pass(in, pass, base, *by);
+        std::fclose(in);
+        if (fault) {
+            problem = message(path, *fault);
+            return false;
+        }
+    }
+    collect(*by, steps);
+    if (steps.angles.empty()) {
+        problem = joined({path, ": no rows after the header"});
+        return false;
+    }
+    return true;
+}
+
+// The memory files: the words of each file present, in order.
+struct MemoryLayout {
+    const char* suffix;
+    uint32_t words_per_angle;
+};
+constexpr MemoryLayout memory_layouts[] = {
+    {".quadrant.hex", 1}, {".reduced.hex", 1}, {".x.hex", 15},  {".y.hex", 15},     {".z.hex", 15},
+    {".d.hex", 1},        {".sin.hex", 1},     {".cos.hex", 1}, {".result.hex", 1},
+};
+
+std::optional<Fault> read_words(std::FILE* in, std::vector<uint32_t>& words)
+{
+    LineSource source(in);
+    FieldSplitter splitter;
+    DumpLine line;
+    std::vector<Field> fields;
+    std::string problem;
+    while (source.next(line, problem)) {
+        uint32_t column = 0;
+        if (!splitter.split(line.text, fields, problem, column)) return Fault{line.number, column, problem};
+        if (fields.empty()) continue;
+        if (fields.size() != 1) return Fault{line.number, fields[1].column, "expected one hexadecimal word a line"};
+        std::string why;
+        const std::optional<NumberText> n = number_text(fields[0].text, why);
+        std::optional<uint64_t> value;
+        if (n) value = number_value(*n, NumberBase::hexadecimal, why);
+        if (!value)
+            return Fault{line.number, fields[0].column,
+                         joined({"'", visible(fields[0].text), "' ", why, "; expected one hexadecimal word a line"})};
+        words.push_back(static_cast<uint32_t>(*value));
+    }
+    if (!problem.empty()) return Fault{source.fault_line(), 0, problem};
+    return std::nullopt;
+}
+
+bool read_memory_files(const std::string& prefix, PortSteps& steps, std::string& problem)
+{
+    auto by = std::make_unique<ByAngle>();
+    std::optional<uint32_t> angles;
+    std::string first_file;
+    for (const MemoryLayout& layout : memory_layouts) {
+        const std::string path = prefix + layout.suffix;
+        std::FILE* in = std::fopen(path.c_str(), "r");
+        if (!in) {
+            if (errno == ENOENT) continue;
+            problem = joined({"cannot read ", path, ": ", std::strerror(errno)});
+            return false;
+        }
+        std::vector<uint32_t> words;
+        const std::optional<Fault> fault = read_words(in, words);
+        std::fclose(in);
+        if (fault) {
+            problem = message(path, *fault);
+            return false;
+        }
+        const auto count = static_cast<uint32_t>(words.size() / layout.words_per_angle);
+        if (words.size() % layout.words_per_angle != 0 || count > angle_count) {
+            problem = joined({path, ": ", std::to_string(words.size()), " words, which stop part-way through angle ",
+                              std::to_string(count), " (", std::to_string(layout.words_per_angle), " words an angle)"});
+            return false;
+        }
+        if (angles && *angles != count) {
+            problem = joined(
+                {path, ": ", std::to_string(count), " angles, but ", first_file, " holds ", std::to_string(*angles)});
+            return false;
+        }
+        angles = count;
+        if (first_file.empty()) first_file = path;
+        const std::string suffix = layout.suffix;
+        for (uint32_t a = 0; a < count; ++a) {
+            auto& v = by->values[a];
+            by->line_of[a] = 1;
+            const uint32_t* w = &words[static_cast<size_t>(a) * layout.words_per_angle];
+            auto bits = [](uint32_t word) { return static_cast<uint16_t>(word & 0xffff); };
+            if (suffix == ".quadrant.hex") v[0] = bits(w[0]);
+            if (suffix == ".reduced.hex") v[1] = bits(w[0]);
+            for (size_t r = 0; r < 3; ++r) {
+                if (suffix != joined({".", std::string(1, "xyz"[r]), ".hex"})) continue;
+                v[2 + r] = bits(w[0]);
+                for (size_t i = 0; i < cordic_steps; ++i) v[6 + r + 4 * i] = bits(w[1 + i]);
+            }
+            if (suffix == ".d.hex")
+                for (size_t i = 0; i < cordic_steps; ++i) v[5 + 4 * i] = static_cast<uint16_t>(w[0] >> i & 1);
+            if (suffix == ".sin.hex") v[sine_slot] = bits(w[0]);
+            if (suffix == ".cos.hex") v[cosine_slot] = bits(w[0]);
+            if (suffix == ".result.hex") {
+                if (!v[sine_slot]) v[sine_slot] = static_cast<uint16_t>(w[0] >> 16);
+                if (!v[cosine_slot]) v[cosine_slot] = bits(w[0]);
+            }
+        }
+    }
+    if (!angles) {
+        problem = joined(
+            {"cannot read ", prefix, ": no such file, nor memory files ", prefix, ".x.hex, ", prefix, ".y.hex, ..."});
+        return false;
+    }
+    collect(*by, steps);
+    if (steps.angles.empty()) {
+        problem = joined({first_file, ": no words"});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string slot_name(size_t slot)
+{
+    if (slot == 0) return "quadrant";
+    if (slot == 1) return "reduced";
+    if (slot < 5) return joined({std::string(1, "xyz"[slot - 2]), "_start"});
+    if (slot == sine_slot) return "sine";
+    if (slot == cosine_slot) return "cosine";
+    return joined({std::string(1, "dxyz"[(slot - 5) % 4]), std::to_string((slot - 5) / 4)});
+}
+
+std::string slot_stage(size_t slot)
+{
+    if (slot < 2) return "the fold";
+    if (slot < 5) return "the start";
+    if (slot >= sine_slot) return "the unfold";
+    return joined({"step ", std::to_string((slot - 5) / 4)});
+}
+
+std::string slot_register(size_t slot)
+{
+    if (slot < 2 || slot >= sine_slot) return slot_name(slot);
+    if (slot < 5) return std::string(1, "xyz"[slot - 2]);
+    return std::string(1, "dxyz"[(slot - 5) % 4]);
+}
+
+bool read_port_steps(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem)
+{
+    std::FILE* probe = std::fopen(path.c_str(), "r");
+    if (probe) {
+        std::fclose(probe);
+        return read_csv(path, base, steps, problem);
+    }
+    if (errno != ENOENT) {
+        problem = joined({"cannot read ", path, ": ", std::strerror(errno)});
+        return false;
+    }
+    return read_memory_files(path, steps, problem);
+}
+
+StepCheck check_port_steps(const PortSteps& steps)
+{
+    StepCheck check;
+    for (size_t k = 0; k < steps.angles.size(); ++k) {
+        const std::array<uint16_t, step_slots> expected = engine_slots(steps.angles[k]);
+        ++check.angles;
+        for (size_t slot = 0; slot < step_slots; ++slot) {
+            const std::optional<uint16_t>& found = steps.values[k][slot];
+            if (!found) continue;
+            ++check.values;
+            if (*found == expected[slot] || check.first) continue;
+            check.first = StepDifference{steps.angles[k], slot, shown(slot, expected[slot]), shown(slot, *found)};
+        }
+    }
+    return check;
+}
+
+std::string difference_text(const StepDifference& d)
+{
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%.2f", d.angle * 360.0 / angle_count);
+    return joined({"angle ", std::to_string(d.angle), " (", degrees, " deg), ", slot_stage(d.slot), ", register ",
+                   slot_register(d.slot), ": expected ", std::to_string(d.expected), ", found ",
+                   std::to_string(d.found)});
+}

@@ -1,0 +1,103 @@
+// The Icarus Verilog test bench of the RTL modules: all 65,536 angles on
+// consecutive clocks through cordic_pipelined (or cordic_iterative with
+// CORDIC_ITERATIVE defined, each angle taken when in_ready allows), every
+// result compared with the golden vectors, read by $readmemh from the file
+// named by +vectors=FILE (one 8-digit hex word a line: sine in bits 31:16,
+// cosine in bits 15:0, line n for angle n).  The same bench simulates the
+// Yosys netlist of either module, compiled with Yosys' cell models in place
+// of the RTL.  FAULT goes to the module (the RTL only).  Prints the first
+// differing angles and one closing line: how many of the 65,536 angles
+// equal the vectors, or how many differ.
+module cordic_icarus_bench;
+    parameter FAULT = 0;
+
+    reg         clk = 1'b0;
+    reg         rst = 1'b1;
+    reg         in_valid = 1'b0;
+    reg  [15:0] in_angle = 16'd0;
+    wire        in_ready;
+    wire        out_valid;
+    wire [15:0] out_sin;
+    wire [15:0] out_cos;
+
+`ifdef CORDIC_NETLIST
+`ifdef CORDIC_ITERATIVE
+    cordic_iterative dut (
+        .clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
+        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
+`else
+    assign in_ready = 1'b1;
+    cordic_pipelined dut (
+        .clk(clk), .rst(rst), .in_valid(in_valid), .in_angle(in_angle),
+        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
+`endif
+`else
+`ifdef CORDIC_ITERATIVE
+    cordic_iterative #(.FAULT(FAULT)) dut (
+        .clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
+        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
+`else
+    assign in_ready = 1'b1;
+    cordic_pipelined #(.FAULT(FAULT)) dut (
+        .clk(clk), .rst(rst), .in_valid(in_valid), .in_angle(in_angle),
+        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
+`endif
+`endif
+
+    reg [31:0]    golden [0:65535];
+    reg [8*512:1] path;
+    integer       next = 0;      // the next angle to offer
+    integer       received = 0;  // results seen
+    integer       differing = 0;
+    integer       clocks = 0;
+
+    reg           took = 1'b0;   // the module took in_angle at the last rising edge
+
+    always #5 clk = ~clk;
+    always @(posedge clk) took <= in_valid && in_ready;
+
+    initial begin
+        if (!$value$plusargs("vectors=%s", path)) begin
+            $display("usage: vvp BENCH +vectors=FILE.result.hex");
+            $finish;
+        end
+        $readmemh(path, golden);
+        if (golden[65535] === 32'bx) begin
+            $display("%0s: not 65,536 words", path);
+            $finish;
+        end
+    end
+
+    // Inputs change on the falling edge, away from the rising edge that
+    // samples them; an angle is offered until the module takes it.
+    always @(negedge clk) begin
+        clocks = clocks + 1;
+        if (clocks == 3) rst = 1'b0;
+        if (!rst) begin
+            if (took) next = next + 1;
+            in_valid = next < 65536;
+            in_angle = next[15:0];
+        end
+        if (out_valid) begin
+            if ({out_sin, out_cos} !== golden[received]) begin
+                if (differing < 10)
+                    $display("angle %0d: sine %0d cosine %0d, the vectors give %0d %0d", received,
+                             $signed(out_sin), $signed(out_cos), $signed(golden[received][31:16]),
+                             $signed(golden[received][15:0]));
+                differing = differing + 1;
+            end
+            received = received + 1;
+            if (received == 65536) begin
+                if (differing == 0)
+                    $display("65536 of 65536 angles equal to the golden vectors, in %0d clocks", clocks);
+                else
+                    $display("%0d of 65536 angles differ from the golden vectors", differing);
+                $finish;
+            end
+        end
+        if (clocks > 20 * 65536) begin
+            $display("only %0d of 65536 angles came out in %0d clocks", received, clocks);
+            $finish;
+        end
+    end
+endmodule

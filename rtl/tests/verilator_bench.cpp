@@ -1,0 +1,243 @@
+// The Verilator test bench of the RTL modules: all 65,536 angles through one
+// Verilated module (the class Vdut, built from cordic_pipelined or
+// cordic_iterative, a FAULT build or the real one, or a Yosys netlist of
+// either), compared bit for bit with the engine itself, cordic_sin_cos.
+// Three runs: every angle on consecutive clocks (as fast as the module
+// takes them), every angle with random gaps in in_valid and random angles on
+// the idle clocks, and a reset with angles in flight, after which nothing may
+// come out.  It checks the fixed latency of every angle and, with no gaps,
+// that the module takes a new angle as often as it says it can.
+//
+// Usage: BENCH LATENCY PERIOD [--dump=FILE]
+//   LATENCY  rising edges from the one that takes an angle to the one at
+//            which its results are read (15)
+//   PERIOD   clocks between angles taken back to back (1 pipelined, 14
+//            iterative)
+//   --dump   writes the module's results of the first run as the CSV that
+//            cordic-report --import reads (angle,sine,cosine)
+// Prints one line a run; the exit status is 0 when every check passed.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Vdut.h"
+#include "cordic/cordic.h"
+#include "verilated.h"
+
+namespace {
+
+constexpr uint32_t angle_count = 65536;
+constexpr int differences_shown = 10;
+
+struct Result {
+    int16_t sine;
+    int16_t cosine;
+};
+
+// in_ready, for the module that has it; the pipelined one takes an angle
+// every clock.
+template <class Module>
+bool ready(const Module& dut)
+{
+    if constexpr (requires { dut.in_ready; })
+        return dut.in_ready != 0;
+    else
+        return true;
+}
+
+// The module on its clock: inputs set between edges, outputs read after
+// the rising edge.
+class Clocked {
+public:
+    Clocked() : context_(std::make_unique<VerilatedContext>()), dut_(std::make_unique<Vdut>(context_.get()))
+    {
+        dut_->clk = 0;
+        dut_->rst = 0;
+        dut_->in_valid = 0;
+        dut_->in_angle = 0;
+        dut_->eval();
+    }
+    ~Clocked() { dut_->final(); }
+    Clocked(const Clocked&) = delete;
+    Clocked& operator=(const Clocked&) = delete;
+
+    Vdut& dut() { return *dut_; }
+
+    // Whether the module takes an angle at the next edge, given the inputs
+    // set now.
+    bool takes()
+    {
+        dut_->eval();
+        return dut_->in_valid != 0 && ready(*dut_);
+    }
+
+    void edge()
+    {
+        dut_->clk = 1;
+        dut_->eval();
+        dut_->clk = 0;
+        dut_->eval();
+        ++clock_;
+    }
+
+    uint64_t clock() const { return clock_; }
+
+    void reset()
+    {
+        dut_->rst = 1;
+        edge();
+        edge();
+        dut_->rst = 0;
+    }
+
+private:
+    std::unique_ptr<VerilatedContext> context_;
+    std::unique_ptr<Vdut> dut_;
+    uint64_t clock_ = 0;
+};
+
+struct Options {
+    uint64_t latency = 0;
+    uint64_t period = 0;
+    std::string dump;
+};
+
+// Every angle in order through the module, with or without gaps.  Returns
+// the number of failed checks (differing angles and protocol faults).
+uint32_t sweep(const Options& options, bool gaps, const char* name)
+{
+    Clocked bench;
+    Vdut& dut = bench.dut();
+    bench.reset();
+    std::mt19937 random(0x5EED + (gaps ? 1u : 0u));
+    std::vector<uint64_t> taken_at(angle_count);
+    std::vector<Result> results;
+    results.reserve(angle_count);
+    uint32_t protocol_faults = 0;
+    uint32_t next = 0;
+    const uint64_t limit = (options.period + 4) * angle_count * (gaps ? 2 : 1) + 1000;
+    const auto started = std::chrono::steady_clock::now();
+    while (results.size() < angle_count && bench.clock() < limit) {
+        const bool offer = next < angle_count && (!gaps || random() % 3 != 0);
+        dut.in_valid = offer ? 1 : 0;
+        dut.in_angle = static_cast<uint16_t>(offer ? next : random());
+        const bool taken = bench.takes();
+        bench.edge();
+        if (taken) {
+            taken_at[next] = bench.clock();
+            if (!gaps && next > 0 && taken_at[next] - taken_at[next - 1] != options.period && protocol_faults++ < 3)
+                std::printf("angle %u taken %llu clocks after the one before, not %llu\n", next,
+                            static_cast<unsigned long long>(taken_at[next] - taken_at[next - 1]),
+                            static_cast<unsigned long long>(options.period));
+            ++next;
+        }
+        if (dut.out_valid) {
+            const auto angle = static_cast<uint32_t>(results.size());
+            if (angle >= next) {
+                if (protocol_faults++ < 3) std::printf("out_valid with no angle in flight\n");
+                continue;
+            }
+            // Read at the edge after the one that showed them.
+            const uint64_t latency = bench.clock() + 1 - taken_at[angle];
+            if (latency != options.latency && protocol_faults++ < 3)
+                std::printf("angle %u came out after %llu clocks, not %llu\n", angle,
+                            static_cast<unsigned long long>(latency), static_cast<unsigned long long>(options.latency));
+            results.push_back({static_cast<int16_t>(dut.out_sin), static_cast<int16_t>(dut.out_cos)});
+        }
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (results.size() < angle_count) {
+        std::printf("%s: only %zu of %u angles came out in %llu clocks\n", name, results.size(), angle_count,
+                    static_cast<unsigned long long>(bench.clock()));
+        return protocol_faults + angle_count - static_cast<uint32_t>(results.size());
+    }
+
+    uint32_t differing = 0;
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        int16_t sine, cosine;
+        cordic_sin_cos(static_cast<uint16_t>(a), sine, cosine);
+        if (results[a].sine == sine && results[a].cosine == cosine) continue;
+        if (differing++ < differences_shown)
+            std::printf("angle %u: sine %d cosine %d, the engine gives %d %d\n", a, results[a].sine, results[a].cosine,
+                        sine, cosine);
+    }
+    if (differing == 0)
+        std::printf("%s: %u of %u angles equal to the engine, in %llu clocks, %.0f ms\n", name, angle_count,
+                    angle_count, static_cast<unsigned long long>(bench.clock()), ms);
+    else
+        std::printf("%s: %u of %u angles differ from the engine\n", name, differing, angle_count);
+
+    if (!options.dump.empty()) {
+        std::FILE* out = std::fopen(options.dump.c_str(), "w");
+        bool written = out != nullptr && std::fprintf(out, "angle,sine,cosine\n") > 0;
+        for (uint32_t a = 0; written && a < angle_count; ++a)
+            written = std::fprintf(out, "%u,%d,%d\n", a, results[a].sine, results[a].cosine) > 0;
+        if (out == nullptr || std::fclose(out) != 0 || !written) {
+            std::printf("cannot write %s\n", options.dump.c_str());
+            ++protocol_faults;
+        }
+    }
+    return differing + protocol_faults;
+}
+
+// A reset while angles are in flight: none of them may come out.
+uint32_t reset_in_flight(const Options& options)
+{
+    Clocked bench;
+    Vdut& dut = bench.dut();
+    bench.reset();
+    for (uint32_t a = 0; a < 3 * options.period; ++a) {
+        dut.in_valid = 1;
+        dut.in_angle = static_cast<uint16_t>(1000 + a);
+        bench.takes();
+        bench.edge();
+    }
+    dut.in_valid = 0;
+    dut.rst = 1;
+    bench.edge();
+    dut.rst = 0;
+    for (uint64_t c = 0; c < 2 * options.latency; ++c) {
+        bench.takes();
+        bench.edge();
+        if (dut.out_valid) {
+            std::printf("reset with angles in flight: out_valid %llu clocks after the reset\n",
+                        static_cast<unsigned long long>(c + 1));
+            return 1;
+        }
+    }
+    std::printf("reset with angles in flight: nothing came out\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (argc >= 3) {
+        options.latency = std::strtoull(argv[1], nullptr, 10);
+        options.period = std::strtoull(argv[2], nullptr, 10);
+    }
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dump=", 7) == 0)
+            options.dump = argv[i] + 7;
+        else
+            options.latency = 0;
+    }
+    if (options.latency == 0 || options.period == 0) {
+        std::fprintf(stderr, "usage: %s LATENCY PERIOD [--dump=FILE]\n", argv[0]);
+        return 2;
+    }
+    cordic_init();
+    uint32_t failures = sweep(options, false, "no gaps");
+    options.dump.clear();
+    failures += sweep(options, true, "random gaps");
+    failures += reset_in_flight(options);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,164 @@
+// --import-steps: a port's per-step values in the vectors' layout (CSV or
+// memory files), with one fault injected, are reported at the right angle,
+// step and register with the values expected and found; the engine's own
+// vectors pass.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cordic/cordic.h"
+#include "port/trace.h"
+#include "tests/report_run.h"
+
+namespace {
+
+// The offset of line `n` (from 0) after the comment lines opening `text`
+// with `marker`.
+size_t line_after_comments(const std::string& text, const char* marker, size_t n)
+{
+    size_t at = 0;
+    while (text.compare(at, std::strlen(marker), marker) == 0) at = text.find('\n', at) + 1;
+    for (size_t i = 0; i < n; ++i) at = text.find('\n', at) + 1;
+    return at;
+}
+
+// The text with line `n` after the comments replaced by `line`.
+std::string with_line(const std::string& text, const char* marker, size_t n, const std::string& line)
+{
+    const size_t at = line_after_comments(text, marker, n);
+    return text.substr(0, at) + line + text.substr(text.find('\n', at));
+}
+
+std::string hex4(int value)
+{
+    char word[8];
+    std::snprintf(word, sizeof word, "%04x", static_cast<unsigned>(static_cast<uint16_t>(value)));
+    return word;
+}
+
+std::string degrees(uint16_t angle)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", angle * 360.0 / 65536);
+    return text;
+}
+
+TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
+{
+    const ScratchFolder scratch;
+    const std::string csv_path = scratch.path("golden.csv");
+    const std::string prefix = scratch.path("golden");
+    ASSERT_EQ(run_report({"--vectors=" + csv_path, "--no-timing"}).status, 0);
+    ASSERT_EQ(run_report({"--vectors=" + prefix, "--vectors-format=readmemh", "--no-timing"}).status, 0);
+    const std::string csv = read_file(csv_path);
+    cordic_init();
+
+    struct Case {
+        const char* why;
+        std::function<std::string()> write;  // writes the port's files, gives the --import-steps argument
+        std::string found_at;                // "" for a port that agrees
+    };
+    // The CSV with one register of one row changed: the row of `angle`,
+    // the column `column` (counted from 0: angle, quadrant, reduced, x_start,
+    // y_start, z_start, then d, x, y, z of step i at 6 + 4i to 9 + 4i) set
+    // to `value`.
+    auto csv_with = [&](uint16_t angle, size_t column, int value) {
+        const size_t at = line_after_comments(csv, "#", 1 + angle);
+        const std::string row = csv.substr(at, csv.find('\n', at) - at);
+        size_t start = 0;
+        for (size_t c = 0; c < column; ++c) start = row.find(',', start) + 1;
+        const size_t stop = std::min(row.find(',', start), row.size());
+        return with_line(csv, "#", 1 + angle, row.substr(0, start) + std::to_string(value) + row.substr(stop));
+    };
+    // The memory files with word `n` of one of them replaced.
+    auto memory_with = [&](const std::string& suffix, size_t n, const std::string& word) {
+        const std::string port = scratch.path("port");
+        for (const char* s : {".quadrant.hex", ".reduced.hex", ".x.hex", ".y.hex", ".z.hex", ".d.hex", ".sin.hex",
+                              ".cos.hex", ".result.hex"}) {
+            const std::string text = read_file(prefix + s);
+            write_file(port + s, s == suffix ? with_line(text, "//", n, word) : text);
+        }
+        return port;
+    };
+    const Trace t12345 = trace_rotation(12345);
+    const Trace t777 = trace_rotation(777);
+    const Trace t40000 = trace_rotation(40000);
+    const Trace t100 = trace_rotation(100);
+    const Trace t101 = trace_rotation(101);
+    const Case cases[] = {
+        {"the engine's own CSV", [&] { return csv_path; }, ""},
+        {"the engine's own memory files", [&] { return prefix; }, ""},
+        {"CSV: y after step 7 one unit out",
+         [&] {
+             write_file(scratch.path("port.csv"), csv_with(12345, 8 + 4 * 7, t12345.steps[7].y + 1));
+             return scratch.path("port.csv");
+         },
+         "angle 12345 (" + degrees(12345) + " deg), step 7, register y: expected " + std::to_string(t12345.steps[7].y) +
+             ", found " + std::to_string(t12345.steps[7].y + 1)},
+        {"CSV: two faults, the lower angle named",
+         [&] {
+             std::string port = csv_with(101, 9 + 4 * 2, t101.steps[2].z - 1);
+             write_file(scratch.path("port.csv"), port);
+             const std::string text = read_file(scratch.path("port.csv"));
+             const size_t at = line_after_comments(text, "#", 1 + 100);
+             std::string row = text.substr(at, text.find('\n', at) - at);
+             // The start row's x (the gain) one unit out at angle 100.
+             row.replace(row.find(",9949,"), 6, ",9948,");
+             write_file(scratch.path("port.csv"), with_line(text, "#", 1 + 100, row));
+             return scratch.path("port.csv");
+         },
+         "angle 100 (" + degrees(100) + " deg), the start, register x: expected " + std::to_string(t100.x0) +
+             ", found 9948"},
+        {"memory files: z after step 3",
+         [&] { return memory_with(".z.hex", 777 * 15 + 1 + 3, hex4(t777.steps[3].z ^ 1)); },
+         "angle 777 (" + degrees(777) + " deg), step 3, register z: expected " + std::to_string(t777.steps[3].z) +
+             ", found " + std::to_string(t777.steps[3].z ^ 1)},
+        {"memory files: step 0 turned the other way",
+         [&] {
+             unsigned bits = 0;
+             for (size_t i = 0; i < t40000.steps.size(); ++i)
+                 bits |= (t40000.steps[i].counter_clockwise ? 1u : 0u) << i;
+             return memory_with(".d.hex", 40000, hex4(static_cast<int>(bits ^ 1)));
+         },
+         "angle 40000 (" + degrees(40000) + " deg), step 0, register d: expected " +
+             std::to_string(t40000.steps[0].counter_clockwise) + ", found " +
+             std::to_string(!t40000.steps[0].counter_clockwise)},
+        {"memory files: the unfold's cosine", [&] { return memory_with(".cos.hex", 40000, hex4(-t40000.cosine)); },
+         "angle 40000 (" + degrees(40000) + " deg), the unfold, register cosine: expected " +
+             std::to_string(t40000.cosine) + ", found " + std::to_string(-t40000.cosine)},
+    };
+    for (const Case& c : cases) {
+        const std::string argument = c.write();
+        const ProgramRun run = run_report({"--import-steps=" + argument, "--no-timing"});
+        if (c.found_at.empty()) {
+            EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
+            EXPECT_NE(run.out.find("65536 angles, 4128768 values\n  per-step agreement with the engine: pass"),
+                      std::string::npos)
+                << c.why;
+        } else {
+            EXPECT_EQ(run.status, 1) << c.why << ": " << run.err;
+            EXPECT_EQ(run.err,
+                      "cordic-report: verdict: per-step agreement with the engine: FAIL: first at " + c.found_at + "\n")
+                << c.why;
+        }
+    }
+
+    // A file that cannot be read as per-step values: status 2, before any work.
+    write_file(scratch.path("bad.csv"), "angle,x_start\n5,0x10,\n6,-1\n");
+    const ProgramRun bad = run_report({"--import-steps=" + scratch.path("bad.csv")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "cordic-report: " + scratch.path("bad.csv") +
+                           ":3:3: x_start '-1' has a sign, in hexadecimal (two's complement values carry none)\n");
+    const std::string cut = read_file(prefix + ".x.hex");
+    write_file(scratch.path("cut.x.hex"), cut.substr(0, cut.size() - 5));
+    const ProgramRun part_way = run_report({"--import-steps=" + scratch.path("cut")});
+    EXPECT_EQ(part_way.status, 2);
+    EXPECT_EQ(part_way.err, "cordic-report: " + scratch.path("cut.x.hex") +
+                                ": 983039 words, which stop part-way through angle 65535 (15 words an angle)\n");
+}
+
+}  // namespace
