@@ -162,11 +162,13 @@ void print_trace(Output& out, const Trace& t)
 {
     out.print("\nTrace of angle %s through the %d steps\n", angle_text(t.angle).c_str(), cordic_steps);
     out.print("  fold:   quadrant %d (of 0 to 3), reduced angle r = %u\n", t.quadrant, t.reduced);
-    out.print("  start:  x = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
-    out.print("  %4s %4s %7s %7s %7s\n", "step", "turn", "x", "y", "z");
+    out.print("  start:  x = gain = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
+    // Each step's arctangent from the engine's published table, as the
+    // rotation reads it.
+    out.print("  %4s %4s %7s %7s %7s %7s\n", "step", "turn", "arctan", "x", "y", "z");
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
-        out.print("  %4zu %4s %7d %7d %7d\n", i, turn_name(s), s.x, s.y, s.z);
+        out.print("  %4zu %4s %7d %7d %7d %7d\n", i, turn_name(s), cordic_tables.arc_tan[i], s.x, s.y, s.z);
     }
     const bool negate_cosine = t.quadrant == 1 || t.quadrant == 2;
     const bool negate_sine = t.quadrant >= 2;
@@ -179,10 +181,15 @@ nlohmann::ordered_json trace_json(const Trace& t)
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
-        steps.push_back(
-            {{"step", i}, {"turn", turn_name(s)}, {"x_units", s.x}, {"y_units", s.y}, {"z_angle_units", s.z}});
+        steps.push_back({{"step", i},
+                         {"turn", turn_name(s)},
+                         {"arc_tan_angle_units", cordic_tables.arc_tan[i]},
+                         {"x_units", s.x},
+                         {"y_units", s.y},
+                         {"z_angle_units", s.z}});
     }
     return {{"angle_units", t.angle},
+            {"gain_units", cordic_tables.gain},
             {"quadrant", t.quadrant},
             {"reduced_angle_units", t.reduced},
             {"start", {{"x_units", t.x0}, {"y_units", t.y0}, {"z_angle_units", t.z0}}},

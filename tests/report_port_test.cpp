@@ -443,10 +443,12 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json trace = nlohmann::json::parse(run.out).at("trace");
     EXPECT_EQ(trace.at("quadrant"), 0);
+    EXPECT_EQ(trace.at("gain_units"), expected_gain);
     EXPECT_EQ(trace.at("start").at("z_angle_units"), -10923);
     ASSERT_EQ(trace.at("steps").size(), static_cast<size_t>(cordic_steps));
     for (int i = 0; i < cordic_steps; ++i) {
         const nlohmann::json& s = trace.at("steps")[static_cast<size_t>(i)];
+        EXPECT_EQ(s.at("arc_tan_angle_units"), expected_arc_tan[i]) << "step " << i;
         EXPECT_EQ(s.at("x_units"), sixty_degree_steps[i].x);
         EXPECT_EQ(s.at("y_units"), sixty_degree_steps[i].y);
         EXPECT_EQ(s.at("z_angle_units"), sixty_degree_steps[i].z);
@@ -457,6 +459,9 @@ TEST(ReportTrace, SixtyDegreesStepByStep)
     const ProgramRun table = run_report({"--trace=49152", "--no-timing"});
     EXPECT_NE(table.out.find("fold:   quadrant 3 (of 0 to 3), reduced angle r = 16384"), std::string::npos)
         << table.out;
+    // The text shows each step's arctangent from the published table.
+    EXPECT_NE(table.out.find("     0  ccw    8192 "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("    13   cw       1       4   16383      -1\n"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("unfold: cosine = x = 4, sine = -y = -16383"), std::string::npos) << table.out;
     for (const char* wrong : {"--trace=65536", "--trace=-1", "--trace=60deg", "--trace="}) {
         const ProgramRun refused = run_report({wrong});
