@@ -124,3 +124,12 @@ if(NOT saved_iterations EQUAL 2)
     message(FATAL_ERROR "the file holds ${saved_iterations} repetitions, not 2")
 endif()
 check_version("${saved}" "the file")
+
+# The file is written under a temporary name beside it and renamed into
+# place: none is left behind.
+get_filename_component(folder "${OUT}" DIRECTORY)
+get_filename_component(base "${OUT}" NAME)
+file(GLOB leftovers "${folder}/.${base}.*")
+if(leftovers)
+    message(FATAL_ERROR "temporaries left beside the file: ${leftovers}")
+endif()

@@ -14,6 +14,7 @@ void first_quadrant_run_block(Cursor&)
 
 constexpr Workload first_quadrant_run{first_quadrant_angles, first_quadrant_run_block};
 
+#if defined(__x86_64__)
 // One chain of dependent one-cycle additions through the whole timed loop,
 // 1,000 an iteration: the sum is carried from one iteration to the next in
 // a register, so no addition can start before the one before it, and the
@@ -24,27 +25,27 @@ constexpr Workload first_quadrant_run{first_quadrant_angles, first_quadrant_run_
 // some 7 % fast.)
 void continuous_chain(benchmark::State& state)
 {
-#if defined(__x86_64__)
     uint64_t x = 0;
     for (auto _ : state) asm volatile(".rept 1000\n\tadd $1, %0\n\t.endr" : "+r"(x));
     benchmark::DoNotOptimize(x);
     set_per_item(state, 1000);
-#else
-    state.SkipWithError("the clock chain is written for x86-64");
-#endif
 }
+#endif
 
 void run(benchmark::State& state, const Workload& w)
 {
     time_blocks(state, w);
 }
+CORDIC_BENCHMARK(run, statistics, first_quadrant_run);
+
+// The clock's chain is written in x86-64 instructions; elsewhere the
+// summary gives no cycles.
+#if defined(__x86_64__)
 void run(benchmark::State& state, void (*timed)(benchmark::State&))
 {
     timed(state);
 }
 
-CORDIC_BENCHMARK(run, statistics, first_quadrant_run);
-#if defined(__x86_64__)
 CORDIC_BENCHMARK(run, clock, continuous_chain);
 #endif
 

@@ -1,3 +1,6 @@
+// libmvec's vector sine and cosine as the batch benchmarks call them
+// (vector_libm.h): the loops GCC vectorises into libmvec's calls, at its
+// widest width where the processor has AVX2 and FMA.
 #include "benchmarks/vector_libm.h"
 
 #include <cmath>

@@ -197,13 +197,10 @@ bool repaint_all = true;
 // Takes up the size of this moment if a resize or a continue came; true if
 // one did.  The terminal may have dropped or moved what it showed (rows cut
 // off when it shrank; a shell's output while the program was stopped), so
-// the next showing sends everything anew.  Continued in the background, the
-// program stops again here until it is in the foreground.
+// the next showing sends everything anew.
 bool take_resize()
 {
-    const unsigned events = take_job_control_events();
-    if (events == 0) return false;
-    if (events & job_continued) take_program_modes_again();
+    if (take_job_control_events() == 0) return false;
     int height = 0;
     int width = 0;
     set_curses_size(height, width);
@@ -445,6 +442,12 @@ void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
     if (!curses_screen) return;
     take_resize();
+    // In the background the terminal is a shell's: nothing is shown until
+    // the program is brought back, and then all of it.
+    if (!terminal_in_foreground()) {
+        repaint_all = true;
+        return;
+    }
     const ScreenView view = model_view(screen, LINES, COLS);
     if (!(view == shown_view)) repaint_all = true;
     for (int row = 0; row < view.height; ++row) {

@@ -366,7 +366,7 @@ void clear_job_control_wake()
         }
 }
 
-void take_program_modes_again()
+bool terminal_in_foreground()
 {
-    if (job_control_ready) tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
+    return in_foreground(terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO);
 }

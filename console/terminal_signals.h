@@ -71,8 +71,9 @@ bool job_control_events_pending();
 int job_control_wake_fd();
 void clear_job_control_wake();
 
-// Sets the program's modes on the terminal again.  After a continue in the
-// background (a shell's "bg") this stops the program (SIGTTOU), as it stops
-// any full-screen program, until it is brought to the foreground; the
-// continue then takes the terminal again.
-void take_program_modes_again();
+// Whether the program is in the terminal's foreground process group (or
+// the terminal does not say).  Continued in the background (a shell's "bg",
+// or the continue that a shell's kill sends before the signal), the program
+// shows nothing until it is brought to the foreground, whose continue takes
+// the terminal again.
+bool terminal_in_foreground();

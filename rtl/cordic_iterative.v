@@ -27,7 +27,8 @@
 // after step 13 unfolds into the output registers.  No multiplication.
 //
 // The gain and the arctangents come from rtl/cordic_constants.vh, which
-// cordic-rtl-constants writes from the engine's own tables (see that file).
+// cordic-rtl-constants writes from the engine's own tables (see that file);
+// the fold and step 0 from rtl/cordic_fold.vh, shared with cordic_pipelined.
 //
 // FAULT is for the test benches only: it builds a module that is wrong on
 // purpose, so that each check shows it can fail.  0 (the default) is the
@@ -47,6 +48,7 @@ module cordic_iterative #(
     output reg  [15:0] out_cos
 );
 `include "cordic_constants.vh"
+`include "cordic_fold.vh"
 
     localparam [15:0] X1 = CORDIC_GAIN + (FAULT == 1 ? 16'd1 : 16'd0);
     // The remaining angle after step 0 is within -8192..8191: 14 bits, which
@@ -65,18 +67,11 @@ module cordic_iterative #(
     assign in_ready = ~busy;
     wire take = in_valid & ~busy;
 
-    // The fold, as in cordic_pipelined: z after step 0 is 8192 - r, in 14
-    // bits low with bit 13 flipped for a mirrored quadrant (1 or 3) and its
-    // negation otherwise (the negation of -8192 wraps to -8192: the engine's
-    // clockwise turn at r = 0).  Step 0 turns counter-clockwise, y = +gain,
-    // unless r = 0.
+    // The fold and step 0 (cordic_fold.vh).
     wire [1:0]  quadrant = in_angle[15:14];
-    wire        mirror   = quadrant[0];
-    wire [13:0] flipped  = in_angle[13:0] ^ 14'h2000;
-    wire        negate   = ~mirror;
-    wire [13:0] z1       = (flipped ^ {14{negate}}) + {13'd0, negate};
-    wire        r_zero   = ~mirror & (in_angle[13:0] == 14'd0);
-    wire        ccw0     = FAULT == 2 ? 1'b1 : ~r_zero;
+    wire [13:0] z1;
+    wire        ccw0;
+    assign {ccw0, z1} = cordic_fold(in_angle[14:0]);
 
     // One step.  z < 0 is angle left to turn, counter-clockwise; z = 0 turns
     // clockwise, as the engine's sign mask does.

@@ -27,7 +27,8 @@
 // quadrant).  No multiplication.
 //
 // The gain and the arctangents come from rtl/cordic_constants.vh, which
-// cordic-rtl-constants writes from the engine's own tables (see that file).
+// cordic-rtl-constants writes from the engine's own tables (see that file);
+// the fold and step 0 from rtl/cordic_fold.vh, shared with cordic_iterative.
 //
 // FAULT is for the test benches only: it builds a module that is wrong on
 // purpose, so that each check shows it can fail.  0 (the default) is the
@@ -46,6 +47,7 @@ module cordic_pipelined #(
     output reg  [15:0] out_cos
 );
 `include "cordic_constants.vh"
+`include "cordic_fold.vh"
 
     localparam [15:0] X1 = CORDIC_GAIN + (FAULT == 1 ? 16'd1 : 16'd0);
     // Steps whose x and y come from the table of their directions.
@@ -109,20 +111,11 @@ module cordic_pipelined #(
 
     assign out_valid = valid[15];
 
-    // The fold.  The top two bits of the angle are the quadrant; quadrants 1
-    // and 3 are mirrored, r = 16384 - low, the others keep r = low.  Step 0
-    // turns by 8192 towards r from z = -r, so z after it is 8192 - r; in 14
-    // bits that is low - 8192 (low with bit 13 flipped) for a mirrored
-    // quadrant and its negation otherwise, and the negation of -8192 wraps to
-    // -8192, which is exactly the engine's clockwise turn at r = 0.
+    // The fold and step 0 (cordic_fold.vh).
     wire [1:0]  quadrant = in_angle[15:14];
-    wire        mirror   = quadrant[0];
-    wire [13:0] flipped  = in_angle[13:0] ^ 14'h2000;
-    wire        negate   = ~mirror;
-    wire [13:0] z1       = (flipped ^ {14{negate}}) + {13'd0, negate};
-    // Step 0 turns counter-clockwise unless r = 0.
-    wire        r_zero   = ~mirror & (in_angle[13:0] == 14'd0);
-    wire        ccw0     = FAULT == 2 ? 1'b1 : ~r_zero;
+    wire [13:0] z1;
+    wire        ccw0;
+    assign {ccw0, z1} = cordic_fold(in_angle[14:0]);
     localparam  W1       = z_width(1);
     reg [W1-1:0] z1_reg;
     reg          ccw0_reg;

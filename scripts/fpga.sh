@@ -20,8 +20,8 @@ mkdir -p "$out"
 seeds=${SEEDS:-8}
 rtl=rtl
 sources="$rtl/cordic_pipelined.v $rtl/cordic_iterative.v $rtl/fpga/cordic_harness.v"
-# The clock asked of the router, per module and device: a little above what
-# it reaches, so that it keeps trying.
+# The clock each timing report is checked against, per module and device
+# (--timing-allow-fail: a figure below it is reported, not an error).
 declare -A ask=([pipelined,hx8k]=160 [iterative,hx8k]=110 [pipelined,up5k]=70 [iterative,up5k]=45)
 
 echo "== $(yosys -V); $(nextpnr-ice40 --version 2>&1 | head -n 1)"
