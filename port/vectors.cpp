@@ -131,10 +131,10 @@ std::string vectors_c_header(uint32_t stride)
     if (stride == 0) stride = 1;
     const uint32_t count = (angle_count + stride - 1) / stride;
     std::string out = "/*\n" + commented(" *");
-    append(out, " *\n * This header: every %uth angle (0, %u, 2 x %u, ...), %u in all, with the\n", stride, stride,
+    append(out, " *\n * This header: the angles 0, %u, 2 x %u, ... (a stride of %u), %u in all, with\n", stride, stride,
            stride, count);
     out +=
-        " * engine's sine and cosine.  Include it in the one C or C++ file of the\n"
+        " * the engine's sine and cosine.  Include it in the one C or C++ file of the\n"
         " * target's self-test and compare the port with each row:\n"
         " *\n"
         " *   for (unsigned k = 0; k < CORDIC_GOLDEN_COUNT; ++k) {\n"
