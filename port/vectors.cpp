@@ -93,15 +93,20 @@ std::vector<MemoryFile> vectors_memory_files()
         const char* what;
     };
     const Layout layouts[] = {
-        {".sin.hex", "sine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
-        {".cos.hex", "cosine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
-        {".result.hex", "sine in bits 31:16, cosine in bits 15:0, 8 hex digits; line n is angle n, 65536 lines."},
-        {".quadrant.hex", "quadrant 0 to 3, 1 hex digit; line n is angle n, 65536 lines."},
-        {".reduced.hex", "reduced angle r, 4 hex digits; line n is angle n, 65536 lines."},
-        {".x.hex", "x, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {".y.hex", "y, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {".z.hex", "z, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {".d.hex", "directions, 4 hex digits; line n is angle n: bit i is step i's d (1 counter-clockwise)."},
+        {memory_file_suffixes[0], "sine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+        {memory_file_suffixes[1], "cosine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+        {memory_file_suffixes[2],
+         "sine in bits 31:16, cosine in bits 15:0, 8 hex digits; line n is angle n, 65536 lines."},
+        {memory_file_suffixes[3], "quadrant 0 to 3, 1 hex digit; line n is angle n, 65536 lines."},
+        {memory_file_suffixes[4], "reduced angle r, 4 hex digits; line n is angle n, 65536 lines."},
+        {memory_file_suffixes[5],
+         "x, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {memory_file_suffixes[6],
+         "y, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {memory_file_suffixes[7],
+         "z, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+        {memory_file_suffixes[8],
+         "directions, 4 hex digits; line n is angle n: bit i is step i's d (1 counter-clockwise)."},
     };
     std::vector<MemoryFile> files;
     const std::string conventions = commented("//");

@@ -34,6 +34,9 @@ std::string vectors_csv();
 //                        n's start, line 15n + 1 + i the register after step i
 //   .d.hex               4 digits, one an angle: bit i is step i's direction
 // `suffix` is appended to the prefix the user gives.
+inline constexpr const char* memory_file_suffixes[] = {
+    ".sin.hex", ".cos.hex", ".result.hex", ".quadrant.hex", ".reduced.hex", ".x.hex", ".y.hex", ".z.hex", ".d.hex",
+};
 struct MemoryFile {
     std::string suffix;
     std::string text;

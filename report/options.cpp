@@ -282,7 +282,13 @@ std::vector<OutputPath> output_paths(const Options& o)
     std::vector<OutputPath> paths;
     for (const OutputPath& p : {OutputPath{"--csv", o.csv_path}, OutputPath{"--vectors", o.vectors_path},
                                 OutputPath{"--plot", o.plot_path}}) {
-        if (!p.path.empty()) paths.push_back(p);
+        if (p.path.empty()) continue;
+        if (p.path == o.vectors_path && o.vectors_format == VectorsFormat::readmemh) {
+            // A prefix: the files are the prefix and each suffix.
+            for (const char* suffix : memory_file_suffixes) paths.push_back({"--vectors", p.path + suffix});
+            continue;
+        }
+        paths.push_back(p);
     }
     return paths;
 }
@@ -332,12 +338,11 @@ std::optional<std::string> check_request(const Options& o)
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
     // Outputs that are one file, however spelled (a link, "..", /dev/stdout),
-    // would lose one of them: compared by the files they resolve to.  The
-    // readmemh memory files are named by a prefix and are left out.
+    // would lose one of them: compared by the files they resolve to (each of
+    // the readmemh memory files too).
     std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
     for (const OutputPath& p : output_paths(o)) {
-        const bool prefix = p.option == std::string("--vectors") && o.vectors_format == VectorsFormat::readmemh;
-        if (p.path != "-" && !prefix) outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
+        if (p.path != "-") outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
     }
     for (size_t i = 0; i < outputs.size(); ++i)
         for (size_t j = i + 1; j < outputs.size(); ++j)

@@ -43,8 +43,9 @@ struct OutputPath {
     std::string path;    // as given ("-": standard output)
 };
 
-// The files the options name, in the order the run writes them; empty
-// paths (options not given) are left out.
+// The files the options name, in the order the run writes them (for
+// --vectors-format=readmemh each memory file, the prefix and its suffix);
+// empty paths (options not given) are left out.
 std::vector<OutputPath> output_paths(const Options& options);
 
 // Reads argv through the option table.  On wrong use returns the message

@@ -409,6 +409,10 @@ TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
         {{"--csv=" + dangling, "--vectors=" + scratch.path("new.csv")},
          "",
          "--vectors=" + scratch.path("new.csv") + " and --csv=" + dangling + " are the same file"},
+        {{"--csv=" + scratch.path("g.result.hex"), "--vectors=" + scratch.path("g"), "--vectors-format=readmemh"},
+         "",
+         "--vectors=" + scratch.path("g.result.hex") + " and --csv=" + scratch.path("g.result.hex") +
+             " are the same file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
