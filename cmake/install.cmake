@@ -17,8 +17,14 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The man pages are written in roff by hand; only the version is filled in.
+# Installed programs find a shared engine beside them, in the install's
+# library folder, wherever the prefix is.
+file(RELATIVE_PATH cordic_bin_to_lib "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 foreach(program IN ITEMS cordic-bench cordic-report)
     if(TARGET ${program})
+        if(BUILD_SHARED_LIBS)
+            set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${cordic_bin_to_lib}")
+        endif()
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
         configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${PROJECT_BINARY_DIR}/man/${program}.1 @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

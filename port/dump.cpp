@@ -167,6 +167,39 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
     }
 }
 
+std::string fault_message(const std::string& name, const DumpFault& fault)
+{
+    const std::string line = fault.line ? joined({":", std::to_string(fault.line)}) : "";
+    const std::string column = fault.column ? joined({":", std::to_string(fault.column)}) : "";
+    return joined({name, line, column, ": ", fault.what});
+}
+
+bool next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
+                 std::optional<DumpFault>& fault)
+{
+    std::string problem;
+    while (source.next(line, problem)) {
+        uint32_t column = 0;
+        if (!splitter.split(line.text, fields, problem, column)) {
+            fault = DumpFault{line.number, column, problem};
+            return false;
+        }
+        if (!fields.empty()) return true;
+    }
+    if (!problem.empty()) fault = DumpFault{source.fault_line(), 0, problem};
+    return false;
+}
+
+bool name_matches(std::string_view name, std::string_view lower_case)
+{
+    if (name.size() != lower_case.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+        if (c != lower_case[i]) return false;
+    }
+    return true;
+}
+
 std::optional<NumberText> number_text(std::string_view field, std::string& why)
 {
     NumberText n;

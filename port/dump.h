@@ -87,6 +87,26 @@ private:
     char separator_ = 0;  // 0: not decided yet; ' ': runs of blanks
 };
 
+// Where a fault of a dump is and what it is: line 0 for a fault of the
+// file (it cannot be read), column 0 for one of the whole line.
+struct DumpFault {
+    uint64_t line = 0;
+    uint32_t column = 0;
+    std::string what;
+};
+
+// "NAME:LINE:COLUMN: what", leaving out a line or column of 0.
+std::string fault_message(const std::string& name, const DumpFault& fault);
+
+// The next line that has fields (blank and comment lines are passed over),
+// split into `fields`; false at the end of the input, or on a fault with
+// `fault` set.
+bool next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
+                 std::optional<DumpFault>& fault);
+
+// Whether a header's name is `lower_case`, whatever the case it is written in.
+bool name_matches(std::string_view name, std::string_view lower_case);
+
 // A whole number as written in a field: an optional sign (one at most), an
 // optional 0x, then digits.  The number's base is not decided here.
 struct NumberText {

@@ -10,11 +10,7 @@
 
 namespace {
 
-struct Fault {
-    uint64_t line = 0;
-    uint32_t column = 0;  // 0: the line's fault, or the file's
-    std::string what;
-};
+using Fault = DumpFault;
 
 // Keeps the fault earliest in the file.
 void keep_first(std::optional<Fault>& kept, Fault fault)
@@ -64,16 +60,6 @@ bool numeric(const Field& field)
     return number_text(field.text, why).has_value();
 }
 
-bool name_is(std::string_view name, std::string_view wanted)
-{
-    if (name.size() != wanted.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != wanted[i]) return false;
-    }
-    return true;
-}
-
 // The header's columns for angle, sine and cosine.
 std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line, Scan& scan)
 {
@@ -81,7 +67,8 @@ std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line
     for (int role = 0; role < 3; ++role) {
         bool found = false;
         for (size_t f = 0; f < fields.size(); ++f) {
-            if (!name_is(fields[f].text, names[role][0]) && !name_is(fields[f].text, names[role][1])) continue;
+            if (!name_matches(fields[f].text, names[role][0]) && !name_matches(fields[f].text, names[role][1]))
+                continue;
             if (found)
                 return Fault{line, fields[f].column,
                              joined({"the header names the column '", names[role][0], "' twice"})};
@@ -162,26 +149,16 @@ Scan scan_lines(LineSource& source)
     FieldSplitter splitter;
     DumpLine line;
     std::vector<Field> fields;
-    std::string problem;
-    while (source.next(line, problem)) {
-        uint32_t column = 0;
-        std::optional<Fault> fault;
-        if (!splitter.split(line.text, fields, problem, column)) {
-            fault = Fault{line.number, column, problem};
-        } else if (fields.empty()) {
-            continue;
-        } else if (!scan.decided) {
+    std::optional<Fault> fault;
+    while (!fault && next_fields(source, splitter, line, fields, fault)) {
+        if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
             if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan);
         } else {
             fault = add_row(fields, line, scan);
         }
-        if (fault) {
-            scan.fault = std::move(fault);
-            return scan;
-        }
     }
-    if (!problem.empty()) scan.fault = Fault{source.fault_line(), 0, problem};
+    scan.fault = std::move(fault);
     scan.end_line = source.next_number();
     return scan;
 }
@@ -306,13 +283,6 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
     }
 }
 
-std::string message(const std::string& name, const Fault& fault)
-{
-    const std::string line = fault.line ? joined({":", std::to_string(fault.line)}) : "";
-    const std::string column = fault.column ? joined({":", std::to_string(fault.column)}) : "";
-    return joined({name, line, column, ": ", fault.what});
-}
-
 }  // namespace
 
 bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
@@ -331,7 +301,7 @@ bool read_import(LineSource& source, const std::string& name, NumberBase base, R
             Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
     if (!fault && results.count == 0) fault = Fault{scan.end_line, 0, "no results after the header"};
     if (fault) {
-        problem = message(name, *fault);
+        problem = fault_message(name, *fault);
         return false;
     }
     if (dialect) *dialect = {scan.layout, decided.base};

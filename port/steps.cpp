@@ -57,18 +57,7 @@ uint32_t slot_limit(size_t slot)
     return 65535;
 }
 
-struct Fault {
-    uint64_t line = 0;
-    uint32_t column = 0;
-    std::string what;
-};
-
-std::string message(const std::string& name, const Fault& f)
-{
-    const std::string line = f.line ? joined({":", std::to_string(f.line)}) : "";
-    const std::string column = f.column ? joined({":", std::to_string(f.column)}) : "";
-    return joined({name, line, column, ": ", f.what});
-}
+using Fault = DumpFault;
 
 // Values by angle while a file is read.
 struct ByAngle {
@@ -87,23 +76,15 @@ void collect(const ByAngle& by, PortSteps& steps)
     }
 }
 
-bool name_is(std::string_view name, std::string_view wanted)
-{
-    if (name.size() != wanted.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != wanted[i]) return false;
-    return true;
-}
-
 // The slot a header name stands for; angle_column for the angle.
 constexpr size_t angle_column = step_slots;
 std::optional<size_t> slot_of(std::string_view name)
 {
-    if (name_is(name, "angle")) return angle_column;
-    if (name_is(name, "sin")) return sine_slot;
-    if (name_is(name, "cos")) return cosine_slot;
+    if (name_matches(name, "angle")) return angle_column;
+    if (name_matches(name, "sin")) return sine_slot;
+    if (name_matches(name, "cos")) return cosine_slot;
     for (size_t slot = 0; slot < step_slots; ++slot)
-        if (name_is(name, slot_name(slot))) return slot;
+        if (name_matches(name, slot_name(slot))) return slot;
     return std::nullopt;
 }
 
@@ -115,7 +96,7 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
     FieldSplitter splitter;
     DumpLine line;
     std::vector<Field> fields;
-    std::string problem;
+    std::optional<Fault> fault;
     std::vector<std::pair<size_t, size_t>> columns;  // field, slot
     size_t needed = 0;
     bool header = false;
@@ -123,10 +104,7 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
     Field padded_field;
     uint64_t padded_line = 0;
     std::optional<NumberBase> voted;
-    while (source.next(line, problem)) {
-        uint32_t column = 0;
-        if (!splitter.split(line.text, fields, problem, column)) return Fault{line.number, column, problem};
-        if (fields.empty()) continue;
+    while (next_fields(source, splitter, line, fields, fault)) {
         if (!header) {
             header = true;
             bool angle = false;
@@ -194,7 +172,7 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
         by.line_of[angle] = line.number;
         by.values[angle] = row;
     }
-    if (!problem.empty()) return Fault{source.fault_line(), 0, problem};
+    if (fault) return fault;
     if (!header) return Fault{source.next_number(), 0, "no header; expected a line naming angle and the registers"};
     if (pass == 0 && base == NumberBase::automatic) {
         if (voted) {
@@ -223,7 +201,7 @@ bool read_csv(const std::string& path, NumberBase base, PortSteps& steps, std::s
         const std::optional<Fault> fault = csv_pass(in, pass, base, *by);
         std::fclose(in);
         if (fault) {
-            problem = message(path, *fault);
+            problem = fault_message(path, *fault);
             return false;
         }
     }
@@ -251,11 +229,8 @@ std::optional<Fault> read_words(std::FILE* in, std::vector<uint32_t>& words)
     FieldSplitter splitter;
     DumpLine line;
     std::vector<Field> fields;
-    std::string problem;
-    while (source.next(line, problem)) {
-        uint32_t column = 0;
-        if (!splitter.split(line.text, fields, problem, column)) return Fault{line.number, column, problem};
-        if (fields.empty()) continue;
+    std::optional<Fault> fault;
+    while (next_fields(source, splitter, line, fields, fault)) {
         if (fields.size() != 1) return Fault{line.number, fields[1].column, "expected one hexadecimal word a line"};
         std::string why;
         const std::optional<NumberText> n = number_text(fields[0].text, why);
@@ -266,8 +241,7 @@ std::optional<Fault> read_words(std::FILE* in, std::vector<uint32_t>& words)
                          joined({"'", visible(fields[0].text), "' ", why, "; expected one hexadecimal word a line"})};
         words.push_back(static_cast<uint32_t>(*value));
     }
-    if (!problem.empty()) return Fault{source.fault_line(), 0, problem};
-    return std::nullopt;
+    return fault;
 }
 
 bool read_memory_files(const std::string& prefix, PortSteps& steps, std::string& problem)
@@ -287,7 +261,7 @@ bool read_memory_files(const std::string& prefix, PortSteps& steps, std::string&
         const std::optional<Fault> fault = read_words(in, words);
         std::fclose(in);
         if (fault) {
-            problem = message(path, *fault);
+            problem = fault_message(path, *fault);
             return false;
         }
         const auto count = static_cast<uint32_t>(words.size() / layout.words_per_angle);

@@ -539,4 +539,27 @@ TEST(Faults, JobControl)
         }
 }
 
+// Ctrl-Z where nothing could continue the bench: run straight on the
+// terminal, with no shell in its session, its process group is orphaned and
+// the system does not stop it.  The bench goes on as before, in its own
+// modes, the whole screen shown again.
+TEST(Faults, CtrlZWithNoShellToContinueChangesNothing)
+{
+    PtyTerminal term;
+    term.start();
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
+    term.control('z');
+    ASSERT_TRUE(term.wait_idle()) << term.dump();
+    EXPECT_FALSE(term.current_modes().c_lflag & (ICANON | ECHO)) << "the bench runs in the terminal's line modes";
+    term.type("1");
+    ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+    for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1])) << term.dump();
+    term.type("0\rxq");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
+    expect_modes_restored(term);
+}
+
 }  // namespace

@@ -19,13 +19,8 @@
 # GENERATOR, MAKE_PROGRAM, CXX, CC, PKG_CONFIG, NM, READELF, VERSION.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT status EQUAL 0)
-        list(JOIN ARGN " " line)
-        message(FATAL_ERROR "${WAY} (${KIND}): failed (${status}): ${line}\n${out}")
-    endif()
-endfunction()
+set(run_label "${WAY} (${KIND})")
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 # Runs a consumer program, with the install's library folder on the loader's
 # path for a shared engine.

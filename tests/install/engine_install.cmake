@@ -5,13 +5,8 @@
 # MAKE_PROGRAM, CXX.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT status EQUAL 0)
-        list(JOIN ARGN " " line)
-        message(FATAL_ERROR "${KIND} engine: failed (${status}): ${line}\n${out}")
-    endif()
-endfunction()
+set(run_label "${KIND} engine")
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 if(KIND STREQUAL "shared")
     set(shared ON)
