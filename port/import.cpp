@@ -314,12 +314,3 @@ bool read_import(std::FILE* in, const std::string& name, NumberBase base, Result
     LineSource source(in);
     return read_import(source, name, base, results, problem, dialect);
 }
-
-std::string dialect_name(const ImportDialect& d)
-{
-    const char* layouts[] = {"a header naming angle, sine and cosine", "angle sine cosine rows, no header",
-                             "sine cosine pairs in angle order, no header",
-                             "packed words in angle order (sine in bits 31:16), no header"};
-    const char* base = d.base == NumberBase::hexadecimal ? "hexadecimal" : "decimal";
-    return joined({layouts[static_cast<int>(d.layout)], ", ", base});
-}

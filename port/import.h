@@ -30,7 +30,7 @@
 // port/dump.h reads them.
 enum class ImportLayout { header, rows, pairs, packed };
 
-// How a dump was read, for the report to say.
+// How a dump was read: its layout and the base its numbers were read in.
 struct ImportDialect {
     ImportLayout layout = ImportLayout::header;
     NumberBase base = NumberBase::decimal;
@@ -45,6 +45,3 @@ bool read_import(std::FILE* in, const std::string& name, NumberBase base, Result
                  ImportDialect* dialect = nullptr);
 bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect = nullptr);
-
-// "a header naming angle, sine and cosine", "angle sine cosine rows", ...
-std::string dialect_name(const ImportDialect& dialect);

@@ -109,18 +109,15 @@ int run(Options options)
         }
     }
 
+    StepCheck steps;
+    if (!options.import_steps_path.empty()) {
+        steps = check_port_steps(port_steps);
+        options.request.steps = &steps;
+    }
     const Report report = build_report(options.request);
     if (options.json) standard_output.put(report_json(report));
     const bool table = !options.json && options.csv_path != "-" && options.vectors_path != "-";
     if (table) print_table(report, standard_output);
-    std::optional<StepCheck> steps;
-    if (!options.import_steps_path.empty()) steps = check_port_steps(port_steps);
-    if (steps && table) {
-        standard_output.print(
-            "\nPer-step values of %s: %u angles, %llu values\n  per-step agreement with the engine: %s\n",
-            options.import_steps_path.c_str(), steps->angles, static_cast<unsigned long long>(steps->values),
-            steps->first ? ("FAIL: first at " + difference_text(*steps->first)).c_str() : "pass");
-    }
     if (!options.csv_path.empty()) write_csv(report, csv_file ? *csv_file : standard_output);
     Output& vectors_out = vectors_file ? *vectors_file : standard_output;
     if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::csv) vectors_out.put(vectors_csv());
@@ -148,10 +145,8 @@ int run(Options options)
         }
     }
     for (const std::string& line : report.verdict.failures) complain("verdict: " + line);
-    if (steps && steps->first)
-        complain("verdict: per-step agreement with the engine: FAIL: first at " + difference_text(*steps->first));
     if (!written) return exit_output_failed;
-    return report.verdict.passed() && !(steps && steps->first) ? exit_success : exit_verdict_failed;
+    return report.verdict.passed() ? exit_success : exit_verdict_failed;
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ const HelpSection help_sections[] = {
     {"The verdict's checks, each named with its figure and its limit:",
      "agreement with the engine (with --import): every imported angle equal to the engine's, bit for bit, "
      "or within --allow-difference\n"
-     "worst error against the reference (with --max-error): at most --max-error"},
+     "worst error against the reference (with --max-error): at most --max-error\n"
+     "per-step agreement with the engine (with --import-steps): every register given equal to the engine's"},
     {"Exit status:",
      "0  success: every output written, and the verdict, if any, passed\n"
      "1  the verdict failed: a check above did not hold (the reason on standard error)\n"

@@ -326,6 +326,16 @@ Verdict judge(const ReportRequest& request, const Report& r)
         v.lines.push_back(error_line(*v.error, routine));
         if (!v.error->passed) v.failures.push_back(v.lines.back());
     }
+    if (request.steps) {
+        v.steps = *request.steps;
+        const StepCheck& c = *v.steps;
+        v.lines.push_back(c.first ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
+                                        "; limit: bit for bit"
+                                  : text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
+                                         "limit: bit for bit",
+                                         static_cast<unsigned long long>(c.values), c.angles));
+        if (c.first) v.failures.push_back(v.lines.back());
+    }
     if (!v.first_differing.empty()) {
         std::string list;
         for (const uint16_t angle : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(angle);
@@ -363,6 +373,21 @@ nlohmann::ordered_json verdict_json(const Verdict& v)
                           {"worst_function", e.worst_function},
                           {"worst_at_angle_units", e.worst_angle},
                           {"limit", limit_json("--max-error", e.limit)}});
+    }
+    if (v.steps) {
+        const StepCheck& c = *v.steps;
+        nlohmann::ordered_json first = nullptr;
+        if (c.first)
+            first = {{"angle_units", c.first->angle},
+                     {"stage", slot_stage(c.first->slot)},
+                     {"register", slot_register(c.first->slot)},
+                     {"expected", c.first->expected},
+                     {"found", c.first->found}};
+        checks.push_back({{"name", "per-step agreement with the engine"},
+                          {"passed", !c.first},
+                          {"angles", c.angles},
+                          {"values", c.values},
+                          {"first_difference", first}});
     }
     return {{"routine", v.imported ? "imported" : "engine"},
             {"given", v.given()},
@@ -496,7 +521,7 @@ void print_sweep(const Report& r, Output& out)
 void print_verdict(const Verdict& v, Output& out)
 {
     if (!v.given()) return;
-    out.print("\nVerdict on %s: %s\n", v.imported ? "the imported routine" : "the engine",
+    out.print("\nVerdict on %s: %s\n", v.imported || v.steps ? "the imported routine" : "the engine",
               v.passed() ? "pass" : "FAIL");
     for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
 }

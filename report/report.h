@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "port/steps.h"
 #include "port/trace.h"
 #include "report/agreement.h"
 #include "report/analysis.h"
@@ -40,6 +41,7 @@ struct ReportRequest {
     std::string import_name;                  // how messages name them
     std::optional<Limit> max_error;           // --max-error: the worst error of the routine under test
     std::optional<Limit> allowed_difference;  // --allow-difference: how far the import may be from the engine
+    const StepCheck* steps = nullptr;         // --import-steps: a port's per-step values against the engine's
 };
 
 // The imported routine against the engine and against the reference.
@@ -80,11 +82,15 @@ struct Verdict {
     bool imported = false;  // the routine under test is the imported one
     std::optional<AgreementCheck> agreement;
     std::optional<ErrorCheck> error;
+    std::optional<StepCheck> steps;         // the third check, with --import-steps: every value given the engine's
     std::vector<uint16_t> first_differing;  // the lowest angles that differ from the engine
     std::vector<std::string> lines;         // one a check: "NAME: pass|FAIL: FIGURE; limit: LIMIT"
     std::vector<std::string> failures;      // what standard error says when it fails
-    bool given() const { return agreement || error; }
-    bool passed() const { return (!agreement || agreement->passed) && (!error || error->passed); }
+    bool given() const { return agreement || error || steps; }
+    bool passed() const
+    {
+        return (!agreement || agreement->passed) && (!error || error->passed) && (!steps || !steps->first);
+    }
 };
 
 struct Report {

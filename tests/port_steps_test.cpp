@@ -136,13 +136,14 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
         const ProgramRun run = run_report({"--import-steps=" + argument, "--no-timing"});
         if (c.found_at.empty()) {
             EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
-            EXPECT_NE(run.out.find("65536 angles, 4128768 values\n  per-step agreement with the engine: pass"),
+            EXPECT_NE(run.out.find("Verdict on the imported routine: pass\n  per-step agreement with the engine: "
+                                   "pass: 4128768 values of 65536 angles equal; limit: bit for bit\n"),
                       std::string::npos)
                 << c.why;
         } else {
             EXPECT_EQ(run.status, 1) << c.why << ": " << run.err;
-            EXPECT_EQ(run.err,
-                      "cordic-report: verdict: per-step agreement with the engine: FAIL: first at " + c.found_at + "\n")
+            EXPECT_EQ(run.err, "cordic-report: verdict: per-step agreement with the engine: FAIL: first at " +
+                                   c.found_at + "; limit: bit for bit\n")
                 << c.why;
         }
     }

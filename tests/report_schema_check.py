@@ -1,6 +1,7 @@
 # cordic-report --json against its JSON Schema (share/cordic-report.schema.json):
-# the plain summary, and one with an import that differs on one angle, a
-# trace, both verdict checks and timing; then the schema itself must refuse
+# the plain summary, one with an import that differs on one angle, a trace,
+# both verdict checks and timing, and one with a port's per-step values that
+# differ in one register; then the schema itself must refuse
 # a summary with a key that names no unit, so that it cannot pass everything.
 # Run by ctest with Debian's python3 and python3-jsonschema:
 #   report_schema_check.py CORDIC_REPORT SCHEMA SCRATCH_FOLDER
@@ -38,10 +39,20 @@ with open(port, "w") as f:
             sine = str(int(sine) - 1)
         f.write(f"{angle},{sine},{cosine}\n")
 
+# A port's per-step values: the golden vectors with one register changed.
+vectors = subprocess.run([program, "--vectors=-", "--no-timing"], capture_output=True, text=True, check=True).stdout
+steps = os.path.join(scratch, "steps.csv")
+with open(steps, "w") as f:
+    f.write(vectors.replace("\n10923,0,10923,9949,0,-10923,1,9949,9949,", "\n10923,0,10923,9949,0,-10923,1,9949,9948,"))
+
 documents = {
     "plain": summary("--no-timing", expect_status=0),
     "import": summary(f"--import={port}", "--trace=10923", "--max-error=11", expect_status=1),
+    "steps": summary(f"--import-steps={steps}", "--no-timing", expect_status=1),
 }
+check = documents["steps"]["verdict"]["checks"][0]
+if check["first_difference"] != {"angle_units": 10923, "stage": "step 0", "register": "y", "expected": 9949, "found": 9948}:
+    sys.exit(f"steps: the per-step check says {check}")
 for name, document in documents.items():
     errors = sorted(validator.iter_errors(document), key=str)
     if errors:

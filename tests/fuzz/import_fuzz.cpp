@@ -10,9 +10,10 @@
 // (two signs, an angle given twice, the last line cut short, a control byte
 // in a field); the rest of the input is the random source.  The file is
 // written from those choices, so the oracle knows what it holds: without a
-// fault the reader must accept it and give exactly the values written, so
-// that it says "equal to the engine" only where no value was changed; with
-// a fault it must refuse the file, naming the line of the fault.
+// fault the reader must accept it in the layout and base written and give
+// exactly the values written, so that it says "equal to the engine" only
+// where no value was changed; with a fault it must refuse the file, naming
+// the line of the fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,12 +58,11 @@ private:
     size_t at_ = 0;
 };
 
-enum class Layout { header, rows, pairs, packed };
 enum class Written { decimal, unsigned16, hex_plain, hex_0x };
 enum class Fault { none, two_signs, angle_twice, cut_short, control_byte, count };
 
 struct Choice {
-    Layout layout;
+    ImportLayout layout;
     Written written;
     char separator;  // ',' ';' '\t' ' '
     bool quoted, bom, crlf, comments, upper_case;
@@ -94,7 +94,7 @@ std::string number(int value, const Choice& c, bool angle)
 void fuzz_built(Source& in)
 {
     Choice c{};
-    c.layout = static_cast<Layout>(in.below(4));
+    c.layout = static_cast<ImportLayout>(in.below(4));
     c.written = static_cast<Written>(in.below(4));
     const char separators[] = {',', ';', '\t', ' '};
     c.separator = separators[in.below(4)];
@@ -105,11 +105,11 @@ void fuzz_built(Source& in)
     c.comments = flags & 8;
     c.upper_case = flags & 16;
     c.fault = static_cast<Fault>(in.below(static_cast<unsigned>(Fault::count)));
-    if (c.layout == Layout::packed) c.quoted = false;
-    const bool in_order = c.layout == Layout::pairs || c.layout == Layout::packed;
+    if (c.layout == ImportLayout::packed) c.quoted = false;
+    const bool in_order = c.layout == ImportLayout::pairs || c.layout == ImportLayout::packed;
     if (c.fault == Fault::angle_twice && in_order) c.fault = Fault::none;
     if (c.fault == Fault::two_signs && c.written != Written::decimal) c.fault = Fault::none;
-    if (c.layout == Layout::packed && (c.fault == Fault::two_signs || c.fault == Fault::control_byte))
+    if (c.layout == ImportLayout::packed && (c.fault == Fault::two_signs || c.fault == Fault::control_byte))
         c.fault = Fault::none;
 
     const unsigned count = 1 + in.below(64);
@@ -123,7 +123,7 @@ void fuzz_built(Source& in)
         ++line;
     };
     if (c.comments) put_line(in.below(2) ? "# a port's dump" : "// 0x00000000");
-    if (c.layout == Layout::header) {
+    if (c.layout == ImportLayout::header) {
         const char* names[2][3] = {{"angle", "sine", "cosine"}, {"ANGLE", "Sin", "COS"}};
         std::string header;
         for (int i = 0; i < 3; ++i) {
@@ -150,7 +150,7 @@ void fuzz_built(Source& in)
         written.push_back({angle, s, co});
         if (c.comments && in.below(8) == 0) put_line(in.below(2) ? "#" : "   // note");
         std::string row;
-        if (c.layout == Layout::packed) {
+        if (c.layout == ImportLayout::packed) {
             char word[16];
             std::snprintf(word, sizeof word, c.written == Written::hex_0x ? "0x%04x%04x" : "%04x%04x",
                           static_cast<unsigned>(static_cast<uint16_t>(s)),
@@ -177,14 +177,14 @@ void fuzz_built(Source& in)
     }
     // A headerless file of one row cut short is a file of another layout
     // (three values less one are a pair): only a longer file is cut.
-    if (c.fault == Fault::cut_short && c.layout != Layout::header && written.size() < 2) c.fault = Fault::none;
+    if (c.fault == Fault::cut_short && c.layout != ImportLayout::header && written.size() < 2) c.fault = Fault::none;
     if (c.fault == Fault::cut_short) {
         // The last row loses its line end and its last field's last byte
         // (a packed word a digit, a row its last value and separator).
         text.resize(text.size() - end.size());
         const size_t last_separator = text.find_last_of(c.separator);
         const size_t line_start = text.find_last_of('\n') + 1;
-        if (c.layout == Layout::packed || last_separator == std::string::npos || last_separator < line_start)
+        if (c.layout == ImportLayout::packed || last_separator == std::string::npos || last_separator < line_start)
             text.pop_back();
         else
             text.resize(last_separator);
@@ -195,7 +195,8 @@ void fuzz_built(Source& in)
     LineSource source(text);
     Results results;
     std::string problem;
-    const bool read = read_import(source, "dump", base, results, problem);
+    ImportDialect dialect;
+    const bool read = read_import(source, "dump", base, results, problem, &dialect);
     check_message(problem);
     if (c.fault != Fault::none) {
         check(!read, "a faulty dump was read", text.substr(0, 400));
@@ -206,6 +207,10 @@ void fuzz_built(Source& in)
         return;
     }
     check(read, "a well-formed dump was refused", problem + "\n" + text.substr(0, 400));
+    check(dialect.layout == c.layout, "the dump was read in another layout");
+    const bool hex =
+        c.layout == ImportLayout::packed || c.written == Written::hex_plain || c.written == Written::hex_0x;
+    check((dialect.base == NumberBase::hexadecimal) == hex, "the dump was read in another base");
     check(results.count == written.size(), "another number of angles was read");
     bool all_equal_to_engine = true;
     for (const Expected& e : written) {
