@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__clang__)
@@ -52,13 +53,16 @@ struct Ssse3Lanes {
 // other way).  A step swaps the lanes of p, shifts, signs by q and adds: four
 // operations from one p to the next, and two for q:
 //   p' = p + sign(swap(p) >> i, q),   q' = q - sign(2 arc_tan[i], q).
-// The other lanes carry values that are never read.
+// The other lanes carry values that are never read.  Calls on independent
+// angles overlap only as far as the processor's vector side has room for
+// their operations, so the form keeps there only the steps: the fold and the
+// unfold run in integer registers (one movd each way), and the swap is a
+// pshuflw, which writes a new register without a copy first.
 template <int I>
 inline void turn_one(__m128i& p, __m128i& q)
 {
     if constexpr (I < cordic_steps) {
-        const __m128i swap = _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-        const __m128i turned = _mm_sign_epi16(_mm_srai_epi16(_mm_shuffle_epi8(p, swap), I), q);
+        const __m128i turned = _mm_sign_epi16(_mm_srai_epi16(_mm_shufflelo_epi16(p, 0xB1), I), q);
         if constexpr (I + 1 < cordic_steps)
             q = _mm_sub_epi16(q, _mm_sign_epi16(Ssse3Lanes::load_table(cordic_lane_tables.twice_arc_tan[I]), q));
         p = _mm_add_epi16(p, turned);
@@ -70,22 +74,28 @@ inline void turn_one(__m128i& p, __m128i& q)
 
 void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine)
 {
-    // The angle in lanes 0 to 3.
-    const __m128i a = _mm_shufflelo_epi16(_mm_cvtsi32_si128(angle), 0);
-    const __m128i twice_r = _mm_abs_epi16(_mm_slli_epi16(a, 1));
-    // q = (1 - 2r, 2r - 1), that is (Z, -Z).
-    __m128i q = _mm_sub_epi16(_mm_setr_epi16(1, -1, 1, -1, 1, -1, 1, -1),
-                              _mm_sign_epi16(twice_r, _mm_setr_epi16(1, -1, 1, -1, 1, -1, 1, -1)));
+    // The fold in integer registers, off the vector chain: 2r = |angle << 1|
+    // read as a signed 16-bit number, Z = 1 - 2r (see lanes.h), and q =
+    // (Z, -Z) in one movd.
+    const int32_t twice_r = std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1)));
+    const int32_t z = 1 - twice_r;
+    const uint32_t pair = static_cast<uint16_t>(z) | static_cast<uint32_t>(static_cast<uint16_t>(-z)) << 16;
+    __m128i q = _mm_cvtsi32_si128(static_cast<int>(pair));
     // Step 0 from (gain, 0): the swapped and shifted p is (0, gain).
     __m128i p = _mm_add_epi16(Ssse3Lanes::load_table(cordic_lane_tables.gain_then_zero),
                               _mm_sign_epi16(Ssse3Lanes::load_table(cordic_lane_tables.zero_then_gain), q));
     q = _mm_sub_epi16(q, _mm_sign_epi16(Ssse3Lanes::load_table(cordic_lane_tables.twice_arc_tan[0]), q));
     turn_one<1>(p, q);
-    const __m128i unfold =
-        _mm_or_si128(_mm_add_epi16(a, _mm_setr_epi16(16384, 0, 16384, 0, 16384, 0, 16384, 0)), _mm_set1_epi16(1));
-    const auto both = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sign_epi16(p, unfold)));
-    cosine = static_cast<int16_t>(both & 0xFFFF);
-    sine = static_cast<int16_t>(both >> 16);
+    // The unfold in integer registers too: one movd back, then the cosine
+    // negated where bit 15 of angle + 16384 is set, the sine where bit 15 of
+    // the angle is.
+    const auto both = static_cast<uint32_t>(_mm_cvtsi128_si32(p));
+    const int32_t x = static_cast<int16_t>(both & 0xFFFF);
+    const int32_t y = static_cast<int16_t>(both >> 16);
+    const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
+    const int32_t negate_sine = -static_cast<int32_t>(angle >> 15);
+    cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
+    sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
 }
 
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
