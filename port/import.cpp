@@ -60,6 +60,17 @@ bool numeric(const Field& field)
     return number_text(field.text, why).has_value();
 }
 
+// Whether a header field names `name`, bare or with the unit suffix that
+// cordic-report's own CSV gives it ("sine_units"), so that the report's
+// per-angle CSV of the engine reads back as a dump.
+bool names_column(std::string_view field, std::string_view name)
+{
+    constexpr std::string_view suffix = "_units";
+    if (field.size() > suffix.size() && name_matches(field.substr(field.size() - suffix.size()), suffix))
+        field.remove_suffix(suffix.size());
+    return name_matches(field, name);
+}
+
 // The header's columns for angle, sine and cosine.
 std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line, Scan& scan)
 {
@@ -67,7 +78,7 @@ std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line
     for (int role = 0; role < 3; ++role) {
         bool found = false;
         for (size_t f = 0; f < fields.size(); ++f) {
-            if (!name_matches(fields[f].text, names[role][0]) && !name_matches(fields[f].text, names[role][1]))
+            if (!names_column(fields[f].text, names[role][0]) && !names_column(fields[f].text, names[role][1]))
                 continue;
             if (found)
                 return Fault{line, fields[f].column,

@@ -121,7 +121,9 @@ const OptionRow option_table[] = {
      }},
     {"import", 0, "FILE",
      "measure a port's results, read from FILE ('-' for standard input) as its dump holds them: a header "
-     "naming the columns angle, sine (or sin) and cosine (or cos) in any case, other columns ignored; or no "
+     "naming the columns angle, sine (or sin) and cosine (or cos) in any case, bare or with _units after it as "
+     "cordic-report's own --csv writes them, other "
+     "columns ignored; or no "
      "header and 3 values a line (angle sine cosine), 2 (sine cosine, line k being angle k) or 1 (a 32-bit "
      "word of 8 hex digits as $writememh writes it: the sine in bits 31:16, the cosine in bits 15:0); "
      "separated by commas, semicolons, tabs or blanks, quoted or not; '#' and '//' start comments; sine and "

@@ -158,6 +158,14 @@ const Dialect dialects[] = {
          });
      },
      {}},
+    {"the_reports_own_per_angle_csv",
+     [] {
+         return dump("angle_units,degrees,sine_units,cosine_units,reference_sine_fraction\n",
+                     [](uint32_t a, int16_t s, int16_t c) {
+                         return format("%u,%.6f,%d,%d,%.20e\n", a, a * 360.0 / 65536, s, c, s / 16384.0);
+                     });
+     },
+     {}},
     {"last_line_without_its_end",
      [] {
          std::string text = canonical();
