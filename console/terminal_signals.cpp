@@ -234,16 +234,8 @@ extern "C" void stop_for_job_control(int)
 {
     const int saved_errno = errno;
     if (job_control_ready) leave_terminal();
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGTSTP, &default_action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
     const sig_atomic_t continues_before = continue_count;
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);
+    raise_with_default_action(SIGTSTP);
     // Continued: SIGCONT's handler has taken the terminal again (it runs
     // before the raise returns).  If the stop was discarded, the terminal
     // is taken again here, as a continue would.

@@ -23,14 +23,10 @@ bool installed = false;
 // Room for the handler to run on when the fault was the stack running out.
 alignas(16) char handler_stack[64 * 1024];
 
-// Runs the clean-ups and ends the process by `sig`.  Only async-signal-safe
-// calls; every other signal is blocked meanwhile (the action's mask), so
-// the clean-ups run once.
-extern "C" void end_by_fatal_signal(int sig)
+}  // namespace
+
+void raise_with_default_action(int sig)
 {
-    for (int i = cleanup_slots; i-- > 0;) {
-        if (const FatalCleanup cleanup = cleanups[i].load(std::memory_order_acquire)) cleanup();
-    }
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -40,6 +36,19 @@ extern "C" void end_by_fatal_signal(int sig)
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+}
+
+namespace {
+
+// Runs the clean-ups and ends the process by `sig`.  Only async-signal-safe
+// calls; every other signal is blocked meanwhile (the action's mask), so
+// the clean-ups run once.
+extern "C" void end_by_fatal_signal(int sig)
+{
+    for (int i = cleanup_slots; i-- > 0;) {
+        if (const FatalCleanup cleanup = cleanups[i].load(std::memory_order_acquire)) cleanup();
+    }
+    raise_with_default_action(sig);
     _exit(128 + sig);  // not reached: the default action of each signal caught ends the process
 }
 

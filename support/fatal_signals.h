@@ -37,3 +37,8 @@ bool add_fatal_cleanup(FatalCleanup cleanup);
 // Unregisters `cleanup`.  When none is left, every handler installed is
 // replaced by what was there before, so the process is as it was found.
 void remove_fatal_cleanup(FatalCleanup cleanup);
+
+// Puts `sig` back at its default action, unblocks it and raises it, so that
+// a handler ends in the signal's own effect (death by it, or a stop, after
+// which this returns).  Async-signal-safe.
+void raise_with_default_action(int sig);
