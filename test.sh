@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit, end-to-end, soak and
-# install tests in the optimised build and again under AddressSanitizer and
+# Builds everything and runs every test: the unit, end-to-end, soak,
+# install, Python and hardware (the Verilog modules on every angle) tests in
+# the optimised build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
 # ARM and run under qemu-arm, the same check and a firmware for a bare
 # Cortex-M4 run under qemu-system-arm, then the two fuzz targets (the keys
