@@ -75,5 +75,12 @@ foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
         set(cordic_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
     endif()
 endforeach()
+# An install with the static library alone has nothing for the plain
+# `pkg-config --libs` to prefer over it, so that line names the mathematics
+# library it needs too; a shared engine carries it itself.
+set(cordic_pc_static_libs "")
+if(NOT BUILD_SHARED_LIBS)
+    set(cordic_pc_static_libs " -lm")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cordic.pc.in ${PROJECT_BINARY_DIR}/package/cordic.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/cordic.pc DESTINATION ${cordic_pc_dir} COMPONENT Development)
