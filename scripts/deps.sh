@@ -26,14 +26,10 @@ need_packages() {
 # Runs a build step quietly: nothing is shown when it succeeds, and
 # everything it printed is shown when it fails, so a compile error is seen.
 quietly() {
-    local log
+    local log status=0
     log=$(mktemp)
-    if "$@" >"$log" 2>&1; then
-        rm -f "$log"
-        return 0
-    fi
-    local status=$?
-    cat "$log" >&2
+    "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || cat "$log" >&2
     rm -f "$log"
     return "$status"
 }
