@@ -135,8 +135,10 @@ bool append_only(const std::string& folder)
 // a reader of standard output that has gone, a file-size limit, a crash)
 // removes them on its way out instead of leaving them behind.  The clean-up
 // runs in the signal handler and uses unlink only, which is
-// async-signal-safe.
-constexpr int temporary_slots = 8;
+// async-signal-safe.  Room for more than the most outputs one run opens at
+// once (cordic-report: the nine memory files of the vectors, the CSV and the
+// plot).
+constexpr int temporary_slots = 16;
 constexpr size_t temporary_name_limit = 4096;
 char temporary_names[temporary_slots][temporary_name_limit];
 volatile sig_atomic_t temporary_in_use[temporary_slots];

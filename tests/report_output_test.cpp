@@ -320,6 +320,21 @@ TEST(ReportOutput, EveryFatalSignalWhileWritingLeavesNoTemporary)
     }
 }
 
+// More temporaries than any other run holds at once: the nine memory files
+// of the vectors and the plot, all removed by a signal while the per-angle
+// CSV on standard output waits for its reader.
+TEST(ReportOutput, ASignalRemovesEveryTemporaryOfTheLargestRun)
+{
+    const ScratchFolder scratch;
+    RunSetup setup;
+    setup.signal_when_blocked = SIGTERM;
+    const ProgramRun run = run_report({"--vectors=" + scratch.path("golden"), "--vectors-format=readmemh", "--csv=-",
+                                       "--plot=" + scratch.path("error.png"), "--no-timing"},
+                                      setup);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{}) << "a temporary left behind";
+}
+
 // Descriptors 0, 1 or 2 closed by the caller are opened on /dev/null before
 // any file, so no file takes their number: each file holds exactly what a
 // run with every descriptor open writes there.  A closed standard output
