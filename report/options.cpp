@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -285,7 +286,7 @@ std::vector<OutputPath> output_paths(const Options& o)
     for (const OutputPath& p : {OutputPath{"--csv", o.csv_path}, OutputPath{"--vectors", o.vectors_path},
                                 OutputPath{"--plot", o.plot_path}}) {
         if (p.path.empty()) continue;
-        if (p.path == o.vectors_path && o.vectors_format == VectorsFormat::readmemh) {
+        if (std::string_view(p.option) == "--vectors" && o.vectors_format == VectorsFormat::readmemh) {
             // A prefix: the files are the prefix and each suffix.
             for (const char* suffix : memory_file_suffixes) paths.push_back({"--vectors", p.path + suffix});
             continue;

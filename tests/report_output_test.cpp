@@ -443,6 +443,12 @@ TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
     }
     const ProgramRun shared = run_report({"--csv=/dev/null", "--vectors=/dev/null", "--no-timing"});
     EXPECT_EQ(shared.status, 0) << shared.err;
+    // A CSV named as the memory files' prefix is none of them.
+    const std::string prefix = scratch.path("g");
+    const ProgramRun beside =
+        run_report({"--csv=" + prefix, "--vectors=" + prefix, "--vectors-format=readmemh", "--no-timing"});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(read_file(prefix).rfind("angle_units,", 0), 0u);
 }
 
 // A link is followed, never replaced: a dangling link's target is created
