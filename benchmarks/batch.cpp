@@ -121,9 +121,12 @@ void batch(benchmark::State& state, const Workload& w)
     time_blocks(state, w);
 }
 
-// The table is timed only where it gives the engine's bits.
-void batch(benchmark::State& state, const Workload& w, bool is_the_engine)
+// The table is timed only where it gives the engine's bits, checked once,
+// when a table benchmark first runs (not at start-up, where every run of
+// the program, --help included, would pay for it).
+void batch(benchmark::State& state, const Workload& w, bool (*gives_the_engine)())
 {
+    static const bool is_the_engine = gives_the_engine();
     if (!is_the_engine) {
         state.SkipWithError("the table differs from the engine");
         return;
@@ -136,8 +139,8 @@ CORDIC_BENCHMARK(batch, vector_sin_cos, vector_sin_cos_batches);
 CORDIC_BENCHMARK(batch, vector_sin_cos_baseline, vector_sin_cos_baseline_batches);
 CORDIC_BENCHMARK(batch, vector_sinf_cosf, vector_sinf_cosf_batches);
 CORDIC_BENCHMARK(batch, sin_cos_loop, sin_cos_loop);
-CORDIC_BENCHMARK(batch, table, table_lookups, table_is_the_engine());
-CORDIC_BENCHMARK(batch, table_sequential, table_sequential_lookups, table_is_the_engine());
+CORDIC_BENCHMARK(batch, table, table_lookups, table_is_the_engine);
+CORDIC_BENCHMARK(batch, table_sequential, table_sequential_lookups, table_is_the_engine);
 
 constexpr RatioPair ratios[] = {
     {"cordic_many_vs_vector_sin_cos", "cordic_sin_cos_many / libmvec sin + cos, widest", cordic_many,
