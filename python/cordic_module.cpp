@@ -25,10 +25,13 @@ uint16_t angle_from(const py::handle& value)
         throw py::type_error("sin_cos: the angle must be an integer from 0 to 65535, not " +
                              std::string(py::str(py::type::handle_of(value).attr("__name__"))));
     const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
-    const long long angle = number.cast<long long>();
-    if (angle < 0 || angle > 65535)
+    if (!number) throw py::error_already_set();
+    // Any size of integer: one beyond long long is out of range as well.
+    int overflow = 0;
+    const long long angle = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (overflow != 0 || angle < 0 || angle > 65535)
         throw py::value_error("sin_cos: the angle must be from 0 to 65535 (65,536 to the turn), not " +
-                              std::to_string(angle));
+                              std::string(py::str(py::handle(number))));
     return static_cast<uint16_t>(angle);
 }
 

@@ -81,6 +81,7 @@ class Refusals(unittest.TestCase):
             (cordic.sin_cos_many, np.uint16(5), TypeError, "numpy array"),
             (cordic.sin_cos, 65536, ValueError, "from 0 to 65535"),
             (cordic.sin_cos, -1, ValueError, "from 0 to 65535"),
+            (cordic.sin_cos, 2**70, ValueError, "from 0 to 65535"),
             (cordic.sin_cos, 1.5, TypeError, "integer"),
             (cordic.sin_cos, True, TypeError, "integer"),
         ]
