@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr const char* usage_line = "Usage: cordic-bench [-h | --help | --version]\n";
+#define CORDIC_BENCH_USAGE "Usage: cordic-bench [-h | --help | --version]\n"
 
-constexpr const char* help_text =
-    "Usage: cordic-bench [-h | --help | --version]\n"
+constexpr const char* usage_line = CORDIC_BENCH_USAGE;
+
+constexpr const char* help_text = CORDIC_BENCH_USAGE
     "An interactive test bench, on an 80x25 text screen, for the 14-step\n"
     "fixed-point CORDIC sine and cosine: one angle against the math library in\n"
     "degrees or CORDIC units, the differences for 0 to 89 degrees, the worst and\n"
