@@ -8,7 +8,6 @@ namespace {
 constexpr Workload cordic_portable{calls_per_block, one_call_random_block<cordic_sin_cos_portable>};
 constexpr Workload cordic_many_portable{batch_block_items, many_block<cordic_sin_cos_many_portable>};
 constexpr Workload hexagon_cordic_portable_calls{calls_per_block, hexagon_block<hexagon_cordic_portable>};
-constexpr Workload hexagon_cordic_calls{calls_per_block, hexagon_block<hexagon_cordic>};
 #if defined(__x86_64__)
 constexpr Workload cordic_ssse3{calls_per_block, one_call_random_block<cordic_sin_cos_ssse3>};
 constexpr Workload cordic_many_ssse3{batch_block_items, many_block<cordic_sin_cos_many_ssse3>};

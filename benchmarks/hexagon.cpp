@@ -16,7 +16,6 @@ void hexagon_1000_block(Cursor&)
     benchmark::ClobberMemory();
 }
 
-constexpr Workload hexagon_cordic_calls{calls_per_block, hexagon_block<hexagon_cordic>};
 constexpr Workload hexagon_float_calls{calls_per_block, hexagon_block<hexagon_float>};
 constexpr Workload hexagon_cordic_1000{1000, hexagon_1000_block<hexagon_cordic>};
 constexpr Workload hexagon_float_1000{1000, hexagon_1000_block<hexagon_float>};

@@ -53,3 +53,7 @@ void hexagon_block(Cursor&)
         benchmark::ClobberMemory();  // the vertex buffer is the result
     }
 }
+
+// hexagon_cordic as the timing screen calls it: its own topic and the
+// forms' ratio against the portable turns both time it.
+inline constexpr Workload hexagon_cordic_calls{calls_per_block, hexagon_block<hexagon_cordic>};
