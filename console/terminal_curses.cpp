@@ -200,7 +200,7 @@ bool repaint_all = true;
 // the next showing sends everything anew.
 bool take_resize()
 {
-    if (take_job_control_events() == 0) return false;
+    if (!take_job_control_events()) return false;
     int height = 0;
     int width = 0;
     set_curses_size(height, width);

@@ -188,12 +188,12 @@ char entering_bytes[128];
 volatile sig_atomic_t entering_length = 0;
 volatile sig_atomic_t job_control_ready = 0;
 
-// What came since the program last looked (job_resized, job_continued), and
-// a pipe that wakes a wait for keys when something did.  However many
-// resizes come before the program looks, it resizes once, to the size of
-// that moment: they never pile up behind slow output.
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
+// Whether a resize or a continue came since the program last looked (either
+// way the terminal has lost what it showed), and a pipe that wakes a wait
+// for keys when one did.  However many come before the program looks, it
+// takes the size once, that of that moment: they never pile up behind slow
+// output.
+volatile sig_atomic_t screen_lost = 0;
 // Counts the continues, so that a stop that did not happen is seen: the
 // system discards a stop signal's default action in a process group with
 // no parent in the session to continue it (an orphaned one).
@@ -218,7 +218,7 @@ void wake()
 extern "C" void note_resize(int)
 {
     const int saved_errno = errno;
-    resized = 1;
+    screen_lost = 1;
     wake();
     errno = saved_errno;
 }
@@ -259,7 +259,7 @@ extern "C" void continue_after_stop(int)
         if (terminal_fd >= 0 && entering_length > 0)
             write_briefly(fd, entering_bytes, static_cast<size_t>(entering_length));
     }
-    continued = 1;
+    screen_lost = 1;
     continue_count = continue_count + 1;
     wake();
     errno = saved_errno;
@@ -327,22 +327,19 @@ void disarm_job_control()
     }
 }
 
-unsigned take_job_control_events()
+bool take_job_control_events()
 {
     // Cleared before the pipe is drained: one that comes after this point
     // is seen again.
-    unsigned events = 0;
-    if (resized) events |= job_resized;
-    if (continued) events |= job_continued;
-    resized = 0;
-    continued = 0;
+    const bool lost = screen_lost != 0;
+    screen_lost = 0;
     clear_job_control_wake();
-    return events;
+    return lost;
 }
 
 bool job_control_events_pending()
 {
-    return resized || continued;
+    return screen_lost != 0;
 }
 
 int job_control_wake_fd()

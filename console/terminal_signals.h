@@ -60,10 +60,9 @@ void prepare_job_control();
 // been given back.
 void disarm_job_control();
 
-// What came since the program last asked, as bits; asking clears them.
-inline constexpr unsigned job_resized = 1;
-inline constexpr unsigned job_continued = 2;
-unsigned take_job_control_events();
+// Whether a resize or a continue came since the program last asked (either
+// way what the terminal showed is lost); asking clears it.
+bool take_job_control_events();
 bool job_control_events_pending();
 
 // A descriptor that becomes readable when one of the three signals came;
