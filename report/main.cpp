@@ -50,7 +50,7 @@ bool load_import(const std::string& path, const std::string& name, NumberBase ba
         problem = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = read_import(in, name, base, results, problem);
+    const bool ok = import_read(in, name, base, results, problem);
     if (in != stdin) std::fclose(in);
     return ok;
 }
@@ -85,7 +85,7 @@ int run(const Options& options)
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
         std::string problem;
-        if (!read_port_steps(options.import_steps_path, options.import_base, port_steps, problem)) {
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem)) {
             complain(problem);
             return exit_wrong_use;
         }
@@ -116,7 +116,7 @@ int run(const Options& options)
 
     StepCheck steps;
     if (!options.import_steps_path.empty()) {
-        steps = check_port_steps(port_steps);
+        steps = steps_check(port_steps);
         inputs.steps = &steps;
     }
     const Report report = report_build(options.request, inputs);

@@ -104,8 +104,8 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
         v.steps = *inputs.steps;
         const StepCheck& c = *v.steps;
         v.lines.push_back(c.first
-                              ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
-                                    "; limit: bit for bit"
+                              ? "per-step agreement with the engine: FAIL: first at " +
+                                    steps_difference_text(*c.first) + "; limit: bit for bit"
                               : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
                                             "limit: bit for bit",
                                             static_cast<unsigned long long>(c.values), c.angles));
