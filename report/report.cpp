@@ -211,6 +211,8 @@ void print_import(Output& out, const ImportFigures& im)
         for (const DifferingAngle& d : c.first_differences)
             out.print("  %7u %12d %14d %14d %16d\n", d.angle, d.engine_sine, d.engine_cosine, d.imported_sine,
                       d.imported_cosine);
+        out.print("  Diagnosis:\n");
+        for (const std::string& line : diagnosis_lines(im.diagnosis)) out.print("    %s\n", line.c_str());
     }
     const Analysis& e = im.engine;
     const Analysis& i = im.imported;
@@ -241,6 +243,44 @@ void print_import(Output& out, const ImportFigures& im)
               e.pair.worst_magnitude * units_per_value);
 }
 
+const char* pattern_key(PatternKind kind)
+{
+    switch (kind) {
+        case PatternKind::swapped:
+            return "swapped";
+        case PatternKind::sign_magnitude:
+            return "sign_magnitude";
+        case PatternKind::ones_complement:
+            return "ones_complement";
+        case PatternKind::shifted:
+            return "shifted";
+        case PatternKind::angle_bit:
+            return "angle_bit";
+        case PatternKind::tie_turn:
+            return "tie_turn";
+        case PatternKind::member:
+            return "member";
+        case PatternKind::quadrant:
+            return "quadrant";
+        case PatternKind::fold_edges:
+            return "fold_edges";
+        case PatternKind::ties_only:
+            return "ties_only";
+    }
+    return "";
+}
+
+nlohmann::ordered_json diagnosis_json(const Diagnosis& d)
+{
+    nlohmann::ordered_json patterns = nlohmann::ordered_json::array();
+    for (const Pattern& p : d.patterns)
+        patterns.push_back({{"kind", pattern_key(p.kind)},
+                            {"name", p.name},
+                            {"evidence", p.evidence},
+                            {"explained", count_json(p.explained, d.differing)}});
+    return {{"differing", d.differing}, {"unexplained", d.unexplained}, {"patterns", patterns}};
+}
+
 nlohmann::ordered_json import_json(const ImportFigures& im)
 {
     const EngineAgreement& c = im.agreement;
@@ -255,6 +295,7 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
             {"equal_to_engine", count_json(c.agree, c.compared)},
             {"largest_difference_units", c.largest_difference_units},
             {"first_differences", differing},
+            {"diagnosis", diagnosis_json(im.diagnosis)},
             {"imported", analysis_json(im.imported)},
             {"engine_on_the_same_angles", analysis_json(im.engine)}};
 }
@@ -431,6 +472,7 @@ Report build_report(const ReportRequest& request)
         same_angles.given = request.imported->given;
         same_angles.count = request.imported->count;
         im.engine = analyse(report.reference, same_angles);
+        im.diagnosis = diagnose(report.engine, *request.imported);
         report.import = std::move(im);
     }
     report.verdict = judge(request, report);

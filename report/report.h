@@ -17,6 +17,7 @@
 #include "port/trace.h"
 #include "report/agreement.h"
 #include "report/analysis.h"
+#include "report/diagnosis.h"
 #include "report/reference.h"
 
 class Output;
@@ -49,8 +50,9 @@ struct ImportFigures {
     std::string name;
     const Results* results = nullptr;  // as imported (the request's; it outlives the report)
     EngineAgreement agreement;
-    Analysis imported;  // the imported results over the angles given
-    Analysis engine;    // the engine over the same angles, for side by side
+    Analysis imported;    // the imported results over the angles given
+    Analysis engine;      // the engine over the same angles, for side by side
+    Diagnosis diagnosis;  // the patterns that explain the differing angles
 };
 
 // The verdict's first check, with an import: every imported angle equal to
