@@ -371,6 +371,23 @@ StepCheck check_port_steps(const PortSteps& steps)
     return check;
 }
 
+std::optional<Results> port_steps_results(const PortSteps& steps)
+{
+    Results r = empty_results();
+    for (size_t k = 0; k < steps.angles.size(); ++k) {
+        const auto& sine = steps.values[k][sine_slot];
+        const auto& cosine = steps.values[k][cosine_slot];
+        if (!sine || !cosine) continue;
+        const uint16_t a = steps.angles[k];
+        r.sine[a] = static_cast<int16_t>(*sine);
+        r.cosine[a] = static_cast<int16_t>(*cosine);
+        r.given[a] = true;
+        ++r.count;
+    }
+    if (!r.count) return std::nullopt;
+    return r;
+}
+
 std::string difference_text(const StepDifference& d)
 {
     char degrees[32];

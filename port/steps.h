@@ -12,6 +12,7 @@
 
 #include "cordic/cordic.h"
 #include "port/dump.h"
+#include "port/results.h"
 
 // One angle's registers in the order of the vectors' CSV columns after
 // `angle`: quadrant, reduced, x_start, y_start, z_start, then d<i>, x<i>,
@@ -39,6 +40,10 @@ struct PortSteps {
 // .cos.hex, .result.hex, as many as are there (at least one), in
 // hexadecimal, angle 0 on.  False with `problem` ("FILE:LINE:COLUMN: ...").
 bool read_port_steps(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem);
+
+// The port's results as its per-step values give them: each angle that has
+// both a sine and a cosine.  None when no angle has both.
+std::optional<Results> port_steps_results(const PortSteps& steps);
 
 // Where the port first leaves the engine, in angle order, then in the order
 // of the slots (the fold, the start, each step's direction and x, y, z, the

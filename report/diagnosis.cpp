@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "cordic/cordic.h"
 #include "port/trace.h"
+#include "report/text.h"
 
 namespace {
 
@@ -55,17 +55,6 @@ Score score(const Sets& s, const Prediction& predict)
         if (p == s.port_at(a)) sc.matched.push_back(a);
     }
     return sc;
-}
-
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text(const char* format, ...)
-{
-    char buffer[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
 }
 
 // A value as its 16-bit pattern and as a number: "0x8005 (-32763)".

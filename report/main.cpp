@@ -87,6 +87,12 @@ int run(Options options)
             complain(problem);
             return exit_wrong_use;
         }
+        options.request.port_steps = &port_steps;
+        if (options.request.max_error && !options.request.imported && !port_steps_results(port_steps)) {
+            complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
+                     " gives no angle both a sine and a cosine; give them, or --import=FILE");
+            return exit_wrong_use;
+        }
     }
     Output standard_output;
     standard_output.open("-");
@@ -109,11 +115,6 @@ int run(Options options)
         }
     }
 
-    StepCheck steps;
-    if (!options.import_steps_path.empty()) {
-        steps = check_port_steps(port_steps);
-        options.request.steps = &steps;
-    }
     const Report report = build_report(options.request);
     if (options.json) standard_output.put(report_json(report));
     const bool table = !options.json && options.csv_path != "-" && options.vectors_path != "-";

@@ -5,12 +5,12 @@
 
 #include <cinttypes>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "cordic/cordic.h"
+#include "report/text.h"
 #include "support/output.h"
 
 namespace {
@@ -20,17 +20,6 @@ constexpr double units_per_value = 16384.0;
 double degrees(uint32_t angle)
 {
     return angle * 360.0 / angle_count;
-}
-
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text(const char* format, ...)
-{
-    char buffer[128];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
 }
 
 // 0.000641 (10.50 units)
@@ -300,94 +289,6 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
             {"engine_on_the_same_angles", analysis_json(im.engine)}};
 }
 
-// `worst` with enough digits after the point (4 at least) that it does not
-// print as `bound` does, so a message shows which of the two is larger.
-std::string distinct_from(double worst, double bound)
-{
-    int digits = 4;
-    while (digits < 17 && worst != bound && text("%.*f", digits, worst) == text("%.*f", digits, bound)) ++digits;
-    return text("%.*f", digits, worst);
-}
-
-AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Limit>& allowed)
-{
-    AgreementCheck check{c.differing(), c.compared, c.largest_difference_units, c.largest_difference_angle,
-                         allowed,       true};
-    check.passed = allowed ? !(check.largest_difference_units > allowed->units) : check.differing == 0;
-    return check;
-}
-
-std::string agreement_line(const AgreementCheck& a)
-{
-    std::string line = text("agreement with the engine: %s: %" PRIu32 " of %" PRIu32 " angles differ",
-                            a.passed ? "pass" : "FAIL", a.differing, a.compared);
-    if (a.differing)
-        line += text(", by up to %d unit%s (at angle %u)", a.largest_difference_units,
-                     a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
-    return line + (a.allowed ? "; limit: --allow-difference=" + a.allowed->typed + " units from the engine"
-                             : std::string("; limit: bit for bit, none may differ"));
-}
-
-ErrorCheck error_check(const Analysis& a, const Limit& limit)
-{
-    const bool cosine_worse = a.cosine.worst > a.sine.worst;
-    ErrorCheck check;
-    check.worst_function = cosine_worse ? "cosine" : "sine";
-    check.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * units_per_value;
-    check.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
-    check.limit = limit;
-    check.passed = !(check.worst_units > limit.units);
-    return check;
-}
-
-std::string error_line(const ErrorCheck& e, const char* routine)
-{
-    return text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
-                e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
-                e.worst_function, e.worst_angle) +
-           e.limit.typed;
-}
-
-// The checks asked for: agreement with the engine whenever there is an
-// import, the worst error whenever --max-error is given.  One never stands
-// in for the other.
-Verdict judge(const ReportRequest& request, const Report& r)
-{
-    Verdict v;
-    v.imported = r.import.has_value();
-    const char* routine = v.imported ? "the imported routine's" : "the engine's";
-    if (v.imported) {
-        v.agreement = agreement_check(r.import->agreement, request.allowed_difference);
-        v.lines.push_back(agreement_line(*v.agreement));
-        if (!v.agreement->passed) v.failures.push_back(v.lines.back());
-        for (const DifferingAngle& d : r.import->agreement.first_differences) v.first_differing.push_back(d.angle);
-    }
-    if (request.max_error) {
-        v.error = error_check(v.imported ? r.import->imported : r.full, *request.max_error);
-        v.lines.push_back(error_line(*v.error, routine));
-        if (!v.error->passed) v.failures.push_back(v.lines.back());
-    }
-    if (request.steps) {
-        v.steps = *request.steps;
-        const StepCheck& c = *v.steps;
-        v.lines.push_back(c.first ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
-                                        "; limit: bit for bit"
-                                  : text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
-                                         "limit: bit for bit",
-                                         static_cast<unsigned long long>(c.values), c.angles));
-        if (c.first) v.failures.push_back(v.lines.back());
-    }
-    if (!v.first_differing.empty()) {
-        std::string list;
-        for (const uint16_t angle : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(angle);
-        const bool all = v.agreement->differing == v.first_differing.size();
-        v.lines.push_back((all ? "the angles that differ: " : "the first angles that differ: ") + list +
-                          (all ? "" : ", ..."));
-        if (!v.failures.empty()) v.failures.push_back(v.lines.back());
-    }
-    return v;
-}
-
 nlohmann::ordered_json limit_json(const char* option, const std::optional<Limit>& limit)
 {
     if (!limit) return {{"option", nullptr}, {"units", nullptr}};
@@ -430,7 +331,7 @@ nlohmann::ordered_json verdict_json(const Verdict& v)
                           {"values", c.values},
                           {"first_difference", first}});
     }
-    return {{"routine", v.imported ? "imported" : "engine"},
+    return {{"routine", routine_key(v.routine)},
             {"given", v.given()},
             {"passed", v.passed()},
             {"checks", checks},
@@ -563,8 +464,7 @@ void print_sweep(const Report& r, Output& out)
 void print_verdict(const Verdict& v, Output& out)
 {
     if (!v.given()) return;
-    out.print("\nVerdict on %s: %s\n", v.imported || v.steps ? "the imported routine" : "the engine",
-              v.passed() ? "pass" : "FAIL");
+    out.print("\nVerdict on %s: %s\n", routine_name(v.routine), v.passed() ? "pass" : "FAIL");
     for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
 }
 
