@@ -62,5 +62,8 @@ struct StepCheck {
 // Needs cordic_init first.
 StepCheck check_port_steps(const PortSteps& steps);
 
-// "angle 12345 (67.81 deg), step 7, register y: expected 1234, found 1235"
+// "angle 12345 (67.81 deg), step 7, register y: expected 1234, found 1235",
+// and for a step the registers it started from ("; its inputs x = 9949,
+// y = 0, z = -12345"), saying so when z was 0 there (a tie).  Needs
+// cordic_init first.
 std::string difference_text(const StepDifference& d);
