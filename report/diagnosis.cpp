@@ -16,7 +16,7 @@
 
 #include "cordic/cordic.h"
 #include "port/trace.h"
-#include "report/text.h"
+#include "report/report.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ Score score(const Sets& s, const Prediction& predict)
 // A value as its 16-bit pattern and as a number: "0x8005 (-32763)".
 std::string pattern_of(int16_t v)
 {
-    return text("0x%04x (%d)", static_cast<unsigned>(static_cast<uint16_t>(v)), v);
+    return report_text("0x%04x (%d)", static_cast<unsigned>(static_cast<uint16_t>(v)), v);
 }
 
 int16_t sign_magnitude(int16_t v)
@@ -81,8 +81,8 @@ std::string convention_evidence(const Sets& s, uint16_t a, int16_t (*convert)(in
     const Pair e = s.engine_at(a);
     const bool sine = convert(e.sine) != e.sine;
     const int16_t v = sine ? e.sine : e.cosine;
-    return text("at angle %u the engine's %s %d is written %s", a, sine ? "sine" : "cosine", v,
-                pattern_of(convert(v)).c_str());
+    return report_text("at angle %u the engine's %s %d is written %s", a, sine ? "sine" : "cosine", v,
+                       pattern_of(convert(v)).c_str());
 }
 
 struct Candidate {
@@ -148,8 +148,8 @@ std::vector<Candidate> value_patterns(const Sets& s)
     std::vector<std::pair<Pattern, Prediction>> shifts;
     for (int k = -8; k <= 8; ++k) {
         if (k == 0) continue;
-        const std::string name = k > 0 ? text("the dump %d sample%s late", k, k == 1 ? "" : "s")
-                                       : text("the dump %d sample%s early", -k, k == -1 ? "" : "s");
+        const std::string name = k > 0 ? report_text("the dump %d sample%s late", k, k == 1 ? "" : "s")
+                                       : report_text("the dump %d sample%s early", -k, k == -1 ? "" : "s");
         shifts.push_back({make(PatternKind::shifted, name, k),
                           [&s, k](uint16_t a) { return s.engine_at(uint32_t{a} + 65536 - k); }});
     }
@@ -157,9 +157,9 @@ std::vector<Candidate> value_patterns(const Sets& s)
     std::vector<std::pair<Pattern, Prediction>> bits;
     for (int b = 0; b < 16; ++b) {
         const uint16_t bit = static_cast<uint16_t>(1u << b);
-        bits.push_back({make(PatternKind::angle_bit, text("angle bit %d lost (always 0)", b), b, 0),
+        bits.push_back({make(PatternKind::angle_bit, report_text("angle bit %d lost (always 0)", b), b, 0),
                         [&s, bit](uint16_t a) { return s.engine_at(a & ~bit); }});
-        bits.push_back({make(PatternKind::angle_bit, text("angle bit %d stuck at 1", b), b, 1),
+        bits.push_back({make(PatternKind::angle_bit, report_text("angle bit %d stuck at 1", b), b, 1),
                         [&s, bit](uint16_t a) { return s.engine_at(a | bit); }});
     }
     keep(best_of(s, bits, 0.5));
@@ -175,8 +175,9 @@ std::vector<Candidate> value_patterns(const Sets& s)
     // when the port is that member on every angle given.
     std::vector<std::pair<Pattern, Prediction>> members;
     auto member = [&](int steps, int16_t gain) {
-        const std::string name = gain == cordic_gain(steps) ? text("equal to the %d-step member (gain %d)", steps, gain)
-                                                            : text("equal to %d steps from gain %d", steps, gain);
+        const std::string name = gain == cordic_gain(steps)
+                                     ? report_text("equal to the %d-step member (gain %d)", steps, gain)
+                                     : report_text("equal to %d steps from gain %d", steps, gain);
         members.push_back({make(PatternKind::member, name, steps, gain), [steps, gain](uint16_t a) {
                                Pair p{};
                                cordic_sin_cos_steps(a, steps, gain, p.sine, p.cosine);
@@ -190,7 +191,7 @@ std::vector<Candidate> value_patterns(const Sets& s)
     }
     for (int delta : {-2, -1, 1, 2}) member(cordic_steps, static_cast<int16_t>(engine_gain + delta));
     if (auto c = best_of(s, members, 1.0); c && c->matched.size() == s.differing.size()) {
-        c->pattern.evidence = text("the port gives exactly its results on all %zu angles given", s.given.size());
+        c->pattern.evidence = report_text("the port gives exactly its results on all %zu angles given", s.given.size());
         found.push_back(std::move(*c));
     }
     return found;
@@ -203,8 +204,8 @@ void add_evidence(const Sets& s, Candidate& c)
     const Pair e = s.engine_at(a), q = s.port_at(a);
     switch (p.kind) {
         case PatternKind::swapped:
-            p.evidence = text("at angle %u the port gives sine %d, cosine %d; the engine sine %d, cosine %d", a, q.sine,
-                              q.cosine, e.sine, e.cosine);
+            p.evidence = report_text("at angle %u the port gives sine %d, cosine %d; the engine sine %d, cosine %d", a,
+                                     q.sine, q.cosine, e.sine, e.cosine);
             break;
         case PatternKind::sign_magnitude:
             p.evidence = convention_evidence(s, a, sign_magnitude);
@@ -217,19 +218,19 @@ void add_evidence(const Sets& s, Candidate& c)
             const uint32_t source = p.kind == PatternKind::shifted ? (uint32_t{a} + 65536 - p.first) & 0xffff
                                     : p.second                     ? a | (1u << p.first)
                                                                    : a & ~(1u << p.first);
-            p.evidence = text("at angle %u the port gives sine %d, cosine %d: the engine's values for angle %u", a,
-                              q.sine, q.cosine, source);
+            p.evidence = report_text("at angle %u the port gives sine %d, cosine %d: the engine's values for angle %u",
+                                     a, q.sine, q.cosine, source);
             break;
         }
         case PatternKind::tie_turn: {
             uint32_t ties = 0;
             for (const uint16_t g : s.given) ties += trace_ties(trace_rotation(g)) > 0;
-            p.evidence =
-                text("%" PRIu32
-                     " of the angles given meet z = 0 before a step, where the engine turns "
-                     "clockwise; %zu of them turn out different the other way, and the port gives that result "
-                     "on %zu (first at angle %u: sine %d, cosine %d; the engine %d, %d)",
-                     ties, static_cast<size_t>(c.told_apart), c.matched.size(), a, q.sine, q.cosine, e.sine, e.cosine);
+            p.evidence = report_text(
+                "%" PRIu32
+                " of the angles given meet z = 0 before a step, where the engine turns "
+                "clockwise; %zu of them turn out different the other way, and the port gives that result "
+                "on %zu (first at angle %u: sine %d, cosine %d; the engine %d, %d)",
+                ties, static_cast<size_t>(c.told_apart), c.matched.size(), a, q.sine, q.cosine, e.sine, e.cosine);
             break;
         }
         default:
@@ -311,9 +312,9 @@ Diagnosis diagnose(const Results& engine, const Results& port)
     if (located.size() >= least_confined) {
         const int q = located.front() >> 14;
         if (std::all_of(located.begin(), located.end(), [q](uint16_t a) { return a >> 14 == q; })) {
-            Pattern p = make(PatternKind::quadrant, text("confined to quadrant %d", q), q);
-            p.evidence = text("all %zu lie in angles %d to %d (the quadrant %d of 0 to 3, as the fold counts)",
-                              located.size(), q * 16384, q * 16384 + 16383, q);
+            Pattern p = make(PatternKind::quadrant, report_text("confined to quadrant %d", q), q);
+            p.evidence = report_text("all %zu lie in angles %d to %d (the quadrant %d of 0 to 3, as the fold counts)",
+                                     located.size(), q * 16384, q * 16384 + 16383, q);
             take(p, located);
         }
     }
@@ -325,7 +326,7 @@ Diagnosis diagnose(const Results& engine, const Results& port)
                 return trace_ties(trace_rotation(a)) > 0;
             })) {
             Pattern p = make(PatternKind::ties_only, "confined to the ties at z = 0");
-            p.evidence = text(
+            p.evidence = report_text(
                 "each of the %zu meets z = 0 before some step, where the turning direction is a "
                 "choice",
                 unexplained.size());
@@ -343,13 +344,13 @@ std::vector<std::string> diagnosis_lines(const Diagnosis& d)
     if (!d.differing) return lines;
     auto share = [&](uint32_t count) {
         const uint64_t tenths = uint64_t{count} * 1000 / d.differing;
-        return text("%" PRIu32 " of %" PRIu32 " differing angles (%" PRIu64 ".%" PRIu64 " %%)", count, d.differing,
-                    tenths / 10, tenths % 10);
+        return report_text("%" PRIu32 " of %" PRIu32 " differing angles (%" PRIu64 ".%" PRIu64 " %%)", count,
+                           d.differing, tenths / 10, tenths % 10);
     };
     for (const Pattern& p : d.patterns) lines.push_back(p.name + ": " + share(p.explained) + "; " + p.evidence);
     if (d.patterns.empty())
-        lines.push_back(text("no known pattern explains the %" PRIu32 " differing angle%s", d.differing,
-                             d.differing == 1 ? "" : "s"));
+        lines.push_back(report_text("no known pattern explains the %" PRIu32 " differing angle%s", d.differing,
+                                    d.differing == 1 ? "" : "s"));
     else if (d.unexplained)
         lines.push_back("unexplained: " + share(d.unexplained));
     return lines;

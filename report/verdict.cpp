@@ -6,19 +6,17 @@
 #include <cinttypes>
 
 #include "report/report.h"
-#include "report/text.h"
 
 namespace {
-
-constexpr double units_per_value = 16384.0;
 
 // `worst` with enough digits after the point (4 at least) that it does not
 // print as `bound` does, so a message shows which of the two is larger.
 std::string distinct_from(double worst, double bound)
 {
     int digits = 4;
-    while (digits < 17 && worst != bound && text("%.*f", digits, worst) == text("%.*f", digits, bound)) ++digits;
-    return text("%.*f", digits, worst);
+    while (digits < 17 && worst != bound && report_text("%.*f", digits, worst) == report_text("%.*f", digits, bound))
+        ++digits;
+    return report_text("%.*f", digits, worst);
 }
 
 AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Limit>& allowed)
@@ -31,11 +29,11 @@ AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Lim
 
 std::string agreement_line(const AgreementCheck& a)
 {
-    std::string line = text("agreement with the engine: %s: %" PRIu32 " of %" PRIu32 " angles differ",
-                            a.passed ? "pass" : "FAIL", a.differing, a.compared);
+    std::string line = report_text("agreement with the engine: %s: %" PRIu32 " of %" PRIu32 " angles differ",
+                                   a.passed ? "pass" : "FAIL", a.differing, a.compared);
     if (a.differing)
-        line += text(", by up to %d unit%s (at angle %u)", a.largest_difference_units,
-                     a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
+        line += report_text(", by up to %d unit%s (at angle %u)", a.largest_difference_units,
+                            a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
     return line + (a.allowed ? "; limit: --allow-difference=" + a.allowed->typed + " units from the engine"
                              : std::string("; limit: bit for bit, none may differ"));
 }
@@ -45,7 +43,7 @@ ErrorCheck error_check(const Analysis& a, const Limit& limit)
     const bool cosine_worse = a.cosine.worst > a.sine.worst;
     ErrorCheck check;
     check.worst_function = cosine_worse ? "cosine" : "sine";
-    check.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * units_per_value;
+    check.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * report_units_per_value;
     check.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
     check.limit = limit;
     check.passed = !(check.worst_units > limit.units);
@@ -54,17 +52,17 @@ ErrorCheck error_check(const Analysis& a, const Limit& limit)
 
 std::string error_line(const ErrorCheck& e, const char* routine)
 {
-    return text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
-                e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
-                e.worst_function, e.worst_angle) +
+    return report_text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
+                       e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
+                       e.worst_function, e.worst_angle) +
            e.limit.typed;
 }
 
 }  // namespace
 
-RoutineUnderTest routine_under_test(const ReportRequest& request)
+RoutineUnderTest routine_under_test(const ReportInputs& inputs)
 {
-    return request.imported || request.port_steps ? RoutineUnderTest::port : RoutineUnderTest::engine;
+    return inputs.imported || inputs.port_steps ? RoutineUnderTest::port : RoutineUnderTest::engine;
 }
 
 const char* routine_name(RoutineUnderTest routine)
@@ -77,10 +75,10 @@ const char* routine_key(RoutineUnderTest routine)
     return routine == RoutineUnderTest::port ? "imported" : "engine";
 }
 
-Verdict judge(const ReportRequest& request, const Report& r)
+Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Report& r)
 {
     Verdict v;
-    v.routine = routine_under_test(request);
+    v.routine = routine_under_test(inputs);
     const std::string routine = std::string(routine_name(v.routine)) + "'s";
     if (r.import) {
         v.agreement = agreement_check(r.import->agreement, request.allowed_difference);
@@ -92,8 +90,8 @@ Verdict judge(const ReportRequest& request, const Report& r)
         // The routine under test's results: the engine's, the imported
         // ones, or those the per-step values end on.
         std::optional<Analysis> port;
-        if (!r.import && request.port_steps) {
-            if (const std::optional<Results> results = port_steps_results(*request.port_steps))
+        if (!r.import && inputs.port_steps) {
+            if (const std::optional<Results> results = port_steps_results(*inputs.port_steps))
                 port = analyse(r.reference, *results);
         }
         const Analysis& measured = r.import ? r.import->imported : port ? *port : r.full;
@@ -101,14 +99,15 @@ Verdict judge(const ReportRequest& request, const Report& r)
         v.lines.push_back(error_line(*v.error, routine.c_str()));
         if (!v.error->passed) v.failures.push_back(v.lines.back());
     }
-    if (request.port_steps) {
-        v.steps = check_port_steps(*request.port_steps);
+    if (inputs.port_steps) {
+        v.steps = check_port_steps(*inputs.port_steps);
         const StepCheck& c = *v.steps;
-        v.lines.push_back(c.first ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
-                                        "; limit: bit for bit"
-                                  : text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
-                                         "limit: bit for bit",
-                                         static_cast<unsigned long long>(c.values), c.angles));
+        v.lines.push_back(c.first
+                              ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
+                                    "; limit: bit for bit"
+                              : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
+                                            "limit: bit for bit",
+                                            static_cast<unsigned long long>(c.values), c.angles));
         if (c.first) v.failures.push_back(v.lines.back());
     }
     if (!v.first_differing.empty()) {

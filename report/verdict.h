@@ -12,6 +12,7 @@
 #include "port/steps.h"
 
 struct Report;
+struct ReportInputs;
 struct ReportRequest;
 
 // A bound given on the command line, in units of 1/16384, with its text as
@@ -25,7 +26,7 @@ struct Limit {
 // its imported results (--import), its per-step values (--import-steps) or
 // both.  Every output names it the same way (routine_name).
 enum class RoutineUnderTest { engine, port };
-RoutineUnderTest routine_under_test(const ReportRequest& request);
+RoutineUnderTest routine_under_test(const ReportInputs& inputs);
 // "the engine" or "the imported routine"; the JSON's "engine" or "imported".
 const char* routine_name(RoutineUnderTest routine);
 const char* routine_key(RoutineUnderTest routine);
@@ -77,4 +78,4 @@ struct Verdict {
 // per-step values is measured on their sine and cosine (the run refuses
 // --max-error before the work when they give none).  Needs cordic_init
 // first.
-Verdict judge(const ReportRequest& request, const Report& report);
+Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Report& report);
