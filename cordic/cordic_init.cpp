@@ -1,8 +1,8 @@
 // cordic_init: the check it makes of the published tables (derived again in
 // floating point, the only place in the engine that uses it) and the choice
 // of form, with the table of forms.  The portable engine is cordic.c; the
-// SIMD forms are in cordic_ssse3.cpp and cordic_avx2.cpp.  A firmware that
-// never calls cordic_init leaves this file out.
+// SIMD forms are in cordic_ssse3.cpp, cordic_avx2.cpp and cordic_avx512.cpp.
+// A firmware that never calls cordic_init leaves this file out.
 #include <cordic/cordic.h>
 
 #include <cmath>
@@ -47,6 +47,7 @@ constexpr CordicForm<CordicSinCos> sin_cos_forms[] = {
     {"portable", always, portable_sin_cos},
 #if defined(__x86_64__)
     {"ssse3", has_ssse3, cordic_sin_cos_ssse3},
+    {"avx512", cordic_has_avx512, cordic_sin_cos_avx512},
 #endif
 };
 
@@ -55,6 +56,7 @@ constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
 #if defined(__x86_64__)
     {"ssse3", has_ssse3, cordic_sin_cos_many_ssse3},
     {"avx2", has_avx2, cordic_sin_cos_many_avx2},
+    {"avx512", cordic_has_avx512, cordic_sin_cos_many_avx512},
 #endif
 };
 
