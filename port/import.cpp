@@ -4,11 +4,33 @@
 // read in one base and a later one in another.
 #include "port/import.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "port/member.h"
+
 namespace {
+
+// The widths a dump's numbers are read in: the default member's 16/16, or
+// another member's W and P.
+struct Widths {
+    int value_bits = 16;
+    int angle_bits = 16;
+    uint64_t turn() const { return uint64_t{1} << angle_bits; }
+    uint64_t patterns() const { return uint64_t{1} << value_bits; }  // 2^W
+    std::string lowest() const { return joined({"-", std::to_string(patterns() / 2)}); }
+    std::string highest() const { return std::to_string(patterns() / 2 - 1); }
+};
+
+std::string hex_text(uint64_t v)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
 
 using Fault = DumpFault;
 
@@ -22,16 +44,17 @@ void keep_first(std::optional<Fault>& kept, Fault fault)
 enum Role { angle_role, sine_role, cosine_role, packed_role };
 constexpr const char* role_names[] = {"angle", "sine", "cosine", "packed word"};
 
-std::string expected(Role role)
+std::string expected(Role role, const Widths& w)
 {
     switch (role) {
         case angle_role:
-            return "expected an angle, 0 to 65535";
+            return joined({"expected an angle, 0 to ", std::to_string(w.turn() - 1)});
         case packed_role:
             return "expected 8 hexadecimal digits: the sine in bits 31:16, the cosine in bits 15:0";
         default:
-            return "expected a whole number, -32768 to 32767 or, as 16-bit two's complement, 0 to 65535 "
-                   "(hexadecimal 0 to ffff)";
+            return joined({"expected a whole number, ", w.lowest(), " to ", w.highest(), " or, as ",
+                           std::to_string(w.value_bits), "-bit two's complement, 0 to ",
+                           std::to_string(w.patterns() - 1), " (hexadecimal 0 to ", hex_text(w.patterns() - 1), ")"});
     }
 }
 
@@ -132,7 +155,7 @@ std::optional<Fault> decide_layout(const std::vector<Field>& fields, uint64_t li
 }
 
 // One line with fields after the first: a row, kept as written.
-std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& line, Scan& scan)
+std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& line, Scan& scan, const Widths& w)
 {
     const bool headed = scan.layout == ImportLayout::header;
     if (fields.size() < scan.needed || (!headed && fields.size() > scan.needed)) {
@@ -144,8 +167,9 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
             return Fault{line.number, 0, joined({"the input ends part-way through this line: ", counts})};
         return Fault{line.number, 0, joined({"the row has ", counts})};
     }
-    if (scan.rows.size() == angle_count)
-        return Fault{line.number, 0, "more than 65536 rows; expected each angle at most once"};
+    if (scan.rows.size() == w.turn())
+        return Fault{line.number, 0,
+                     joined({"more than ", std::to_string(w.turn()), " rows; expected each angle at most once"})};
     Row row;
     row.line = line.number;
     row.ended = line.ended;
@@ -154,7 +178,7 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
     return std::nullopt;
 }
 
-Scan scan_lines(LineSource& source)
+Scan scan_lines(LineSource& source, const Widths& w)
 {
     Scan scan;
     FieldSplitter splitter;
@@ -164,9 +188,9 @@ Scan scan_lines(LineSource& source)
     while (!fault && next_fields(source, splitter, line, fields, fault)) {
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
-            if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan);
+            if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan, w);
         } else {
-            fault = add_row(fields, line, scan);
+            fault = add_row(fields, line, scan, w);
         }
     }
     scan.fault = std::move(fault);
@@ -209,9 +233,9 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
     return {NumberBase::decimal, ""};
 }
 
-// One value of a row as a 16-bit pattern (an angle, or a two's complement
-// sine or cosine), or the fault.
-std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, const Base& base,
+// One value of a row as a pattern of the widths' bits (an angle, or a two's
+// complement sine or cosine), or the fault.
+std::optional<uint32_t> value_of(const Field& field, Role role, uint64_t line, const Base& base, const Widths& w,
                                  std::optional<Fault>& fault)
 {
     const std::string quoted = joined({role_names[role], " '", visible(field.text), "'"});
@@ -222,23 +246,32 @@ std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, c
     if (!value) {
         if (!base.because.empty() && why.find("read as") != std::string::npos)
             why = joined({why, " (", base.because, ")"});
-        fault = Fault{line, field.column, joined({quoted, " ", why, "; ", expected(role)})};
+        fault = Fault{line, field.column, joined({quoted, " ", why, "; ", expected(role, w)})};
         return std::nullopt;
     }
     const bool negative = n->negative && *value != 0;
-    if (role == angle_role && (negative || *value > 65535)) {
-        fault = Fault{line, field.column, joined({quoted, " is outside 0 to 65535"})};
+    if (role == angle_role && (negative || *value > w.turn() - 1)) {
+        fault = Fault{line, field.column, joined({quoted, " is outside 0 to ", std::to_string(w.turn() - 1)})};
         return std::nullopt;
     }
-    if (negative ? *value > 32768 : *value > 65535) {
-        fault = Fault{line, field.column, joined({quoted, " is outside -32768 to 65535; ", expected(role)})};
+    if (negative ? *value > w.patterns() / 2 : *value > w.patterns() - 1) {
+        fault = Fault{line, field.column,
+                      joined({quoted, " is outside ", w.lowest(), " to ", std::to_string(w.patterns() - 1), "; ",
+                              expected(role, w)})};
         return std::nullopt;
     }
-    return static_cast<uint16_t>(negative ? 65536 - *value : *value);
+    return static_cast<uint32_t>(negative ? w.patterns() - *value : *value);
 }
 
-// Every row into `results`, with the first fault among them.
-void convert_rows(const Scan& scan, const Base& base, Results& results, std::optional<Fault>& first)
+// Where converted rows go: whether an angle is given already, and the
+// store of one angle's two patterns.
+struct Sink {
+    std::vector<bool>& given;
+    std::function<void(uint64_t angle, uint32_t sine, uint32_t cosine)> store;
+};
+
+// Every row into `sink`, with the first fault among them.
+void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink, std::optional<Fault>& first)
 {
     std::optional<Fault> fault;
     struct Keep {  // the row's fault, if any, joins the others in file order
@@ -249,13 +282,21 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
             if (fault) keep_first(first, std::move(*fault));
         }
     } keep{fault, first};
-    std::vector<uint64_t> line_of(angle_count, 0);  // where each angle was given
+    std::vector<uint64_t> line_of(w.turn(), 0);  // where each angle was given
     for (size_t index = 0; index < scan.rows.size(); ++index) {
         const Row& row = scan.rows[index];
-        uint32_t angle = static_cast<uint32_t>(index);
-        uint16_t sine = 0, cosine = 0;
+        uint64_t angle = index;
+        uint32_t sine = 0, cosine = 0;
         if (scan.layout == ImportLayout::packed) {
             const Field& word = row.values[0];
+            if (w.value_bits != 16) {
+                keep_first(fault, Fault{row.line, 0,
+                                        joined({"one value a line is a packed word of two 16-bit values, and this "
+                                                "format's values are ",
+                                                std::to_string(w.value_bits),
+                                                "-bit; expected angle sine cosine or sine cosine a line"})});
+                return;
+            }
             std::string why;
             const std::optional<NumberText> n = number_text(word.text, why);
             std::optional<uint64_t> value;
@@ -263,15 +304,15 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
             if (!value) {
                 keep_first(fault, Fault{row.line, word.column,
                                         joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
-                                                visible(word.text), "'; ", expected(packed_role)})});
+                                                visible(word.text), "'; ", expected(packed_role, w)})});
                 return;
             }
-            sine = static_cast<uint16_t>(*value >> 16);
-            cosine = static_cast<uint16_t>(*value & 0xffff);
+            sine = static_cast<uint32_t>(*value >> 16);
+            cosine = static_cast<uint32_t>(*value & 0xffff);
         } else {
-            std::array<uint16_t, 3> v{};
+            std::array<uint32_t, 3> v{};
             for (size_t r = 0; r < scan.roles.size(); ++r) {
-                const std::optional<uint16_t> value = value_of(row.values[r], scan.roles[r], row.line, base, fault);
+                const std::optional<uint32_t> value = value_of(row.values[r], scan.roles[r], row.line, base, w, fault);
                 if (!value) return;
                 v[static_cast<size_t>(scan.roles[r])] = *value;
             }
@@ -279,19 +320,48 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
             sine = v[sine_role];
             cosine = v[cosine_role];
         }
-        if (results.given[angle]) {
+        if (sink.given[angle]) {
             const Field& at = row.values[0];
             keep_first(fault, Fault{row.line, scan.roles[0] == angle_role ? at.column : 0,
                                     joined({"angle ", std::to_string(angle), " is given twice (first on line ",
                                             std::to_string(line_of[angle]), ")"})});
             return;
         }
-        results.given[angle] = true;
-        results.sine[angle] = static_cast<int16_t>(sine);
-        results.cosine[angle] = static_cast<int16_t>(cosine);
+        sink.given[angle] = true;
+        sink.store(angle, sine, cosine);
         line_of[angle] = row.line;
-        ++results.count;
     }
+}
+
+// A pattern of `bits` bits as the two's complement value it stands for.
+int32_t signed_value(uint32_t pattern, int bits)
+{
+    const int64_t half = int64_t{1} << (bits - 1);
+    return static_cast<int32_t>(pattern >= half ? pattern - 2 * half : pattern);
+}
+
+// The whole read: scan, base, rows, the first fault in the file.
+bool read_rows(LineSource& source, const std::string& name, NumberBase base, const Widths& w, Sink sink,
+               std::string& problem, ImportDialect* dialect)
+{
+    const Scan scan = scan_lines(source, w);
+    // The rows were all read before the scan's own fault, if any: a fault
+    // among them comes first in the file.
+    std::optional<Fault> fault;
+    const Base decided = decide_base(scan, base, fault);
+    convert_rows(scan, decided, w, sink, fault);
+    if (scan.fault) keep_first(fault, *scan.fault);
+    if (!fault && !scan.decided)
+        fault =
+            Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
+    if (!fault && std::find(sink.given.begin(), sink.given.end(), true) == sink.given.end())
+        fault = Fault{scan.end_line, 0, "no results after the header"};
+    if (fault) {
+        problem = fault_message(name, *fault);
+        return false;
+    }
+    if (dialect) *dialect = {scan.layout, decided.base};
+    return true;
 }
 
 }  // namespace
@@ -300,23 +370,32 @@ bool read_import(LineSource& source, const std::string& name, NumberBase base, R
                  ImportDialect* dialect)
 {
     results = empty_results();
-    const Scan scan = scan_lines(source);
-    // The rows were all read before the scan's own fault, if any: a fault
-    // among them comes first in the file.
-    std::optional<Fault> fault;
-    const Base decided = decide_base(scan, base, fault);
-    convert_rows(scan, decided, results, fault);
-    if (scan.fault) keep_first(fault, *scan.fault);
-    if (!fault && !scan.decided)
-        fault =
-            Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
-    if (!fault && results.count == 0) fault = Fault{scan.end_line, 0, "no results after the header"};
-    if (fault) {
-        problem = fault_message(name, *fault);
-        return false;
-    }
-    if (dialect) *dialect = {scan.layout, decided.base};
-    return true;
+    Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+                  results.sine[angle] = static_cast<int16_t>(signed_value(sine, 16));
+                  results.cosine[angle] = static_cast<int16_t>(signed_value(cosine, 16));
+                  ++results.count;
+              }};
+    return read_rows(source, name, base, Widths{}, sink, problem, dialect);
+}
+
+bool read_member_import(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem, ImportDialect* dialect)
+{
+    results = empty_member_results(format);
+    const Widths w{format.value_bits, format.angle_bits};
+    Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+                  results.sine[angle] = signed_value(sine, w.value_bits);
+                  results.cosine[angle] = signed_value(cosine, w.value_bits);
+                  ++results.count;
+              }};
+    return read_rows(source, name, base, w, sink, problem, dialect);
+}
+
+bool read_member_import(std::FILE* in, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem)
+{
+    LineSource source(in);
+    return read_member_import(source, name, base, format, results, problem, nullptr);
 }
 
 bool read_import(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
