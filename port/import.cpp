@@ -381,7 +381,7 @@ bool read_import(LineSource& source, const std::string& name, NumberBase base, R
 bool read_member_import(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
                         MemberResults& results, std::string& problem, ImportDialect* dialect)
 {
-    results = empty_member_results(format);
+    results = member_empty_results(format);
     const Widths w{format.value_bits, format.angle_bits};
     Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
                   results.sine[angle] = signed_value(sine, w.value_bits);

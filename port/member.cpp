@@ -25,7 +25,7 @@ std::string member_name(const CordicFormat& f)
     return std::to_string(f.value_bits) + "/" + std::to_string(f.angle_bits) + "/" + std::to_string(f.steps);
 }
 
-std::optional<std::string> parse_member(std::string_view text, CordicFormat& format)
+std::optional<std::string> member_parse(std::string_view text, CordicFormat& format)
 {
     const std::string wrong = "--format needs W/P/N (value bits and angle bits 8 to " +
                               std::to_string(member_max_angle_bits) + ", steps 1 to " +
@@ -47,7 +47,7 @@ std::optional<std::string> parse_member(std::string_view text, CordicFormat& for
     return std::nullopt;
 }
 
-bool is_default_member(const CordicFormat& f)
+bool member_is_default(const CordicFormat& f)
 {
     const CordicFormat& d = cordic_format_default;
     if (f.value_bits != d.value_bits || f.angle_bits != d.angle_bits || f.steps != d.steps || f.gain != d.gain)
@@ -57,7 +57,7 @@ bool is_default_member(const CordicFormat& f)
     return true;
 }
 
-MemberResults empty_member_results(const CordicFormat& format)
+MemberResults member_empty_results(const CordicFormat& format)
 {
     MemberResults r;
     r.format = format;
@@ -86,7 +86,7 @@ MemberResults member_results(const CordicFormat& format)
     return r;
 }
 
-MemberTrace trace_member(const CordicFormat& f, uint32_t angle)
+MemberTrace member_trace(const CordicFormat& f, uint32_t angle)
 {
     MemberTrace t;
     t.angle = angle & f.angle_mask;
@@ -164,7 +164,7 @@ void member_vectors_csv(const CordicFormat& f, const std::function<bool(std::str
     for (int i = 0; i < f.steps; ++i) append(text, ",d%d,x%d,y%d,z%d", i, i, i, i);
     text += ",sine,cosine\n";
     for (uint64_t a = 0; a < f.turn; ++a) {
-        const MemberTrace t = trace_member(f, static_cast<uint32_t>(a));
+        const MemberTrace t = member_trace(f, static_cast<uint32_t>(a));
         append(text, "%u,%d,%u,%d,%d,%d", t.angle, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
         for (const MemberStep& s : t.steps) append(text, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
         append(text, ",%d,%d\n", t.sine, t.cosine);

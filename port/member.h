@@ -22,10 +22,10 @@ std::string member_name(const CordicFormat& format);
 
 // Reads "W/P/N" (each a whole number: W and P 8 to 24, N 1 to 32) into
 // `format`, with its tables derived.  Returns why not on a wrong text.
-std::optional<std::string> parse_member(std::string_view text, CordicFormat& format);
+std::optional<std::string> member_parse(std::string_view text, CordicFormat& format);
 
 // Whether `format` is the engine of <cordic/cordic.h> (16/16/14).
-bool is_default_member(const CordicFormat& format);
+bool member_is_default(const CordicFormat& format);
 
 // One routine's sine and cosine for some or all of a member's 2^P angles, in
 // units of 1/one: the member's own, or a port's imported dump.
@@ -38,7 +38,7 @@ struct MemberResults {
 };
 
 // Results for no angle yet, sized for every angle of `format`.
-MemberResults empty_member_results(const CordicFormat& format);
+MemberResults member_empty_results(const CordicFormat& format);
 
 // The member on every angle, by cordic_format_sin_cos_many in blocks across
 // the cores.
@@ -60,7 +60,7 @@ struct MemberTrace {
     std::vector<MemberStep> steps;
     int32_t sine = 0, cosine = 0;
 };
-MemberTrace trace_member(const CordicFormat& format, uint32_t angle);
+MemberTrace member_trace(const CordicFormat& format, uint32_t angle);
 
 // The conventions of the member's golden vectors, one line each, without a
 // comment marker (the numbers, the fold, the start, the steps with the

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/json.h"
 #include "report/report.h"
 #include "support/output.h"
 
@@ -52,7 +53,7 @@ bool meets(const Exploration& e, const ExploreRow& row)
 
 }  // namespace
 
-std::optional<std::string> parse_explore(std::string_view text, ExploreRange& range)
+std::optional<std::string> explore_parse(std::string_view text, ExploreRange& range)
 {
     const std::string wrong = "--explore needs W[/P[/N]] with W and P 8 to " + std::to_string(member_max_angle_bits) +
                               " and N 1 to " + std::to_string(CORDIC_FORMAT_MAX_STEPS) +
@@ -102,7 +103,7 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
         for (int n = range.first_steps; n <= last; ++n) {
             ExploreRow row;
             cordic_format_derive(w, p, n, &row.format);
-            row.analysis = analyse_member(reference, member_results(row.format));
+            row.analysis = member_analyse(reference, member_results(row.format));
             const MemberAnalysis& a = row.analysis;
             row.worst_units = std::max(a.sine.worst_units, a.cosine.worst_units);
             row.rms_units = std::max(a.sine.rms_units, a.cosine.rms_units);
@@ -120,7 +121,7 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
     return e;
 }
 
-void print_exploration(const Exploration& e, Output& out)
+void explore_print(const Exploration& e, Output& out)
 {
     out.print("cordic-report --explore: %zu members, each on every angle of its turn against the reference\n",
               e.rows.size());
@@ -155,7 +156,7 @@ void print_exploration(const Exploration& e, Output& out)
               s.format.value_bits, s.format.steps, s.enob);
 }
 
-std::string exploration_json(const Exploration& e)
+std::string explore_json(const Exploration& e)
 {
     nlohmann::ordered_json members = nlohmann::ordered_json::array();
     for (size_t i = 0; i < e.rows.size(); ++i) {
@@ -188,7 +189,7 @@ std::string exploration_json(const Exploration& e)
     return json.dump(2) + "\n";
 }
 
-void write_exploration_csv(const Exploration& e, Output& out)
+void explore_csv(const Exploration& e, Output& out)
 {
     out.print("format,value_bits,angle_bits,steps,worst_error_units,rms_error_units,sfdr_dbc,enob_bits,enob_gain_bits");
     out.print(e.timed ? ",nanoseconds_per_call" : "");

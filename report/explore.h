@@ -25,7 +25,7 @@ struct ExploreRange {
 
 // Reads "W[/P[/N]]", each of W and N a number or a range A-B, P a number
 // (e.g. "8-24", "12-24/16", "16/16/10-16").  Returns why not.
-std::optional<std::string> parse_explore(std::string_view text, ExploreRange& range);
+std::optional<std::string> explore_parse(std::string_view text, ExploreRange& range);
 
 struct ExploreRow {
     CordicFormat format{};
@@ -50,6 +50,6 @@ struct Exploration {
 // Measures every member of `range`, one reference per angle bits.
 Exploration explore(const ExploreRange& range, bool timing, std::optional<double> need_enob);
 
-void print_exploration(const Exploration& e, Output& out);
-std::string exploration_json(const Exploration& e);
-void write_exploration_csv(const Exploration& e, Output& out);
+void explore_print(const Exploration& e, Output& out);
+std::string explore_json(const Exploration& e);
+void explore_csv(const Exploration& e, Output& out);

@@ -206,7 +206,7 @@ MemberReference member_reference(int angle_bits)
     return ref;
 }
 
-MemberAnalysis analyse_member(const MemberReference& ref, const MemberResults& results)
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
 {
     const CordicFormat& f = results.format;
     MemberAnalysis a;

@@ -54,7 +54,7 @@ struct MemberAnalysis {
 // spectral figures when every angle is given.  In blocks of 65,536 angles
 // across the cores, combined in block order, so the figures are the same
 // whatever the number of cores.
-MemberAnalysis analyse_member(const MemberReference& reference, const MemberResults& results);
+MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results);
 
 // Nanoseconds per call of cordic_format_sin_cos for `format`, over 65,536
 // scattered angles, the fastest of a few rounds (the portable member form).

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/json.h"
 #include "support/output.h"
 
 namespace {
@@ -197,31 +198,31 @@ nlohmann::ordered_json member_format_json(const CordicFormat& f)
 
 }  // namespace
 
-MemberReport build_member_report(const MemberRequest& request)
+MemberReport member_report_build(const MemberRequest& request)
 {
     MemberReport r;
     r.format = request.format;
     r.reference = member_reference(r.format.angle_bits);
     r.member = member_results(r.format);
-    r.full = analyse_member(r.reference, r.member);
+    r.full = member_analyse(r.reference, r.member);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
-    if (request.trace) r.trace = trace_member(r.format, *request.trace);
+    if (request.trace) r.trace = member_trace(r.format, *request.trace);
     if (request.imported) {
         r.imported = request.imported;
         r.import_name = request.import_name;
         r.agreement = agreement_of(r.member, *request.imported);
-        r.imported_figures = analyse_member(r.reference, *request.imported);
+        r.imported_figures = member_analyse(r.reference, *request.imported);
         MemberResults same = r.member;
         same.given = request.imported->given;
         same.count = request.imported->count;
-        r.member_figures = analyse_member(r.reference, same);
+        r.member_figures = member_analyse(r.reference, same);
     }
     judge(request, r);
     return r;
 }
 
-void print_member_table(const MemberReport& r, Output& out)
+void member_report_table(const MemberReport& r, Output& out)
 {
     const CordicFormat& f = r.format;
     out.print("cordic-report: format %s (%d value bits, %d angle bits, %d steps): the fixed-point CORDIC sine\n",
@@ -321,7 +322,7 @@ std::string member_report_json(const MemberReport& r)
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-void write_member_csv(const MemberReport& r, Output& out)
+void member_report_csv(const MemberReport& r, Output& out)
 {
     const CordicFormat& f = r.format;
     out.print("# format %s: values in units of 1/%ld, angles in units of 1/%" PRIu64 " of a turn\n",

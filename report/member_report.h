@@ -54,9 +54,9 @@ struct MemberReport {
     bool passed() const { return failures.empty(); }
 };
 
-MemberReport build_member_report(const MemberRequest& request);
+MemberReport member_report_build(const MemberRequest& request);
 
-void print_member_table(const MemberReport& report, Output& out);
+void member_report_table(const MemberReport& report, Output& out);
 
 // The same figures as JSON (json_format_version), the member under "format":
 // _units are of 1/one of the member, _angle_units of 1/2^P of a turn.
@@ -64,4 +64,4 @@ std::string member_report_json(const MemberReport& report);
 
 // One row per angle (with an import, per angle given), after a '#' line
 // naming the member.
-void write_member_csv(const MemberReport& report, Output& out);
+void member_report_csv(const MemberReport& report, Output& out);

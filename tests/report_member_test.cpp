@@ -40,7 +40,7 @@ TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
         ASSERT_EQ(c, ref.cosine[a]) << a;
     }
     const Analysis expected = analyse(ref, engine_results());
-    const MemberAnalysis got = analyse_member(member_ref, member_results(cordic_format_default));
+    const MemberAnalysis got = member_analyse(member_ref, member_results(cordic_format_default));
     const std::pair<const FunctionFigures*, const MemberFunctionFigures*> functions[] = {
         {&expected.sine, &got.sine}, {&expected.cosine, &got.cosine}};
     for (const auto& [e, g] : functions) {
@@ -184,7 +184,7 @@ TEST(ReportMember, ADumpIsReadInTheMembersWidths)
 TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
 {
     ExploreRange range;
-    ASSERT_FALSE(parse_explore("10-11/12/4-9", range));
+    ASSERT_FALSE(explore_parse("10-11/12/4-9", range));
     const Exploration e = explore(range, false, 6.5);
     ASSERT_EQ(e.rows.size(), 12u);
     for (const ExploreRow& row : e.rows) {
@@ -192,7 +192,7 @@ TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
         MemberRequest request;
         request.format = row.format;
         request.timing = false;
-        const MemberReport r = build_member_report(request);
+        const MemberReport r = member_report_build(request);
         EXPECT_EQ(row.worst_units, std::max(r.full.sine.worst_units, r.full.cosine.worst_units));
         EXPECT_EQ(row.rms_units, std::max(r.full.sine.rms_units, r.full.cosine.rms_units));
         EXPECT_EQ(row.enob, std::min(r.full.sine.spectrum.enob, r.full.cosine.spectrum.enob));

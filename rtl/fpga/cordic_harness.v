@@ -1,3 +1,4 @@
+`default_nettype none
 // cordic_harness: one RTL module in a small design with two pins, to measure
 // it on a package with too few pins for the module's own 52 (the UP5K's
 // SG48).  A 16-bit LFSR feeds it an angle every clock it takes one; its
@@ -33,13 +34,14 @@ module cordic_harness #(
     generate
         if (ITERATIVE) begin : iterative
             cordic_iterative core (
-                .clk(clk), .rst(rst), .in_valid(1'b1), .in_ready(in_ready), .in_angle(lfsr),
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_ready(in_ready), .in_angle(lfsr),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end else begin : pipelined
             assign in_ready = 1'b1;
             cordic_pipelined core (
-                .clk(clk), .rst(rst), .in_valid(1'b1), .in_angle(lfsr),
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_angle(lfsr),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end
     endgenerate
 endmodule
+`default_nettype wire
