@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -45,7 +44,9 @@ struct FunctionSums {
         sum_abs += magnitude;
         sum_square += error * error;
         signal += scaled * scaled;
-        exact += value == std::lround(scaled);
+        // Equal to the reference rounded to a unit: within half a unit of it
+        // (no reference value on the grid lies exactly halfway).
+        exact += magnitude < 0.5L;
     }
 
     // The next block's sums after these: the worst keeps the first angle,
@@ -125,34 +126,34 @@ MemberFunctionFigures function_figures(const FunctionSums& sums, uint64_t count)
     return f;
 }
 
-// FFTW plans for real transforms, one per size, made once under a lock (the
-// planner is not safe to call from two threads) and run on each caller's
-// own buffers (running a plan is).
-fftw_plan plan_for(int n)
+// FFTW's planner is not safe to call from two threads at once, nor is the
+// destruction of a plan; running a plan on buffers of one's own is.
+std::mutex& planner_lock()
 {
     static std::mutex lock;
-    static std::map<int, fftw_plan> plans;
-    const std::lock_guard<std::mutex> hold(lock);
-    fftw_plan& plan = plans[n];
-    if (!plan) {
-        double* in = fftw_alloc_real(static_cast<size_t>(n));
-        fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
-        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
-        fftw_free(in);
-        fftw_free(out);
-    }
-    return plan;
+    return lock;
 }
 
+// The spectral figures of one function's values over the whole turn.  The
+// plan (FFTW_ESTIMATE: no trial runs, so the same from one run to the next)
+// is made for these buffers and destroyed after.
 SpectralFigures member_spectrum(const std::vector<int32_t>& values)
 {
     const int n = static_cast<int>(values.size());
-    const fftw_plan plan = plan_for(n);
     double* in = fftw_alloc_real(static_cast<size_t>(n));
     fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+    fftw_plan plan;
+    {
+        const std::lock_guard<std::mutex> hold(planner_lock());
+        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    }
     std::copy(values.begin(), values.end(), in);
-    fftw_execute_dft_r2c(plan, in, out);
+    fftw_execute(plan);
     const SpectralFigures figures = spectral_figures_from_bins(out, n);
+    {
+        const std::lock_guard<std::mutex> hold(planner_lock());
+        fftw_destroy_plan(plan);
+    }
     fftw_free(in);
     fftw_free(out);
     return figures;
@@ -176,32 +177,74 @@ void MemberReference::at(uint64_t angle, long double& s, long double& c) const
     c = quadrant == 0 ? bc : quadrant == 1 ? negated(bs) : quadrant == 2 ? negated(bc) : bs;
 }
 
+namespace {
+
+// MPFR's sine and cosine of u * step / 2^(P-1) * pi radians (2^P units to
+// the turn) for u from 0 to count - 1, rounded to long double, in blocks
+// across the cores.
+void mpfr_sin_cos_of(int angle_bits, uint64_t step, uint64_t count, std::vector<long double>& sine,
+                     std::vector<long double>& cosine)
+{
+    sine.resize(count);
+    cosine.resize(count);
+    const uint64_t blocks = (count + block_angles - 1) / block_angles;
+    for_each_block(blocks, [&](uint64_t b) {
+        mpfr_t half_turn, angle, s, c;
+        mpfr_inits2(precision_bits, half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
+        mpfr_const_pi(half_turn, MPFR_RNDN);
+        const uint64_t end = std::min(count, (b + 1) * block_angles);
+        for (uint64_t u = b * block_angles; u < end; ++u) {
+            mpfr_mul_ui(angle, half_turn, static_cast<unsigned long>(u * step), MPFR_RNDN);
+            mpfr_div_2ui(angle, angle, static_cast<unsigned long>(angle_bits - 1), MPFR_RNDN);
+            mpfr_sin_cos(s, c, angle, MPFR_RNDN);
+            sine[u] = mpfr_get_ld(s, MPFR_RNDN);
+            cosine[u] = mpfr_get_ld(c, MPFR_RNDN);
+        }
+        mpfr_clears(half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
+        mpfr_free_cache();
+    });
+}
+
+// Up to this many angle bits MPFR is called on every angle of the octant
+// (8,193 calls for the default member); beyond, the octant is split.
+constexpr int direct_angle_bits = 16;
+
+}  // namespace
+
 MemberReference member_reference(int angle_bits)
 {
     MemberReference ref;
     ref.angle_bits = angle_bits;
     ref.precision_bits = precision_bits;
-    // Rounding to long double costs half a unit in its last place.
-    ref.bound = std::ldexp(1.0L, -64);
     const uint64_t values = (uint64_t{1} << (angle_bits - 3)) + 1;
+    if (angle_bits <= direct_angle_bits) {
+        // Rounding to long double costs half a unit in its last place.
+        ref.bound = std::ldexp(1.0L, -64);
+        mpfr_sin_cos_of(angle_bits, 1, values, ref.sine, ref.cosine);
+        return ref;
+    }
+    // u = h * 2^k + l: MPFR on the coarse angles h * 2^k and the fine ones
+    // l, then sin(a + b) = sin a cos b + cos a sin b and cos(a + b) = cos a
+    // cos b - sin a sin b in long double (2^(P-3) calls become about
+    // 2^((P-1)/2)).  Each of the four values is within 2^-65 of the true
+    // one and below 1, each product and the sum round once more by 2^-65 at
+    // most: within 2^-62 of the true value in all.
+    ref.bound = std::ldexp(1.0L, -62);
+    ref.added = true;
+    const int fine_bits = (angle_bits - 3 + 1) / 2;
+    const uint64_t fine = uint64_t{1} << fine_bits;
+    std::vector<long double> coarse_sine, coarse_cosine, fine_sine, fine_cosine;
+    mpfr_sin_cos_of(angle_bits, fine, (values - 1) / fine + 1, coarse_sine, coarse_cosine);
+    mpfr_sin_cos_of(angle_bits, 1, fine, fine_sine, fine_cosine);
     ref.sine.resize(values);
     ref.cosine.resize(values);
-    const uint64_t blocks = (values + block_angles - 1) / block_angles;
-    for_each_block(blocks, [&](uint64_t b) {
-        mpfr_t half_turn, angle, s, c;
-        mpfr_inits2(precision_bits, half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
-        mpfr_const_pi(half_turn, MPFR_RNDN);
+    for_each_block((values + block_angles - 1) / block_angles, [&](uint64_t b) {
         const uint64_t end = std::min(values, (b + 1) * block_angles);
         for (uint64_t u = b * block_angles; u < end; ++u) {
-            // u / 2^(P-1) * pi radians: 2^P units to the turn.
-            mpfr_mul_ui(angle, half_turn, static_cast<unsigned long>(u), MPFR_RNDN);
-            mpfr_div_2ui(angle, angle, static_cast<unsigned long>(angle_bits - 1), MPFR_RNDN);
-            mpfr_sin_cos(s, c, angle, MPFR_RNDN);
-            ref.sine[u] = mpfr_get_ld(s, MPFR_RNDN);
-            ref.cosine[u] = mpfr_get_ld(c, MPFR_RNDN);
+            const uint64_t h = u >> fine_bits, l = u & (fine - 1);
+            ref.sine[u] = coarse_sine[h] * fine_cosine[l] + coarse_cosine[h] * fine_sine[l];
+            ref.cosine[u] = coarse_cosine[h] * fine_cosine[l] - coarse_sine[h] * fine_sine[l];
         }
-        mpfr_clears(half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
-        mpfr_free_cache();
     });
     return ref;
 }
@@ -218,13 +261,15 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
     const auto one = static_cast<long double>(f.one);
     const bool all = results.count == f.turn;
     SpectralFigures spectra[2];
-    // The two spectra run beside the blocks, as two more pieces of work.
-    for_each_block(blocks + (all ? 2 : 0), [&](uint64_t b) {
-        if (b >= blocks) {
-            const bool is_sine = b == blocks;
-            spectra[is_sine ? 0 : 1] = member_spectrum(is_sine ? results.sine : results.cosine);
+    // The two spectra run beside the blocks, as two more pieces of work
+    // handed out first (each is the longest piece).
+    const uint64_t first_block = all ? 2 : 0;
+    for_each_block(first_block + blocks, [&](uint64_t piece) {
+        if (piece < first_block) {
+            spectra[piece] = member_spectrum(piece == 0 ? results.sine : results.cosine);
             return;
         }
+        const uint64_t b = piece - first_block;
         const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
         for (uint64_t angle = b * block_angles; angle < end; ++angle) {
             if (!results.given[angle]) continue;

@@ -13,12 +13,16 @@
 
 // The true sine and cosine on a member's grid: MPFR at 128 bits on the
 // first octant, angles 0 to 2^(P-3), rounded to long double, the other
-// angles from those through the grid's exact symmetries (at()).  Computed in
+// angles from those through the grid's exact symmetries (at()).  Above 16
+// angle bits MPFR gives a coarse and a fine grid and each angle is their
+// sum, by the addition formulas in long double: within 2^-62 (2.2e-19) of
+// the true values, against 2^-64 when MPFR gives every angle.  Computed in
 // blocks across the cores.
 struct MemberReference {
     int angle_bits = 0;
     int precision_bits = 0;
     long double bound = 0;          // each value within this of the true one
+    bool added = false;             // from a coarse and a fine grid (above 16 angle bits)
     std::vector<long double> sine;  // [u], u = 0 to 2^(P-3)
     std::vector<long double> cosine;
 

@@ -234,8 +234,9 @@ void member_report_table(const MemberReport& r, Output& out)
         static_cast<long>(f.one), f.turn, static_cast<long>(f.gain), f.value_register_bits, f.angle_register_bits);
     out.print("Arctangents:");
     for (int i = 0; i < f.steps; ++i) out.print(" %ld", static_cast<long>(f.arc_tan[i]));
-    out.print("\nReference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
-              r.reference.precision_bits, r.reference.bound);
+    out.print("\nReference: MPFR at %d bits, rounded to long double%s (within %.1Le of the true values).\n",
+              r.reference.precision_bits, r.reference.added ? ", on a coarse and a fine grid added" : "",
+              r.reference.bound);
     out.print("Errors are the routine's value minus the reference; a unit is 1/%ld.\n", static_cast<long>(f.one));
     if (r.imported) {
         const MemberAgreement& a = r.agreement;
@@ -280,7 +281,7 @@ std::string member_report_json(const MemberReport& r)
         {"format", member_format_json(r.format)},
         {"angles", r.format.turn},
         {"reference",
-         {{"method", "MPFR"},
+         {{"method", r.reference.added ? "MPFR on a coarse and a fine grid, added in long double" : "MPFR"},
           {"precision_bits", r.reference.precision_bits},
           {"bound_fraction", static_cast<double>(r.reference.bound)}}},
         {"full_turn", analysis_json(r.full)},

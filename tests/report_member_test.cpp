@@ -60,17 +60,22 @@ TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
     EXPECT_EQ(got.worst_magnitude_angle, expected.pair.worst_magnitude_angle);
 }
 
-// Another grid's reference unfolded by its symmetries, against the long
-// double library on every angle (a few units of 2^-64 apart at most).
-TEST(ReportMember, AnotherGridsReferenceIsTrueOnEveryAngle)
+// Other grids' references unfolded by their symmetries (13 bits: MPFR on
+// every angle of the octant; 19 bits: its coarse and fine grids added),
+// against the long double library on every angle (a few units of 2^-64
+// apart at most).
+TEST(ReportMember, OtherGridsReferencesAreTrueOnEveryAngle)
 {
-    const MemberReference ref = member_reference(13);
     const long double pi = std::acos(-1.0L);
-    for (uint32_t a = 0; a < 8192; ++a) {
-        long double s, c;
-        ref.at(a, s, c);
-        ASSERT_LE(std::fabs(s - std::sin(a * pi / 4096)), 1e-18L) << a;
-        ASSERT_LE(std::fabs(c - std::cos(a * pi / 4096)), 1e-18L) << a;
+    for (const int bits : {13, 19}) {
+        const MemberReference ref = member_reference(bits);
+        const long double half_turn = std::ldexp(1.0L, bits - 1);
+        for (uint32_t a = 0; a < (1u << bits); ++a) {
+            long double s, c;
+            ref.at(a, s, c);
+            ASSERT_LE(std::fabs(s - std::sin(a * pi / half_turn)), 1e-18L) << bits << " " << a;
+            ASSERT_LE(std::fabs(c - std::cos(a * pi / half_turn)), 1e-18L) << bits << " " << a;
+        }
     }
 }
 
