@@ -19,9 +19,10 @@ namespace {
 struct Widths {
     int value_bits = 16;
     int angle_bits = 16;
+    bool is_default() const { return value_bits == 16 && angle_bits == 16; }
     uint64_t turn() const { return uint64_t{1} << angle_bits; }
     uint64_t patterns() const { return uint64_t{1} << value_bits; }  // 2^W
-    std::string lowest() const { return joined({"-", std::to_string(patterns() / 2)}); }
+    std::string lowest() const { return dump_joined({"-", std::to_string(patterns() / 2)}); }
     std::string highest() const { return std::to_string(patterns() / 2 - 1); }
 };
 
@@ -48,13 +49,14 @@ std::string expected(Role role, const Widths& w)
 {
     switch (role) {
         case angle_role:
-            return joined({"expected an angle, 0 to ", std::to_string(w.turn() - 1)});
+            return dump_joined({"expected an angle, 0 to ", std::to_string(w.turn() - 1)});
         case packed_role:
             return "expected 8 hexadecimal digits: the sine in bits 31:16, the cosine in bits 15:0";
         default:
-            return joined({"expected a whole number, ", w.lowest(), " to ", w.highest(), " or, as ",
-                           std::to_string(w.value_bits), "-bit two's complement, 0 to ",
-                           std::to_string(w.patterns() - 1), " (hexadecimal 0 to ", hex_text(w.patterns() - 1), ")"});
+            return dump_joined({"expected a whole number, ", w.lowest(), " to ", w.highest(), " or, as ",
+                                std::to_string(w.value_bits), "-bit two's complement, 0 to ",
+                                std::to_string(w.patterns() - 1), " (hexadecimal 0 to ", hex_text(w.patterns() - 1),
+                                ")"});
     }
 }
 
@@ -80,7 +82,7 @@ struct Scan {
 bool numeric(const Field& field)
 {
     std::string why;
-    return number_text(field.text, why).has_value();
+    return dump_number_text(field.text, why).has_value();
 }
 
 // Whether a header field names `name`, bare or with the unit suffix that
@@ -89,9 +91,9 @@ bool numeric(const Field& field)
 bool names_column(std::string_view field, std::string_view name)
 {
     constexpr std::string_view suffix = "_units";
-    if (field.size() > suffix.size() && name_matches(field.substr(field.size() - suffix.size()), suffix))
+    if (field.size() > suffix.size() && dump_name_matches(field.substr(field.size() - suffix.size()), suffix))
         field.remove_suffix(suffix.size());
-    return name_matches(field, name);
+    return dump_name_matches(field, name);
 }
 
 // The header's columns for angle, sine and cosine.
@@ -105,15 +107,15 @@ std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line
                 continue;
             if (found)
                 return Fault{line, fields[f].column,
-                             joined({"the header names the column '", names[role][0], "' twice"})};
+                             dump_joined({"the header names the column '", names[role][0], "' twice"})};
             found = true;
             scan.columns[static_cast<size_t>(role)] = f;
         }
         if (!found) {
-            const std::string also = role > 0 ? joined({" (or '", names[role][1], "')"}) : "";
+            const std::string also = role > 0 ? dump_joined({" (or '", names[role][1], "')"}) : "";
             return Fault{line, 0,
-                         joined({"the header has no column '", names[role][0], "'", also,
-                                 "; expected a line naming angle, sine and cosine"})};
+                         dump_joined({"the header has no column '", names[role][0], "'", also,
+                                      "; expected a line naming angle, sine and cosine"})};
         }
         scan.needed = std::max(scan.needed, scan.columns[static_cast<size_t>(role)] + 1);
     }
@@ -161,15 +163,15 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
     if (fields.size() < scan.needed || (!headed && fields.size() > scan.needed)) {
         const std::string needed = std::to_string(scan.needed);
         const std::string counts =
-            joined({std::to_string(fields.size()), " fields, ", headed ? "the header " : "the first row ", needed,
-                    headed ? " or more" : ""});
+            dump_joined({std::to_string(fields.size()), " fields, ", headed ? "the header " : "the first row ", needed,
+                         headed ? " or more" : ""});
         if (!line.ended && fields.size() < scan.needed)
-            return Fault{line.number, 0, joined({"the input ends part-way through this line: ", counts})};
-        return Fault{line.number, 0, joined({"the row has ", counts})};
+            return Fault{line.number, 0, dump_joined({"the input ends part-way through this line: ", counts})};
+        return Fault{line.number, 0, dump_joined({"the row has ", counts})};
     }
     if (scan.rows.size() == w.turn())
         return Fault{line.number, 0,
-                     joined({"more than ", std::to_string(w.turn()), " rows; expected each angle at most once"})};
+                     dump_joined({"more than ", std::to_string(w.turn()), " rows; expected each angle at most once"})};
     Row row;
     row.line = line.number;
     row.ended = line.ended;
@@ -185,7 +187,7 @@ Scan scan_lines(LineSource& source, const Widths& w)
     DumpLine line;
     std::vector<Field> fields;
     std::optional<Fault> fault;
-    while (!fault && next_fields(source, splitter, line, fields, fault)) {
+    while (!fault && dump_next_fields(source, splitter, line, fields, fault)) {
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
             if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan, w);
@@ -208,29 +210,30 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
 {
     if (asked != NumberBase::automatic) return {asked, ""};
     if (scan.layout == ImportLayout::packed) return {NumberBase::hexadecimal, ""};
-    const Field* padded = nullptr;
-    uint64_t padded_line = 0;
+    DumpBaseVote vote;
     for (const Row& row : scan.rows) {
-        for (size_t r = 0; r < scan.roles.size(); ++r) {
+        for (size_t r = 0; r < scan.roles.size() && !vote.decided(); ++r) {
             std::string why;
-            const std::optional<NumberText> n = number_text(row.values[r].text, why);
-            if (!n) continue;
-            const std::string where =
-                joined({"'", visible(row.values[r].text), "' on line ", std::to_string(row.line)});
-            if (n->prefixed || n->hex_digits) return {NumberBase::hexadecimal, joined({where, " is hexadecimal"})};
-            if (n->sign) return {NumberBase::decimal, joined({where, " has a sign"})};
-            if (n->padded && !padded) {
-                padded = &row.values[r];
-                padded_line = row.line;
-            }
+            if (const std::optional<NumberText> n = dump_number_text(row.values[r].text, why))
+                vote.see(*n, row.values[r], row.line);
         }
     }
-    if (padded)
-        fault = Fault{padded_line, padded->column,
-                      joined({"'", visible(padded->text),
-                              "' could be decimal or hexadecimal, and no value of the file tells; "
-                              "expected --import-format=decimal or --import-format=hex"})};
-    return {NumberBase::decimal, ""};
+    return {vote.base(asked, fault), vote.because()};
+}
+
+// `value` (read from `number`) as the pattern of another member's widths:
+// an angle 0 to 2^P - 1, or a sine or cosine -2^(W-1) to 2^W - 1 (W-bit
+// two's complement written either way), as dump_word does for 16 bits.
+std::optional<uint32_t> member_word(const NumberText& number, uint64_t value, bool is_angle, const Widths& w,
+                                    std::string& why)
+{
+    const bool negative = number.negative && value != 0;
+    const uint64_t largest = is_angle ? w.turn() - 1 : w.patterns() - 1;
+    if (negative ? is_angle || value > w.patterns() / 2 : value > largest) {
+        why = dump_joined({"is outside ", is_angle ? "0" : w.lowest(), " to ", std::to_string(largest)});
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(negative ? w.patterns() - value : value);
 }
 
 // One value of a row as a pattern of the widths' bits (an angle, or a two's
@@ -238,29 +241,29 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
 std::optional<uint32_t> value_of(const Field& field, Role role, uint64_t line, const Base& base, const Widths& w,
                                  std::optional<Fault>& fault)
 {
-    const std::string quoted = joined({role_names[role], " '", visible(field.text), "'"});
+    const std::string quoted = dump_joined({role_names[role], " '", dump_visible(field.text), "'"});
     std::string why;
-    std::optional<NumberText> n = number_text(field.text, why);
+    std::optional<NumberText> n = dump_number_text(field.text, why);
     std::optional<uint64_t> value;
-    if (n) value = number_value(*n, base.base, why);
+    if (n) value = dump_number_value(*n, base.base, why);
     if (!value) {
         if (!base.because.empty() && why.find("read as") != std::string::npos)
-            why = joined({why, " (", base.because, ")"});
-        fault = Fault{line, field.column, joined({quoted, " ", why, "; ", expected(role, w)})};
+            why = dump_joined({why, " (", base.because, ")"});
+        fault = Fault{line, field.column, dump_joined({quoted, " ", why, "; ", expected(role, w)})};
         return std::nullopt;
     }
-    const bool negative = n->negative && *value != 0;
-    if (role == angle_role && (negative || *value > w.turn() - 1)) {
-        fault = Fault{line, field.column, joined({quoted, " is outside 0 to ", std::to_string(w.turn() - 1)})};
-        return std::nullopt;
+    const bool angle = role == angle_role;
+    std::optional<uint32_t> word;
+    if (w.is_default()) {
+        if (const std::optional<uint16_t> w16 = dump_word(*n, *value, {!angle, 65535}, why)) word = *w16;
+    } else {
+        word = member_word(*n, *value, angle, w, why);
     }
-    if (negative ? *value > w.patterns() / 2 : *value > w.patterns() - 1) {
-        fault = Fault{line, field.column,
-                      joined({quoted, " is outside ", w.lowest(), " to ", std::to_string(w.patterns() - 1), "; ",
-                              expected(role, w)})};
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(negative ? w.patterns() - *value : *value);
+    if (!word)
+        fault =
+            Fault{line, field.column,
+                  angle ? dump_joined({quoted, " ", why}) : dump_joined({quoted, " ", why, "; ", expected(role, w)})};
+    return word;
 }
 
 // Where converted rows go: whether an angle is given already, and the
@@ -291,20 +294,21 @@ void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink
             const Field& word = row.values[0];
             if (w.value_bits != 16) {
                 keep_first(fault, Fault{row.line, 0,
-                                        joined({"one value a line is a packed word of two 16-bit values, and this "
-                                                "format's values are ",
-                                                std::to_string(w.value_bits),
-                                                "-bit; expected angle sine cosine or sine cosine a line"})});
+                                        dump_joined({"one value a line is a packed word of two 16-bit values, and "
+                                                     "this format's values are ",
+                                                     std::to_string(w.value_bits),
+                                                     "-bit; expected angle sine cosine or sine cosine a line"})});
                 return;
             }
             std::string why;
-            const std::optional<NumberText> n = number_text(word.text, why);
+            const std::optional<NumberText> n = dump_number_text(word.text, why);
             std::optional<uint64_t> value;
-            if (n && n->digits.size() == 8) value = number_value(*n, NumberBase::hexadecimal, why);
+            if (n && n->digits.size() == 8) value = dump_number_value(*n, NumberBase::hexadecimal, why);
             if (!value) {
-                keep_first(fault, Fault{row.line, word.column,
-                                        joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
-                                                visible(word.text), "'; ", expected(packed_role, w)})});
+                keep_first(fault,
+                           Fault{row.line, word.column,
+                                 dump_joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
+                                              dump_visible(word.text), "'; ", expected(packed_role, w)})});
                 return;
             }
             sine = static_cast<uint32_t>(*value >> 16);
@@ -323,8 +327,8 @@ void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink
         if (sink.given[angle]) {
             const Field& at = row.values[0];
             keep_first(fault, Fault{row.line, scan.roles[0] == angle_role ? at.column : 0,
-                                    joined({"angle ", std::to_string(angle), " is given twice (first on line ",
-                                            std::to_string(line_of[angle]), ")"})});
+                                    dump_joined({"angle ", std::to_string(angle), " is given twice (first on line ",
+                                                 std::to_string(line_of[angle]), ")"})});
             return;
         }
         sink.given[angle] = true;
@@ -357,7 +361,7 @@ bool read_rows(LineSource& source, const std::string& name, NumberBase base, con
     if (!fault && std::find(sink.given.begin(), sink.given.end(), true) == sink.given.end())
         fault = Fault{scan.end_line, 0, "no results after the header"};
     if (fault) {
-        problem = fault_message(name, *fault);
+        problem = dump_fault_message(name, *fault);
         return false;
     }
     if (dialect) *dialect = {scan.layout, decided.base};
@@ -366,7 +370,7 @@ bool read_rows(LineSource& source, const std::string& name, NumberBase base, con
 
 }  // namespace
 
-bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect)
 {
     results = empty_results();
@@ -378,7 +382,7 @@ bool read_import(LineSource& source, const std::string& name, NumberBase base, R
     return read_rows(source, name, base, Widths{}, sink, problem, dialect);
 }
 
-bool read_member_import(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
+bool import_read_member(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
                         MemberResults& results, std::string& problem, ImportDialect* dialect)
 {
     results = member_empty_results(format);
@@ -391,16 +395,16 @@ bool read_member_import(LineSource& source, const std::string& name, NumberBase 
     return read_rows(source, name, base, w, sink, problem, dialect);
 }
 
-bool read_member_import(std::FILE* in, const std::string& name, NumberBase base, const CordicFormat& format,
+bool import_read_member(std::FILE* in, const std::string& name, NumberBase base, const CordicFormat& format,
                         MemberResults& results, std::string& problem)
 {
     LineSource source(in);
-    return read_member_import(source, name, base, format, results, problem, nullptr);
+    return import_read_member(source, name, base, format, results, problem, nullptr);
 }
 
-bool read_import(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect)
 {
     LineSource source(in);
-    return read_import(source, name, base, results, problem, dialect);
+    return import_read(source, name, base, results, problem, dialect);
 }

@@ -53,7 +53,7 @@ bool load_import(const std::string& path, const std::string& name, NumberBase ba
         problem = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = read_import(in, name, base, results, problem);
+    const bool ok = import_read(in, name, base, results, problem);
     if (in != stdin) std::fclose(in);
     return ok;
 }
@@ -124,7 +124,7 @@ int run_member(const Options& options)
             return exit_wrong_use;
         }
         std::string problem;
-        const bool ok = read_member_import(in, request.import_name, options.import_base, format, imported, problem);
+        const bool ok = import_read_member(in, request.import_name, options.import_base, format, imported, problem);
         if (in != stdin) std::fclose(in);
         if (!ok) {
             complain(problem);
@@ -189,12 +189,12 @@ int run(const Options& options)
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
         std::string problem;
-        if (!read_port_steps(options.import_steps_path, options.import_base, port_steps, problem)) {
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem)) {
             complain(problem);
             return exit_wrong_use;
         }
         inputs.port_steps = &port_steps;
-        if (options.request.max_error && !inputs.imported && !port_steps_results(port_steps)) {
+        if (options.request.max_error && !inputs.imported && !steps_results(port_steps)) {
             complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
                      " gives no angle both a sine and a cosine; give them, or --import=FILE");
             return exit_wrong_use;

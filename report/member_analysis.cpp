@@ -149,7 +149,7 @@ SpectralFigures member_spectrum(const std::vector<int32_t>& values)
     }
     std::copy(values.begin(), values.end(), in);
     fftw_execute(plan);
-    const SpectralFigures figures = spectral_figures_from_bins(out, n);
+    const SpectralFigures figures = analysis_spectral_figures_from_bins(out, n);
     {
         const std::lock_guard<std::mutex> hold(planner_lock());
         fftw_destroy_plan(plan);

@@ -31,7 +31,7 @@ CordicFormat member(int w, int p, int n)
 // default report's own, from its own reference and analysis.
 TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
 {
-    const Reference ref = compute_reference();
+    const Reference ref = reference_compute();
     const MemberReference member_ref = member_reference(16);
     for (uint32_t a = 0; a < angle_count; ++a) {
         long double s, c;
@@ -39,7 +39,7 @@ TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
         ASSERT_EQ(s, ref.sine[a]) << a;
         ASSERT_EQ(c, ref.cosine[a]) << a;
     }
-    const Analysis expected = analyse(ref, engine_results());
+    const Analysis expected = analysis_of(ref, analysis_engine_results());
     const MemberAnalysis got = member_analyse(member_ref, member_results(cordic_format_default));
     const std::pair<const FunctionFigures*, const MemberFunctionFigures*> functions[] = {
         {&expected.sine, &got.sine}, {&expected.cosine, &got.cosine}};
@@ -172,7 +172,7 @@ TEST(ReportMember, ADumpIsReadInTheMembersWidths)
         LineSource source{std::string_view(c.text)};
         MemberResults results;
         std::string problem;
-        const bool ok = read_member_import(source, "d", NumberBase::automatic, f, results, problem);
+        const bool ok = import_read_member(source, "d", NumberBase::automatic, f, results, problem);
         EXPECT_EQ(ok, c.ok) << c.text << problem;
         if (ok) {
             EXPECT_EQ(results.count, 1u);
