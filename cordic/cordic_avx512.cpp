@@ -63,9 +63,10 @@ bool cordic_has_avx512()
 
 namespace {
 
-// AVX-512 has no sign instruction: the lanes where the sign source is
-// negative are negated under a mask taken from its sign bits.  The sign
-// sources of lanes.h are never zero, so this is psignw's result there.
+// AVX-512 has no sign instruction: for the first step and the unfold, the
+// lanes where the sign source is negative are negated under a mask taken from
+// its sign bits.  The sign sources of lanes.h are never zero, so this is
+// psignw's result there.
 struct Avx512Lanes {
     using V = __m512i;
     static constexpr size_t width = 32;
@@ -92,6 +93,20 @@ struct Avx512Lanes {
     static V shift_right(V a)
     {
         return _mm512_srai_epi16(a, N);
+    }
+    // The whole step with the direction as a mask (set where Z < 0): each
+    // update is the sum, then the difference written over it in the masked
+    // lanes, which needs no copy of the sum and no negated operand.
+    template <int I>
+    static void turn(V& x, V& y, V& z, V twice_arc_tan)
+    {
+        const __mmask32 k = _mm512_movepi16_mask(z);
+        const V xs = _mm512_srai_epi16(x, I);
+        const V ys = _mm512_srai_epi16(y, I);
+        x = _mm512_mask_sub_epi16(_mm512_add_epi16(x, ys), k, x, ys);
+        y = _mm512_mask_add_epi16(_mm512_sub_epi16(y, xs), k, y, xs);
+        if constexpr (I + 1 < cordic_steps)
+            z = _mm512_mask_add_epi16(_mm512_sub_epi16(z, twice_arc_tan), k, z, twice_arc_tan);
     }
 };
 
@@ -154,7 +169,7 @@ int32_t signed_by(int32_t v, int32_t z)
 
 }  // namespace
 
-void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine)
+void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
     // The fold and step 0 in integer registers, off the vector chain: Z = 1 -
     // |angle << 1| (see lanes.h); from (gain, 0), step 0 leaves x at gain and
@@ -175,9 +190,9 @@ void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine)
     const int32_t x = static_cast<int16_t>(both & 0xFFFF);
     const int32_t y = static_cast<int16_t>((both >> 32) & 0xFFFF);
     const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
-    const int32_t negate_sine = -static_cast<int32_t>(angle >> 15);
-    cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
-    sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
+    const int32_t negate_sine = -(angle >> 15);
+    *cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
+    *sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
 }
 
 // Eight registers of 32 angles at a time (24 of the 32 ZMM registers for x, y
