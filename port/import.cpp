@@ -335,6 +335,7 @@ void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink
         sink.store(angle, sine, cosine);
         line_of[angle] = row.line;
     }
+    results.line = std::move(line_of);
 }
 
 // A pattern of `bits` bits as the two's complement value it stands for.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,7 @@ int run(const Options& options)
             return exit_wrong_use;
         }
         inputs.port_steps = &port_steps;
+        inputs.steps_name = options.import_steps_path;
         if (options.request.max_error && !inputs.imported && !steps_results(port_steps)) {
             complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
                      " gives no angle both a sine and a cosine; give them, or --import=FILE");
@@ -257,8 +259,16 @@ int main(int argc, char** argv)
     if (const auto problem = options_check(options)) return usage_error(*problem);
     if (options.help) return print_and_exit(options_usage());
     if (options.version) return print_and_exit("cordic-report " CORDIC_VERSION "\n");
-    if (options.explore) return run_explore(options);
-    if (options_other_member(options)) return run_member(options);
     if (options.trace_angle) options.request.trace = static_cast<uint16_t>(*options.trace_angle);
-    return run(options);
+    // Memory that runs out (a limit on the address space, a file far larger
+    // than any dump) ends the run with its reason and a status of its own,
+    // the outputs' temporaries removed as the stack unwinds.
+    try {
+        if (options.explore) return run_explore(options);
+        if (options_other_member(options)) return run_member(options);
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        complain("out of memory (the address space or the memory is exhausted)");
+        return exit_out_of_memory;
+    }
 }
