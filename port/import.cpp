@@ -271,6 +271,7 @@ std::optional<uint32_t> value_of(const Field& field, Role role, uint64_t line, c
 struct Sink {
     std::vector<bool>& given;
     std::function<void(uint64_t angle, uint32_t sine, uint32_t cosine)> store;
+    std::vector<uint64_t>* line = nullptr;  // where each angle was given, when the results keep it
 };
 
 // Every row into `sink`, with the first fault among them.
@@ -335,7 +336,7 @@ void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink
         sink.store(angle, sine, cosine);
         line_of[angle] = row.line;
     }
-    results.line = std::move(line_of);
+    if (sink.line) *sink.line = std::move(line_of);
 }
 
 // A pattern of `bits` bits as the two's complement value it stands for.
@@ -375,11 +376,13 @@ bool import_read(LineSource& source, const std::string& name, NumberBase base, R
                  ImportDialect* dialect)
 {
     results = empty_results();
-    Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+    Sink sink{results.given,
+              [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
                   results.sine[angle] = static_cast<int16_t>(signed_value(sine, 16));
                   results.cosine[angle] = static_cast<int16_t>(signed_value(cosine, 16));
                   ++results.count;
-              }};
+              },
+              &results.line};
     return read_rows(source, name, base, Widths{}, sink, problem, dialect);
 }
 
