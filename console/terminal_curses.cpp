@@ -198,9 +198,9 @@ bool repaint_all = true;
 // one did.  The terminal may have dropped or moved what it showed (rows cut
 // off when it shrank; a shell's output while the program was stopped), so
 // the next showing sends everything anew.
-bool take_resize()
+bool take_lost_screen()
 {
-    if (!take_job_control_events()) return false;
+    if (!take_screen_lost()) return false;
     int height = 0;
     int width = 0;
     set_curses_size(height, width);
@@ -281,7 +281,7 @@ void set_decoded(const DecodedKeys& keys)
     decoded_taken = 0;
 }
 
-enum class Arrival { bytes, resize, timeout, lost };
+enum class Arrival { bytes, screen_lost, timeout, lost };
 
 // Waits up to `timeout_ms` (-1: for ever) for bytes from the terminal, which
 // go into `input`, or for a resize or continue.  `lost`: the terminal is
@@ -289,7 +289,7 @@ enum class Arrival { bytes, resize, timeout, lost };
 Arrival wait_for_input(int timeout_ms)
 {
     for (;;) {
-        if (job_control_events_pending()) return Arrival::resize;
+        if (screen_lost_pending()) return Arrival::screen_lost;
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {job_control_wake_fd(), POLLIN, 0}};
         const int ready = poll(fds, 2, timeout_ms);
         if (ready < 0) {
@@ -322,7 +322,7 @@ TerminalInput next_input(KeyPress& press, bool wait)
 {
     for (;;) {
         if (take_decoded(press)) return TerminalInput::key;
-        if (take_resize()) return TerminalInput::resized;
+        if (take_lost_screen()) return TerminalInput::screen_lost;
         if (input_start < input_end) {
             set_decoded(decode_key_byte(decoder, input[input_start++]));
             continue;
@@ -441,7 +441,7 @@ void terminal_close()
 void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
     if (!curses_screen) return;
-    take_resize();
+    take_lost_screen();
     // In the background the terminal is a shell's: nothing is shown until
     // the program is brought back, and then all of it.
     if (!terminal_in_foreground()) {

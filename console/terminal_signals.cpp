@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <initializer_list>
 
 #include <curses.h>
 #include <term.h>
@@ -97,13 +98,6 @@ void leave_terminal()
     if (terminal_fd >= 0 && leaving_length > 0) write_briefly(fd, leaving_bytes, static_cast<size_t>(leaving_length));
 }
 
-// Gives the terminal back, from the fatal signal's handler; every other
-// signal is blocked meanwhile.
-void give_terminal_back()
-{
-    leave_terminal();
-}
-
 // A second descriptor on the terminal of standard output, with its own file
 // description; -1 if there is none.
 int open_terminal_again()
@@ -122,17 +116,35 @@ int open_terminal_again()
     return fd;
 }
 
-// Collects what tputs sends (the capability with its padding expanded).
+// Collects what tputs sends (a capability with its padding expanded) into
+// `collect_into`, which has room for `collect_room` bytes.
+char* collect_into = nullptr;
+size_t collect_room = 0;
 size_t collected = 0;
-bool overflowed = false;
 
 int collect(int c)
 {
-    if (collected < sizeof leaving_bytes)
-        leaving_bytes[collected++] = static_cast<char>(c);
-    else
-        overflowed = true;
+    if (collected < collect_room) collect_into[collected] = static_cast<char>(c);
+    ++collected;
     return c;
+}
+
+// The capabilities `names` from the terminal description, one after the
+// other into `bytes` (`room` of them), and their length.  A capability is
+// taken whole or not at all: one that does not fit is left out.
+size_t collect_capabilities(std::initializer_list<const char*> names, char* bytes, size_t room)
+{
+    collect_into = bytes;
+    collect_room = room;
+    size_t length = 0;
+    for (const char* name : names) {
+        const char* text = tigetstr(name);
+        if (!text || text == reinterpret_cast<char*>(-1)) continue;
+        collected = length;
+        tputs(text, 1, collect);
+        if (collected <= room) length = collected;
+    }
+    return length;
 }
 
 }  // namespace
@@ -143,31 +155,24 @@ void arm_fatal_signals()
     modes_saved = tcgetattr(STDOUT_FILENO, &original_modes) == 0;
     terminal_fd = open_terminal_again();
 
-    armed = add_fatal_cleanup(give_terminal_back);
+    armed = add_fatal_cleanup(leave_terminal);
 }
 
 void prepare_leaving_sequence()
 {
     leaving_length = 0;
-    collected = 0;
     // Attributes and colours off, the cursor as normal, the keypad back in
     // its own mode, and the alternate screen left: what endwin leaves.
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
-        const char* text = tigetstr(name);
-        if (!text || text == reinterpret_cast<char*>(-1)) continue;
-        const size_t before = collected;
-        overflowed = false;
-        tputs(text, 1, collect);
-        if (overflowed) collected = before;  // a capability is sent whole or not at all
-    }
+    const size_t length =
+        collect_capabilities({"sgr0", "op", "cnorm", "rmkx", "rmcup"}, leaving_bytes, sizeof leaving_bytes);
     // The bytes are in place before a handler can see their length.
     std::atomic_signal_fence(std::memory_order_release);
-    leaving_length = static_cast<sig_atomic_t>(collected);
+    leaving_length = static_cast<sig_atomic_t>(length);
 }
 
 void disarm_fatal_signals()
 {
-    remove_fatal_cleanup(give_terminal_back);
+    remove_fatal_cleanup(leave_terminal);
     armed = false;
     leaving_length = 0;
     modes_saved = 0;
@@ -274,16 +279,6 @@ void install(int sig, void (*handler)(int))
     sigaction(sig, &action, nullptr);
 }
 
-// Collects the entering bytes as tputs sends them.
-size_t entering_collected = 0;
-
-int collect_entering(int c)
-{
-    if (entering_collected < sizeof entering_bytes) entering_bytes[entering_collected] = static_cast<char>(c);
-    ++entering_collected;
-    return c;
-}
-
 }  // namespace
 
 void arm_job_control()
@@ -303,16 +298,9 @@ void prepare_job_control()
 {
     job_control_ready = 0;
     if (tcgetattr(STDIN_FILENO, &program_modes) != 0) return;
-    size_t length = 0;
     // The alternate screen, the keypad in the mode whose sequences terminfo
     // lists, and the cursor as normal: what curses sent when it started.
-    for (const char* name : {"smcup", "smkx", "cnorm"}) {
-        const char* text = tigetstr(name);
-        if (!text || text == reinterpret_cast<char*>(-1)) continue;
-        entering_collected = length;
-        tputs(text, 1, collect_entering);
-        if (entering_collected <= sizeof entering_bytes) length = entering_collected;  // whole or not at all
-    }
+    const size_t length = collect_capabilities({"smcup", "smkx", "cnorm"}, entering_bytes, sizeof entering_bytes);
     entering_length = static_cast<sig_atomic_t>(length);
     std::atomic_signal_fence(std::memory_order_release);
     job_control_ready = 1;
@@ -327,7 +315,7 @@ void disarm_job_control()
     }
 }
 
-bool take_job_control_events()
+bool take_screen_lost()
 {
     // Cleared before the pipe is drained: one that comes after this point
     // is seen again.
@@ -337,7 +325,7 @@ bool take_job_control_events()
     return lost;
 }
 
-bool job_control_events_pending()
+bool screen_lost_pending()
 {
     return screen_lost != 0;
 }
