@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -349,6 +350,13 @@ char problem_text[160];
 const char* check_terminal()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
+    // Keys read from one terminal while the screen is on another would be
+    // read in that terminal's own modes, which the bench neither sets nor
+    // puts back.
+    struct stat keys {};
+    struct stat screen {};
+    if (fstat(STDIN_FILENO, &keys) != 0 || fstat(STDOUT_FILENO, &screen) != 0 || keys.st_rdev != screen.st_rdev)
+        return "standard input and output must be the same terminal";
     const char* term = std::getenv("TERM");
     if (!term || !*term) return "TERM is not set; set it to your terminal's type (for example xterm-256color)";
     int error = 0;

@@ -36,6 +36,11 @@ volatile sig_atomic_t modes_saved = 0;
 volatile sig_atomic_t terminal_fd = -1;
 char leaving_bytes[256];
 volatile sig_atomic_t leaving_length = 0;
+// The file status flags of standard output as the program found them, or
+// -1.  A program before may have left the terminal non-blocking; the bench
+// writes to it blocking, so that a terminal that stops reading makes it
+// wait rather than spin, and gives the flags back as it found them.
+volatile sig_atomic_t output_flags = -1;
 
 bool armed = false;
 
@@ -85,11 +90,20 @@ bool in_foreground(int fd)
     return group < 0 || group == getpgrp();
 }
 
+// Standard output blocking (`blocking`) or with the flags it was found
+// with.  Only async-signal-safe calls.
+void set_output_blocking(bool blocking)
+{
+    const int flags = output_flags;
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags);
+}
+
 // Puts back the modes the terminal had before the program and leaves the
 // full-screen state: for a fatal signal, and for a stop.  Only
 // async-signal-safe calls.
 void leave_terminal()
 {
+    set_output_blocking(false);
     const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
     if (!in_foreground(fd)) return;
     // TCSANOW: the modes change at once, without waiting for output to drain.
@@ -142,6 +156,8 @@ void arm_fatal_signals()
     if (armed) return;
     modes_saved = tcgetattr(STDOUT_FILENO, &original_modes) == 0;
     terminal_fd = open_terminal_again();
+    output_flags = fcntl(STDOUT_FILENO, F_GETFL);
+    set_output_blocking(true);
 
     armed = add_fatal_cleanup(give_terminal_back);
 }
@@ -171,6 +187,8 @@ void disarm_fatal_signals()
     armed = false;
     leaving_length = 0;
     modes_saved = 0;
+    set_output_blocking(false);
+    output_flags = -1;
     const int fd = terminal_fd;
     terminal_fd = -1;
     if (fd >= 0) close(fd);
@@ -206,6 +224,10 @@ struct Handled {
     struct sigaction previous;
 };
 Handled handled[] = {{SIGWINCH, false, {}}, {SIGTSTP, false, {}}, {SIGCONT, false, {}}};
+// Those of the three that the program found blocked (a mask inherited from
+// its parent): unblocked while it runs, since a resize or a continue that
+// never arrives leaves the screen unpainted; blocked again when it leaves.
+sigset_t found_blocked;
 
 void wake()
 {
@@ -254,6 +276,7 @@ extern "C" void continue_after_stop(int)
 {
     const int saved_errno = errno;
     const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
+    if (job_control_ready) set_output_blocking(true);
     if (job_control_ready && in_foreground(fd)) {
         tcsetattr(fd, TCSANOW, &program_modes);
         if (terminal_fd >= 0 && entering_length > 0)
@@ -289,6 +312,13 @@ int collect_entering(int c)
 void arm_job_control()
 {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    sigset_t ours, mask;
+    sigemptyset(&ours);
+    sigemptyset(&found_blocked);
+    for (const Handled& h : handled) sigaddset(&ours, h.sig);
+    if (sigprocmask(SIG_UNBLOCK, &ours, &mask) == 0)
+        for (const Handled& h : handled)
+            if (sigismember(&mask, h.sig) == 1) sigaddset(&found_blocked, h.sig);
     for (Handled& h : handled) {
         if (h.caught || sigaction(h.sig, nullptr, &h.previous) != 0) continue;
         // A stop that was ignored when the program started (a shell without
@@ -325,6 +355,8 @@ void disarm_job_control()
         if (h.caught) sigaction(h.sig, &h.previous, nullptr);
         h.caught = false;
     }
+    sigprocmask(SIG_BLOCK, &found_blocked, nullptr);
+    sigemptyset(&found_blocked);
 }
 
 bool take_job_control_events()

@@ -17,8 +17,9 @@
 // then a shell owns the terminal's modes and screen.
 #pragma once
 
-// Takes the terminal's modes, opens the terminal a second time and registers
-// the clean-up (which installs the handlers).  Called once the terminal is known to be usable and before
+// Takes the terminal's modes, opens the terminal a second time, makes
+// standard output blocking (the flags it had come back with the modes) and
+// registers the clean-up (which installs the handlers).  Called once the terminal is known to be usable and before
 // anything changes its modes.  Only signals at their default action are
 // caught: one ignored when the program started stays ignored, and one that
 // something else handles already (a profiler, a sanitizer) stays its.
@@ -45,7 +46,8 @@ void disarm_fatal_signals();
 // resize only notes that the size changed.  Each wakes a wait for keys
 // through job_control_wake_fd.
 
-// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT.  Called before
+// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT and unblocks them
+// (disarm_job_control blocks again those found blocked).  Called before
 // curses starts, so that curses leaves them to the program; a stop ignored
 // when the program started stays ignored.
 void arm_job_control();

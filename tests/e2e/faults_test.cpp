@@ -312,20 +312,33 @@ TEST(Faults, CrashesInsideAWriteGiveTheTerminalBack)
 
 // A signal ignored when the bench starts (nohup ignores SIGHUP, a shell
 // running a job in the background SIGINT and SIGQUIT) stays ignored: the
-// bench goes on as if it had not come.
-TEST(Faults, SignalsIgnoredAtStartStayIgnored)
+// bench goes on as if it had not come.  A resize or continue blocked in the
+// mask it inherits is unblocked: the screen is repainted all the same.
+TEST(Faults, SignalsIgnoredOrBlockedAtStart)
 {
     const int ignored[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
     struct sigaction ignore {
     }, previous[std::size(ignored)];
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    // The child keeps ignored signals ignored across fork and exec.
+    sigset_t block, mask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGWINCH);
+    sigaddset(&block, SIGCONT);
+    // The child keeps ignored signals ignored, and its mask, across fork and
+    // exec.
     for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &ignore, &previous[i]);
+    sigprocmask(SIG_BLOCK, &block, &mask);
     PtyTerminal term;
     term.start();
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &previous[i], nullptr);
     ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
+    term.resize(18, 50);
+    ASSERT_TRUE(term.wait_idle());
+    term.resize(25, 80);
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << "no repaint after a resize\n" << term.dump();
     for (const int sig : ignored) term.send_signal(sig);
     term.type("3");
     ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
@@ -441,6 +454,36 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
         ASSERT_TRUE(term.wait_exit(status)) << term.dump();
         EXPECT_EQ(status.code, 0);
     }
+}
+
+// A terminal left non-blocking by a program before, that stops reading:
+// the bench waits in its write, without spinning, and goes on once the
+// terminal reads again.
+TEST(Faults, NonBlockingTerminalThatStopsReading)
+{
+    PtyTerminal::Options options;
+    options.nonblocking = true;
+    PtyTerminal term(options);
+    term.start();
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle()) << term.dump();
+    term.fill_output();
+    term.type("3");
+    ASSERT_TRUE(term.wait_unread([&] {
+        if (term.blocked_writing()) return true;
+        if (term.waiting_for_keys()) {
+            term.fill_output();
+            term.type(" ");
+        }
+        return false;
+    })) << "the bench did not wait in its write";
+    ASSERT_TRUE(term.wait_until([&] { return is_series_line(term.row(5), 0); })) << term.dump();
+    term.type("\x1b");
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("q");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
 }
 
 // Job control, with the bench as a job of a shell (Options::job_control):

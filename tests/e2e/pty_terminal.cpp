@@ -177,6 +177,8 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
 
     const std::string error_path = options_.stderr_path;
     const long address_space_limit = options_.address_space_limit;
+    const bool nonblocking = options_.nonblocking;
+    const bool input_elsewhere = options_.input_on_another_terminal;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.window_rows > 0 ? options_.window_rows : options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.window_columns > 0 ? options_.window_columns : options_.columns);
@@ -209,6 +211,11 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
             const int error_file = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (error_file >= 0) dup2(error_file, STDERR_FILENO);
         }
+        if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+        int other_master = -1;
+        int other_slave = -1;
+        if (input_elsewhere && openpty(&other_master, &other_slave, nullptr, nullptr, nullptr) == 0)
+            dup2(other_slave, STDIN_FILENO);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT in a test leaves no core file
         if (address_space_limit > 0) {

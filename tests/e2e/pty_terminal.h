@@ -59,6 +59,11 @@ public:
         // parent is in the terminal's session), so that stops work as in a
         // shell with job control: see stopped and bring_to_foreground.
         bool job_control = false;
+        // When set, the terminal's file description is non-blocking, as a
+        // program before may have left it.
+        bool nonblocking = false;
+        // When set, the program's standard input is another terminal's.
+        bool input_on_another_terminal = false;
     };
 
     PtyTerminal();
