@@ -2,6 +2,7 @@
 // than through the choice cordic_init made; a form this processor lacks is
 // reported as skipped.
 #include "benchmarks/workloads.h"
+#include "hexagon/turns.h"
 
 namespace {
 
@@ -12,6 +13,10 @@ constexpr Workload hexagon_cordic_portable_calls{calls_per_block, hexagon_block<
 constexpr Workload cordic_ssse3{calls_per_block, one_call_random_block<cordic_sin_cos_ssse3>};
 constexpr Workload cordic_many_ssse3{batch_block_items, many_block<cordic_sin_cos_many_ssse3>};
 constexpr Workload cordic_many_avx2{batch_block_items, many_block<cordic_sin_cos_many_avx2>};
+constexpr Workload cordic_avx512{calls_per_block, one_call_random_block<cordic_sin_cos_avx512>};
+constexpr Workload cordic_many_avx512{batch_block_items, many_block<cordic_sin_cos_many_avx512>};
+constexpr Workload hexagon_cordic_sse2_calls{calls_per_block, hexagon_block<hexagon_cordic_sse2>};
+constexpr Workload hexagon_cordic_avx512_calls{calls_per_block, hexagon_block<hexagon_cordic_avx512>};
 #endif
 
 void form(benchmark::State& state, bool available, const Workload& w)
@@ -28,6 +33,10 @@ CORDIC_BENCHMARK(form, hexagon_portable, true, hexagon_cordic_portable_calls);
 CORDIC_BENCHMARK(form, one_call_ssse3, cordic_sin_cos_forms()[1].available(), cordic_ssse3);
 CORDIC_BENCHMARK(form, many_ssse3, cordic_sin_cos_many_forms()[1].available(), cordic_many_ssse3);
 CORDIC_BENCHMARK(form, many_avx2, cordic_sin_cos_many_forms()[2].available(), cordic_many_avx2);
+CORDIC_BENCHMARK(form, one_call_avx512, cordic_sin_cos_forms()[2].available(), cordic_avx512);
+CORDIC_BENCHMARK(form, many_avx512, cordic_sin_cos_many_forms()[3].available(), cordic_many_avx512);
+CORDIC_BENCHMARK(form, hexagon_sse2, true, hexagon_cordic_sse2_calls);
+CORDIC_BENCHMARK(form, hexagon_avx512, hexagon_has_avx512_turn(), hexagon_cordic_avx512_calls);
 #endif
 
 // Whether each hexagon form pays: the one built for this processor against

@@ -1,6 +1,6 @@
 // The engine's calls: the published tables, the check cordic_init makes of
 // them, the choice of form, and the portable form of the rotation.  The SIMD
-// forms are in cordic_ssse3.cpp and cordic_avx2.cpp.
+// forms are in cordic_ssse3.cpp, cordic_avx2.cpp and cordic_avx512.cpp.
 #include <cordic/cordic.h>
 
 #include <array>
@@ -43,6 +43,7 @@ constexpr CordicForm<CordicSinCos> sin_cos_forms[] = {
     {"portable", always, cordic_sin_cos_portable},
 #if defined(__x86_64__)
     {"ssse3", has_ssse3, cordic_sin_cos_ssse3},
+    {"avx512", cordic_has_avx512, cordic_sin_cos_avx512},
 #endif
 };
 
@@ -51,6 +52,7 @@ constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
 #if defined(__x86_64__)
     {"ssse3", has_ssse3, cordic_sin_cos_many_ssse3},
     {"avx2", has_avx2, cordic_sin_cos_many_avx2},
+    {"avx512", cordic_has_avx512, cordic_sin_cos_many_avx512},
 #endif
 };
 

@@ -11,7 +11,10 @@
 //     processor; the reference that the others are checked against;
 //   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
 //     angle in 16-bit lanes), or many angles, one per 16-bit lane;
-//   - avx2 (x86-64, many angles only): sixteen angles per AVX register.
+//   - avx2 (x86-64, many angles only): sixteen angles per AVX register;
+//   - avx512 (x86-64 with AVX-512 F, BW, VL and VBMI, and a system that saves
+//     the ZMM and mask registers): one angle with a byte-select for each
+//     step's swap and shift, or thirty-two angles per ZMM register.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +33,7 @@ struct CordicForm {
     Routine run;
 };
 
-// All forms built for this target, in the order portable, ssse3, avx2 (the
+// All forms built for this target, in the order portable, ssse3, avx2, avx512 (the
 // wider instruction sets later); the last available one is the one
 // cordic_init chooses.  Which is faster is measured in docs/performance.md,
 // not checked here.
@@ -60,4 +63,7 @@ extern const CordicLaneTables cordic_lane_tables;
 void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine);
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 void cordic_sin_cos_many_avx2(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+bool cordic_has_avx512();
+void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_many_avx512(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 #endif

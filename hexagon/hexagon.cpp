@@ -1,6 +1,7 @@
 // The hexagon routines (hexagon.h): the fixed-point turns in plain C++ and,
-// on x86-64, in an SSE2 register, both after one call of the engine, and
-// the floating-point turns on the math library.
+// on x86-64, in an SSE2 register (the AVX-512 form is hexagon_avx512.cpp),
+// all after one call of the engine, and the floating-point turns on the math
+// library.
 #include "hexagon/hexagon.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #endif
 
 #include "cordic/cordic.h"
+#include "hexagon/turns.h"
 
 Point16 hexagon_vertices[7];
 
@@ -19,9 +21,6 @@ namespace {
 // 60 degrees in CORDIC units: 10,922.67 rounded up.
 constexpr uint16_t sixty_degrees = 10923;
 
-// The angle of hexagon_float, read through a volatile on every call: the
-// compiler would otherwise work out sin() of the literal at build time and
-// the floating-point workload would lose its library call.
 volatile double sixty_degrees_radians = 1.047197551;
 
 // A real becomes a 16-bit coordinate by adding 0.5 and truncating toward
@@ -33,9 +32,9 @@ int16_t round_to_16(double v)
     return static_cast<int16_t>(static_cast<int32_t>(v + 0.5));
 }
 
-// The sine and cosine of 60 degrees from the engine, and the start point in
-// entries 0 and 6: what both forms of hexagon_cordic begin with.
-void start_hexagon(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
+}  // namespace
+
+void hexagon_start(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
 {
     // cordic_sin_cos lives in another library and reads tables filled at
     // run time, so this call is made, in full, on every hexagon.
@@ -44,14 +43,12 @@ void start_hexagon(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
     hexagon_vertices[6] = {start_x, start_y};
 }
 
-}  // namespace
-
-// Both forms turn the offsets from the centre.  Reduced to 16 bits,
+// The forms turn the offsets from the centre.  Reduced to 16 bits,
 // (x + centre_x) - centre_x is x again, so the offset of each new vertex is
 // its turned value taken to 16 bits, and the centre is added only to store
 // it: the same vertices as turning the stored points, with two fewer
-// operations in the chain from one vertex to the next.  Both take the sine
-// and cosine of 60 degrees from the engine's call in start_hexagon.
+// operations in the chain from one vertex to the next.  All take the sine
+// and cosine of 60 degrees from the engine's call in hexagon_start.
 
 // Plain C++: each turn in 32-bit products of the 16-bit offsets, rounded by
 // adding half of `one` and shifted by 14, then taken to 16 bits, the next
@@ -63,7 +60,7 @@ void hexagon_cordic_portable(int16_t centre_x, int16_t centre_y, int16_t start_x
 {
     int16_t s;
     int16_t c;
-    start_hexagon(start_x, start_y, s, c);
+    hexagon_start(start_x, start_y, s, c);
     const int32_t round_half = cordic_tables.round_half;
     int32_t dx = static_cast<int16_t>(start_x - centre_x);
     int32_t dy = static_cast<int16_t>(start_y - centre_y);
@@ -78,17 +75,6 @@ void hexagon_cordic_portable(int16_t centre_x, int16_t centre_y, int16_t start_x
 
 #if defined(__x86_64__)
 
-namespace {
-
-// Two 16-bit values in one 32-bit lane, the first in the low half.
-int32_t lane_pair(int16_t low, int16_t high)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
-                                static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
-}
-
-}  // namespace
-
 // The offset (dx, dy) in pairs of 16-bit lanes of an SSE register, twice
 // over: one multiply-add instruction forms dx * c - dy * s and
 // dx * s + dy * c in 32-bit lanes (the products of 16-bit lanes, summed in
@@ -97,25 +83,40 @@ int32_t lane_pair(int16_t low, int16_t high)
 // follow, and picking the low 16 bits of each sum reduces it to 16 bits and
 // lays it out for the next turn: four operations from vertex to vertex, and
 // each vertex stored with one 32-bit write.
-void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+void hexagon_cordic_sse2(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
 {
     static_assert(sizeof(Point16) == 4, "a vertex is stored as one 32-bit lane");
     int16_t s;
     int16_t c;
-    start_hexagon(start_x, start_y, s, c);
-    const auto x_row = static_cast<uint32_t>(lane_pair(c, static_cast<int16_t>(-s)));
-    const auto y_row = static_cast<uint32_t>(lane_pair(s, c));
+    hexagon_start(start_x, start_y, s, c);
+    const auto x_row = static_cast<uint32_t>(hexagon_lane_pair(c, static_cast<int16_t>(-s)));
+    const auto y_row = static_cast<uint32_t>(hexagon_lane_pair(s, c));
     const __m128i turn = _mm_set1_epi64x(static_cast<int64_t>(static_cast<uint64_t>(y_row) << 32 | x_row));
     const __m128i round_half = _mm_set1_epi32(cordic_tables.round_half);
-    const __m128i centre = _mm_set1_epi32(lane_pair(centre_x, centre_y));
-    __m128i offset =
-        _mm_set1_epi32(lane_pair(static_cast<int16_t>(start_x - centre_x), static_cast<int16_t>(start_y - centre_y)));
+    const __m128i centre = _mm_set1_epi32(static_cast<int>(hexagon_lane_pair(centre_x, centre_y)));
+    __m128i offset = _mm_set1_epi32(static_cast<int>(
+        hexagon_lane_pair(static_cast<int16_t>(start_x - centre_x), static_cast<int16_t>(start_y - centre_y))));
     for (int k = 1; k <= 5; ++k) {
         const __m128i turned = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(offset, turn), round_half), 14);
         offset = _mm_shufflelo_epi16(turned, _MM_SHUFFLE(2, 0, 2, 0));
         const int32_t vertex = _mm_cvtsi128_si32(_mm_add_epi16(offset, centre));
         std::memcpy(&hexagon_vertices[k], &vertex, sizeof vertex);
     }
+}
+
+namespace {
+
+// Read once, before main: the processor does not change under the program.
+const bool avx512_turn = hexagon_has_avx512_turn();
+
+}  // namespace
+
+void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
+{
+    if (avx512_turn)
+        hexagon_cordic_avx512(centre_x, centre_y, start_x, start_y);
+    else
+        hexagon_cordic_sse2(centre_x, centre_y, start_x, start_y);
 }
 
 #else

@@ -206,10 +206,11 @@ TEST_P(SinCosManyForm, MatchesPlainStepsForEveryAngleInOneCall)
     EXPECT_EQ(mismatches, 0);
 }
 
-// The batch works a register (or four) at a time and finishes the rest
-// through a buffer: every count from 0 to 64 covers every way of splitting,
-// on arrays that start off any register boundary and at different offsets
-// from each other.  Guard entries on both sides must stay as they were.
+// The batch works a register (or four, or eight) at a time and finishes the
+// rest through a buffer: every count from 0 to 64, and counts about the
+// widest form's 256 and 512, cover every way of splitting, on arrays that
+// start off any register boundary and at different offsets from each other.
+// Guard entries on both sides must stay as they were.
 TEST_P(SinCosManyForm, EveryTailLengthOnUnalignedArrays)
 {
     constexpr int16_t guard = 0x2A2A;
@@ -223,8 +224,11 @@ TEST_P(SinCosManyForm, EveryTailLengthOnUnalignedArrays)
         size_t angles, sines, cosines;
     };
     const Offsets offsets[] = {{0, 0, 0}, {1, 3, 5}, {7, 2, 1}, {3, 0, 6}};
+    std::vector<size_t> counts;
+    for (size_t count = 0; count <= 64; ++count) counts.push_back(count);
+    for (size_t count : {255, 256, 257, 287, 288, 289, 511, 512, 513, 799}) counts.push_back(count);
     for (const Offsets& at : offsets) {
-        for (size_t count = 0; count <= 64; ++count) {
+        for (size_t count : counts) {
             std::vector<uint16_t> angle_buffer(pad + at.angles + count + pad, 0);
             std::vector<int16_t> sine_buffer(pad + at.sines + count + pad, guard);
             std::vector<int16_t> cosine_buffer(pad + at.cosines + count + pad, guard);

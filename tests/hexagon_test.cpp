@@ -1,4 +1,5 @@
 #include "hexagon/hexagon.h"
+#include "hexagon/turns.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 struct Variant {
     const char* name;
     HexagonRoutine routine;
+    bool (*available)() = nullptr;  // none: every processor runs it
 };
 
 void PrintTo(const Variant& v, std::ostream* os)
@@ -101,7 +103,7 @@ void reference_hexagon_cordic(int16_t cx, int16_t cy, int16_t sx, int16_t sy, Po
     }
 }
 
-// Both forms of the fixed-point routine, on every combination of extreme
+// Every form of the fixed-point routine, on every combination of extreme
 // arguments (where the sums reach their largest magnitudes and the offsets
 // wrap) and on a large random set.
 class HexagonCordicForm : public ::testing::TestWithParam<Variant> {
@@ -111,6 +113,8 @@ protected:
 
 TEST_P(HexagonCordicForm, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
 {
+    if (GetParam().available != nullptr && !GetParam().available())
+        GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " form";
     std::mt19937 random(7);
     std::uniform_int_distribution<int> any16(-32768, 32767);
     const int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
@@ -132,9 +136,16 @@ TEST_P(HexagonCordicForm, TurningOffsetsGivesTheSameVerticesAsTurningPoints)
               static_cast<int16_t>(any16(random)), static_cast<int16_t>(any16(random)));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, HexagonCordicForm,
-                         ::testing::Values(Variant{"as_built", hexagon_cordic},
-                                           Variant{"portable", hexagon_cordic_portable}),
+const Variant fixed_point_forms[] = {
+    {"as_built", hexagon_cordic},
+    {"portable", hexagon_cordic_portable},
+#if defined(__x86_64__)
+    {"sse2", hexagon_cordic_sse2},
+    {"avx512", hexagon_cordic_avx512, hexagon_has_avx512_turn},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, HexagonCordicForm, ::testing::ValuesIn(fixed_point_forms),
                          [](const ::testing::TestParamInfo<Variant>& param_info) {
                              return std::string(param_info.param.name);
                          });

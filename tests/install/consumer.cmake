@@ -141,7 +141,9 @@ elseif(WAY STREQUAL "library")
         list(APPEND exported "${name}")
     endforeach()
     list(SORT exported)
-    set(expected cordic_gain cordic_init cordic_sin_cos cordic_sin_cos_many cordic_sin_cos_steps cordic_tables)
+    set(expected cordic_format_default cordic_format_derive cordic_format_sin_cos cordic_format_sin_cos16
+        cordic_format_sin_cos_many cordic_format_sin_cos_many16 cordic_format_useful_steps
+        cordic_gain cordic_init cordic_sin_cos cordic_sin_cos_many cordic_sin_cos_steps cordic_tables)
     if(NOT exported STREQUAL expected)
         message(FATAL_ERROR "library: ${library} exports\n  ${exported}\nnot\n  ${expected}")
     endif()

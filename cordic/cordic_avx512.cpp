@@ -1,0 +1,203 @@
+// The engine's AVX-512 forms: one angle whose every step's swap and shift is
+// one VBMI byte-select (vpmultishiftqb), and many angles, thirty-two per
+// 16-bit lane of a ZMM register, eight registers interleaved, with the
+// directions in mask registers (see lanes.h).  Compiled for AVX-512 here and
+// run only where cordic_has_avx512() found the processor and the system
+// ready for it.
+#include "form_table.h"
+
+#if defined(__x86_64__)
+
+#include <cpuid.h>
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// XCR0 (the state the system saves on a switch), read with xgetbv; only
+// called once CPUID says the system has enabled xgetbv (OSXSAVE).
+uint64_t saved_state()
+{
+    uint32_t low;
+    uint32_t high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return static_cast<uint64_t>(high) << 32 | low;
+}
+
+}  // namespace
+
+bool cordic_has_avx512()
+{
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_OSXSAVE) == 0) return false;
+    // SSE, AVX, the mask registers, the upper halves of ZMM0-15 and ZMM16-31:
+    // without all five saved, a task switch would lose the registers.
+    constexpr uint64_t zmm_state = 0xE6;
+    if ((saved_state() & zmm_state) != zmm_state) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    const bool foundation = (ebx & bit_AVX512F) != 0;
+    const bool words = (ebx & bit_AVX512BW) != 0;
+    const bool short_vectors = (ebx & bit_AVX512VL) != 0;
+    const bool byte_select = (ecx & bit_AVX512VBMI) != 0;
+    return foundation && words && short_vectors && byte_select;
+}
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi")
+// GCC 12's AVX-512 intrinsics fill their unused merge source with a value
+// initialised from itself, which its own warning then reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "lanes.h"
+
+namespace {
+
+// AVX-512 has no sign instruction: the lanes where the sign source is
+// negative are negated under a mask taken from its sign bits.  The sign
+// sources of lanes.h are never zero, so this is psignw's result there.
+struct Avx512Lanes {
+    using V = __m512i;
+    static constexpr size_t width = 32;
+
+    static V load(const uint16_t* p) { return _mm512_loadu_si512(p); }
+    // The lane tables hold sixteen equal lanes; both halves get them.
+    static V load_table(const int16_t* p)
+    {
+        return _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)));
+    }
+    static void store(int16_t* p, V v) { _mm512_storeu_si512(p, v); }
+    static V broadcast(int16_t v) { return _mm512_set1_epi16(v); }
+    static V add(V a, V b) { return _mm512_add_epi16(a, b); }
+    static V sub(V a, V b) { return _mm512_sub_epi16(a, b); }
+    static V bit_or(V a, V b) { return _mm512_or_si512(a, b); }
+    static V abs(V a) { return _mm512_abs_epi16(a); }
+    static V sign(V a, V s) { return _mm512_mask_sub_epi16(a, _mm512_movepi16_mask(s), _mm512_setzero_si512(), a); }
+    template <int N>
+    static V shift_left(V a)
+    {
+        return _mm512_slli_epi16(a, N);
+    }
+    template <int N>
+    static V shift_right(V a)
+    {
+        return _mm512_srai_epi16(a, N);
+    }
+};
+
+// One angle: p holds x and y as 32-bit lanes of its low 64 bits, q holds Z
+// and -Z (Z = 2z + 1, see lanes.h) in the upper 16-bit halves of the same two
+// lanes, so that a 32-bit lane of q has Z's sign and is never zero.  Step i
+// is
+//   p' = p + sign32(select_i(p), q),   q' = q - sign16(2 arc_tan[i], q),
+// where select_i is one vpmultishiftqb that puts y >> i in the x lane and
+// x >> i in the y lane: bytes 0 and 1 of the x lane are the 8 bits at bits
+// 32 + i and 40 + i of p (bits i to 15 + i of y, which stay inside y's 32-bit
+// lane for i <= 16), and bytes 2 and 3 are y's top byte, all sign bits since
+// |y| < 2^15; the y lane likewise from x.  That is three operations from one
+// p to the next, against four with a shuffle and a shift.  The junk in the
+// low halves of q's lanes never reaches a result.
+constexpr uint8_t select_byte(int dest, int i)
+{
+    // dest 0..3: the x lane, from y (bits 32..63); 4..7: the y lane, from x.
+    const int base = dest < 4 ? 32 : 0;
+    const int byte = dest % 4;
+    return static_cast<uint8_t>(byte < 2 ? base + i + 8 * byte : base + 24);
+}
+
+struct alignas(16) SelectControls {
+    uint8_t step[cordic_steps][16];
+};
+
+constexpr SelectControls select_controls()
+{
+    SelectControls c{};
+    for (int i = 0; i < cordic_steps; ++i)
+        for (int b = 0; b < 16; ++b) c.step[i][b] = select_byte(b % 8, i);
+    return c;
+}
+
+constexpr SelectControls controls = select_controls();
+
+template <int I>
+inline void turn_one(__m128i& p, __m128i& q)
+{
+    if constexpr (I < cordic_steps) {
+        const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(controls.step[I]));
+        const __m128i turned = _mm_sign_epi32(_mm_multishift_epi64_epi8(control, p), q);
+        if constexpr (I + 1 < cordic_steps) {
+            const __m128i twice_arc_tan =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(cordic_lane_tables.twice_arc_tan[I]));
+            q = _mm_sub_epi16(q, _mm_sign_epi16(twice_arc_tan, q));
+        }
+        p = _mm_add_epi32(p, turned);
+        turn_one<I + 1>(p, q);
+    }
+}
+
+// The sign of v by the sign of Z (never zero), in integer registers.
+int32_t signed_by(int32_t v, int32_t z)
+{
+    const int32_t negative = z >> 31;
+    return (v ^ negative) - negative;
+}
+
+}  // namespace
+
+void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine)
+{
+    // The fold and step 0 in integer registers, off the vector chain: Z = 1 -
+    // |angle << 1| (see lanes.h); from (gain, 0), step 0 leaves x at gain and
+    // takes y to -d(gain).
+    const int32_t z0 = 1 - std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1)));
+    const int32_t y1 = signed_by(-cordic_tables.gain, z0);
+    const int32_t z1 = z0 - signed_by(2 * cordic_tables.arc_tan[0], z0);
+    const uint64_t xy = static_cast<uint32_t>(static_cast<int32_t>(cordic_tables.gain)) |
+                        static_cast<uint64_t>(static_cast<uint32_t>(y1)) << 32;
+    const uint64_t directions = static_cast<uint64_t>(static_cast<uint16_t>(z1)) << 16 |
+                                static_cast<uint64_t>(static_cast<uint16_t>(-z1)) << 48;
+    __m128i p = _mm_cvtsi64_si128(static_cast<long long>(xy));
+    __m128i q = _mm_cvtsi64_si128(static_cast<long long>(directions));
+    turn_one<1>(p, q);
+    // The unfold in integer registers: the cosine negated where bit 15 of
+    // angle + 16384 is set, the sine where bit 15 of the angle is.
+    const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(p));
+    const int32_t x = static_cast<int16_t>(both & 0xFFFF);
+    const int32_t y = static_cast<int16_t>((both >> 32) & 0xFFFF);
+    const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
+    const int32_t negate_sine = -static_cast<int32_t>(angle >> 15);
+    cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
+    sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
+}
+
+// Eight registers of 32 angles at a time (24 of the 32 ZMM registers for x, y
+// and Z): Zen 5 and its like keep four vector operations going each cycle at
+// two cycles' latency, which four registers cannot fill.  The rest as the
+// narrower forms do it.
+void cordic_sin_cos_many_avx512(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)
+{
+    constexpr size_t eight = 8 * Avx512Lanes::width;
+    size_t done = 0;
+    for (; count - done >= eight; done += eight)
+        rotate_lanes<Avx512Lanes, 8>(angles + done, sines + done, cosines + done);
+    sin_cos_many_lanes<Avx512Lanes>(angles + done, sines + done, cosines + done, count - done);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
+#endif  // __x86_64__

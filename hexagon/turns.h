@@ -1,0 +1,25 @@
+// What the fixed-point hexagon forms share (hexagon.cpp, hexagon_avx512.cpp):
+// the start of every call and the packing of two 16-bit values into a
+// 32-bit lane.  The hexagon's own; users need only hexagon.h.
+#pragma once
+
+#include <cstdint>
+
+// The sine and cosine of 60 degrees from the engine, and the start point in entries 0 and 6: what every form of
+// hexagon_cordic begins with.
+void hexagon_start(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c);
+
+// Two 16-bit values in one 32-bit lane, the first in the low half.
+inline uint32_t hexagon_lane_pair(int16_t low, int16_t high)
+{
+    return static_cast<uint32_t>(static_cast<uint16_t>(low)) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16;
+}
+
+#if defined(__x86_64__)
+// The forms of hexagon_cordic on x86-64, which calls the AVX-512 one where
+// hexagon_has_avx512_turn() and the SSE2 one elsewhere: for the tests and the
+// benchmarks to call each directly.
+void hexagon_cordic_sse2(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y);
+bool hexagon_has_avx512_turn();
+void hexagon_cordic_avx512(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y);
+#endif
