@@ -284,24 +284,43 @@ void set_decoded(const DecodedKeys& keys)
 
 enum class Arrival { bytes, resize, timeout, lost };
 
+// How often a program in the background looks whether it has been brought
+// to the foreground: nothing tells it when a shell's "fg" gives it the
+// terminal while it runs.
+constexpr int background_look_ms = 100;
+
 // Waits up to `timeout_ms` (-1: for ever) for bytes from the terminal, which
 // go into `input`, or for a resize or continue.  `lost`: the terminal is
-// gone (hang-up, end of input); nothing more can be read.
+// gone (hang-up, end of input); nothing more can be read.  In the
+// background the terminal is the shell's: its keys are left to it, and the
+// program takes the terminal again as soon as it is in the foreground.
 Arrival wait_for_input(int timeout_ms)
 {
     for (;;) {
         if (job_control_events_pending()) return Arrival::resize;
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {job_control_wake_fd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, timeout_ms);
+        const bool background = !terminal_in_foreground();
+        const int wait_ms =
+            background && (timeout_ms < 0 || timeout_ms > background_look_ms) ? background_look_ms : timeout_ms;
+        pollfd fds[2] = {{job_control_wake_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int ready = poll(fds, background ? 1 : 2, wait_ms);
         if (ready < 0) {
             // Interrupted by a signal that does not end the program (a
             // resize, a stop and continue): look again.
             if (errno == EINTR) continue;
             return Arrival::lost;
         }
-        if (ready == 0) return Arrival::timeout;
-        if (fds[1].revents) clear_job_control_wake();
-        if (fds[0].revents & POLLIN) {
+        if (background && terminal_in_foreground()) {
+            take_terminal_in_foreground();
+            return Arrival::resize;
+        }
+        if (ready == 0) {
+            if (wait_ms == timeout_ms) return Arrival::timeout;
+            if (timeout_ms > 0) timeout_ms -= wait_ms;
+            continue;
+        }
+        if (fds[0].revents) clear_job_control_wake();
+        if (background) continue;
+        if (fds[1].revents & POLLIN) {
             const ssize_t count = read(STDIN_FILENO, input, sizeof input);
             if (count > 0) {
                 input_start = 0;
@@ -310,11 +329,14 @@ Arrival wait_for_input(int timeout_ms)
             }
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             return Arrival::lost;  // end of input, or a read error (EIO after a hang-up)
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return Arrival::lost;
         }
     }
 }
+
+// Ctrl-L, which asks for the whole screen to be drawn again.
+constexpr char32_t redraw_key = 0x0C;
 
 // The next key press or resize.  `wait`: for as long as it takes; otherwise
 // only what is waiting now, and the escape delay for the rest of a sequence
@@ -322,7 +344,13 @@ Arrival wait_for_input(int timeout_ms)
 TerminalInput next_input(KeyPress& press, bool wait)
 {
     for (;;) {
-        if (take_decoded(press)) return TerminalInput::key;
+        if (take_decoded(press)) {
+            if (!(press.key == Key::character && press.character == redraw_key)) return TerminalInput::key;
+            // Something else wrote over the screen: all of it is sent anew.
+            clearok(curscr, TRUE);
+            repaint_all = true;
+            return TerminalInput::resized;
+        }
         if (take_resize()) return TerminalInput::resized;
         if (input_start < input_end) {
             set_decoded(decode_key_byte(decoder, input[input_start++]));

@@ -272,9 +272,10 @@ extern "C" void stop_for_job_control(int)
 // state at once, so that what a screen update interrupted by the stop still
 // sends lands on the bench's screen; then the size is taken again and the
 // screen repainted whole, as after a resize.
-extern "C" void continue_after_stop(int)
+// The program's modes and the full-screen state, in the foreground.  Only
+// async-signal-safe calls.
+void enter_terminal()
 {
-    const int saved_errno = errno;
     const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
     if (job_control_ready) set_output_blocking(true);
     if (job_control_ready && in_foreground(fd)) {
@@ -282,6 +283,12 @@ extern "C" void continue_after_stop(int)
         if (terminal_fd >= 0 && entering_length > 0)
             write_briefly(fd, entering_bytes, static_cast<size_t>(entering_length));
     }
+}
+
+extern "C" void continue_after_stop(int)
+{
+    const int saved_errno = errno;
+    enter_terminal();
     screen_lost = 1;
     continue_count = continue_count + 1;
     wake();
@@ -385,6 +392,12 @@ void clear_job_control_wake()
     if (wake_pipe[0] >= 0)
         while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
         }
+}
+
+void take_terminal_in_foreground()
+{
+    enter_terminal();
+    screen_lost = 1;
 }
 
 bool terminal_in_foreground()

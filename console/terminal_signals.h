@@ -78,3 +78,8 @@ void clear_job_control_wake();
 // shows nothing until it is brought to the foreground, whose continue takes
 // the terminal again.
 bool terminal_in_foreground();
+
+// Brought to the foreground with no continue (a shell's "fg" of a job that
+// runs in the background sends none): takes the terminal as a continue
+// does, and notes the screen lost.
+void take_terminal_in_foreground();

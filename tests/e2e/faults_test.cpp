@@ -489,13 +489,15 @@ TEST(Faults, NonBlockingTerminalThatStopsReading)
 // Job control, with the bench as a job of a shell (Options::job_control):
 // stopped by Ctrl-Z in the middle of the statistics run behind a terminal
 // that takes no output (each write held), or by SIGSTOP from elsewhere at
-// number entry; then brought back with "fg", or killed as a shell's kill
-// does it (SIGTERM, then SIGCONT).  A stop gives the terminal back at once,
+// number entry; then brought back with "fg", or continued in the background
+// ("bg", or SIGCONT from elsewhere) and then brought to the foreground with
+// no continue (a shell's "fg" of a running job), or killed as a shell's
+// kill does it (SIGTERM, then SIGCONT).  A stop gives the terminal back at once,
 // whatever the output; every continue puts the bench's own modes back (no
 // echo, keys at once) and repaints the whole screen; a bench killed while
 // stopped leaves the terminal's modes and screen to the shell that has it.
 enum class JobStop { ctrl_z_behind_slow_output, sigstop_from_elsewhere };
-enum class JobThen { fg, killed };
+enum class JobThen { fg, bg_then_fg, killed };
 
 void stop_and_then(JobStop stop, JobThen then)
 {
@@ -537,7 +539,17 @@ void stop_and_then(JobStop stop, JobThen then)
         return;
     }
 
-    term.bring_to_foreground();
+    if (then == JobThen::bg_then_fg) {
+        const size_t before = term.output().size();
+        term.continue_in_background();
+        ASSERT_TRUE(term.wait_until([&] { return !term.stopped(); })) << term.dump();
+        term.settle(300ms);
+        EXPECT_EQ(term.output().find('\x1b', before), std::string::npos)
+            << "written to the shell's screen: " << term.output().substr(before);
+        term.give_terminal_to_running_job();
+    } else {
+        term.bring_to_foreground();
+    }
     ASSERT_TRUE(term.wait_until([&] { return !term.stopped(); })) << term.dump();
     // The bench's own modes again: keys at once, without echo.
     ASSERT_TRUE(term.wait_until([&] {
@@ -573,11 +585,16 @@ void stop_and_then(JobStop stop, JobThen then)
 TEST(Faults, JobControl)
 {
     for (const JobStop stop : {JobStop::ctrl_z_behind_slow_output, JobStop::sigstop_from_elsewhere})
-        for (const JobThen then : {JobThen::fg, JobThen::killed}) {
+        for (const JobThen then : {JobThen::fg, JobThen::bg_then_fg, JobThen::killed}) {
+            // The statistics run goes on in the background into its held
+            // write: the background is tried at number entry.
+            if (stop == JobStop::ctrl_z_behind_slow_output && then == JobThen::bg_then_fg) continue;
             SCOPED_TRACE(std::string(stop == JobStop::ctrl_z_behind_slow_output
                                          ? "Ctrl-Z in the statistics run, output held"
                                          : "SIGSTOP at number entry") +
-                         (then == JobThen::fg ? ", then fg" : ", then killed"));
+                         (then == JobThen::fg           ? ", then fg"
+                          : then == JobThen::bg_then_fg ? ", then bg and fg"
+                                                        : ", then killed"));
             stop_and_then(stop, then);
         }
 }

@@ -23,8 +23,13 @@ enum class AtMenu { redraws, opens_degree_entry };
 // key prompt waiting) or a character that makes the line refused.
 enum class InEntry { ignored, typed_one, ends_entry, refused };
 
-// A key press, or what a terminal reports, which is none.
-enum class Kind { key, report };
+// A key press; what a terminal reports, which is none; or Ctrl-L, which is
+// none either but draws the whole screen again, here after another program
+// has written over it.
+enum class Kind { key, report, redraw };
+
+// What another program writes over the bench's screen (a broadcast).
+constexpr std::string_view broadcast = "\x1b[H\x1b[2J\x1b[12;5HBroadcast message from root";
 
 struct KeyKind {
     const char* name;
@@ -77,7 +82,18 @@ const KeyKind key_kinds[] = {
      Kind::report},
     {"DCS and APC replies ended by BEL", "\x1bP1$r0m\x07\x1b_Gi=31;OK\x07", AtMenu::redraws, InEntry::ignored,
      Kind::report},
+    {"Ctrl-L after a broadcast over the screen", "\x0c", AtMenu::redraws, InEntry::ignored, Kind::redraw},
 };
+
+// Sends the bytes of `kind`, a broadcast first for Ctrl-L.
+void send(PtyTerminal& term, const KeyKind& kind)
+{
+    if (kind.kind == Kind::redraw) {
+        ASSERT_TRUE(term.wait_idle());
+        term.scribble(broadcast);
+    }
+    term.send_raw(kind.bytes);
+}
 
 enum class Place {
     menu,
@@ -150,7 +166,7 @@ protected:
 
     void at_menu(const KeyKind& kind)
     {
-        term.send_raw(kind.bytes);
+        send(term, kind);
         if (kind.menu == AtMenu::opens_degree_entry) {
             ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
             ASSERT_TRUE(term.wait_idle());
@@ -163,10 +179,12 @@ protected:
     void at_prompt(Place place, const KeyKind& kind)
     {
         ASSERT_NO_FATAL_FAILURE(go_to_prompt(place));
-        term.send_raw(kind.bytes);
-        if (kind.kind == Kind::report) {
+        send(term, kind);
+        if (kind.kind != Kind::key) {
             ASSERT_TRUE(term.wait_idle());
-            ASSERT_EQ(term.text_at(24, 25, 30), key_prompt) << "a report answered the prompt\n" << term.dump();
+            ASSERT_EQ(term.text_at(24, 25, 30), key_prompt) << "the prompt was answered or not redrawn\n"
+                                                            << term.dump();
+            for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
             term.type("x");
         }
         expect_menu_waiting();
@@ -176,10 +194,12 @@ protected:
     {
         term.type("3");
         ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
-        term.send_raw(kind.bytes);
-        if (kind.kind == Kind::report) {
+        send(term, kind);
+        if (kind.kind != Kind::key) {
             ASSERT_TRUE(term.wait_idle());
-            ASSERT_EQ(term.row(6), "") << "a report advanced the listing\n" << term.dump();
+            ASSERT_EQ(term.row(6), "") << "the listing advanced\n" << term.dump();
+            ASSERT_EQ(term.row(5), "  0 deg : dSin =  0.00006   dCos = -0.00024") << "not redrawn\n" << term.dump();
+            EXPECT_EQ(term.text_at(14, 2, 49), series_banner[1]);
             term.type(" ");
         }
         ASSERT_TRUE(term.wait_for_row(6, "  1 deg : dSin = -0.00025   dCos =  0.00021")) << term.dump();
@@ -207,7 +227,8 @@ protected:
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
         term.type("1");
-        term.send_raw(kind.bytes);
+        ASSERT_TRUE(term.wait_for_text(51, 20, "1")) << term.dump();
+        send(term, kind);
         switch (kind.entry) {
             case InEntry::ends_entry:
                 ASSERT_TRUE(term.wait_for_row(22, at_column(18, "1 deg : dSin = -0.00025   dCos =  0.00021")))

@@ -38,7 +38,9 @@ std::string rstrip(std::string s)
 // program runs as a job of its own process group in the foreground, as a
 // shell with job control runs it.  When the job stops, the keeper takes the
 // terminal back and puts `shell_modes` on it; on 'f' from `commands` it
-// gives the terminal to the job again and continues it ("fg").  It ends as
+// gives the terminal to the job again and continues it ("fg"); on 'b' it
+// only continues it ("bg"), on 'g' it only gives it the terminal (the "fg"
+// of a job that runs).  It ends as
 // the job ends, by the same exit code or signal.  The job's pid goes to
 // `report` first.
 [[noreturn]] void keep_job(char* const* argv, char* const* envp, int report, int commands, const termios& shell_modes)
@@ -80,9 +82,9 @@ std::string rstrip(std::string s)
         pollfd command{commands, POLLIN, 0};
         if (poll(&command, 1, 2) > 0) {
             char c = 0;
-            if (read(commands, &c, 1) == 1 && c == 'f') {
-                tcsetpgrp(STDIN_FILENO, job);
-                kill(-job, SIGCONT);
+            if (read(commands, &c, 1) == 1) {
+                if (c == 'f' || c == 'g') tcsetpgrp(STDIN_FILENO, job);
+                if (c == 'f' || c == 'b') kill(-job, SIGCONT);
             }
         }
     }
@@ -278,6 +280,11 @@ void PtyTerminal::control(char letter)
 void PtyTerminal::send_raw(std::string_view bytes)
 {
     queue_for_program(bytes.data(), bytes.size(), this);
+}
+
+void PtyTerminal::scribble(std::string_view bytes)
+{
+    vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 VTermScreenCell PtyTerminal::cell(int column, int row) const
@@ -648,6 +655,18 @@ void PtyTerminal::bring_to_foreground()
 {
     if (command_ >= 0) [[maybe_unused]]
         const ssize_t sent = write(command_, "f", 1);
+}
+
+void PtyTerminal::continue_in_background()
+{
+    if (command_ >= 0) [[maybe_unused]]
+        const ssize_t sent = write(command_, "b", 1);
+}
+
+void PtyTerminal::give_terminal_to_running_job()
+{
+    if (command_ >= 0) [[maybe_unused]]
+        const ssize_t sent = write(command_, "g", 1);
 }
 
 bool PtyTerminal::blocked_writing() const

@@ -83,6 +83,9 @@ public:
     void control(char letter);
     // Bytes straight to the program's input.
     void send_raw(std::string_view bytes);
+    // Bytes written to the terminal by another program (a broadcast, a
+    // background job), over what the program shows.
+    void scribble(std::string_view bytes);
 
     // Row `row` (1-based) as UTF-8, every column, trailing blanks removed.
     std::string row(int row) const;
@@ -173,6 +176,11 @@ public:
     // program and continues it, as "fg" does.
     bool stopped() const;
     void bring_to_foreground();
+    // "bg": the stopped program continued in the background, the shell
+    // keeping the terminal; then "fg" of a job that runs: the terminal given
+    // to it, with no continue (a shell sends none to a running job).
+    void continue_in_background();
+    void give_terminal_to_running_job();
     const termios& shell_modes() const { return shell_modes_; }
 
     // The program is blocked in a write to its standard output.
