@@ -1,9 +1,16 @@
-// The Python module `cordic`: the engine's sine and cosine, bit for bit, for
-// test benches that compare a design's outputs with a model.  One angle
-// through cordic_sin_cos, a NumPy array of them through cordic_sin_cos_many
-// (the batch engine, with the interpreter's lock released); the engine's
-// constants as module attributes.  Arguments of the wrong type or shape are
-// refused with TypeError or ValueError, never converted silently.
+// The compiled half of the Python package `cordic` (cordic._cordic): the
+// engine's sine and cosine, bit for bit, for test benches that compare a
+// design's outputs with a model, and one angle's per-step trace.  One angle
+// through cordic_sin_cos; an array of them (any shape, any integer dtype,
+// or a sequence) through cordic_sin_cos_many with the interpreter's lock
+// released; the engine's constants and the project's version as module
+// attributes.  The package's __init__.py re-exports these beside its NumPy
+// helpers.
+//
+// Arguments follow NumPy's own rules where NumPy's functions accept them,
+// and are otherwise refused, never converted silently: a bool or a float is
+// a TypeError, an angle outside 0 to 65535 a ValueError naming the first
+// one, a copy that cannot be allocated a MemoryError.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -13,81 +20,249 @@
 #include <cstdint>
 #include <string>
 
+#include "port/trace.h"
+
 namespace py = pybind11;
 
 namespace {
 
-// An angle from any Python integer (int, numpy.uint16, ...): not a float,
-// not a bool, and within 0 to 65535.
-uint16_t angle_from(const py::handle& value)
+// numpy, imported once with the module and kept to the process's end (a
+// static py::object would be released after the interpreter has gone).
+py::module_& numpy()
 {
-    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
-        throw py::type_error("sin_cos: the angle must be an integer from 0 to 65535, not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
-    const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+    static auto* module = new py::module_(py::module_::import("numpy"));
+    return *module;
+}
+
+std::string text(const py::handle& value)
+{
+    return py::str(value);
+}
+
+std::string type_name(const py::handle& value)
+{
+    return text(py::type::handle_of(value).attr("__name__"));
+}
+
+[[noreturn]] void refuse_out_of_range(const char* call, const py::handle& value, const std::string& where)
+{
+    throw py::value_error(std::string(call) + ": the angles must be from 0 to 65535 (65,536 to the turn), not " +
+                          text(value) + where);
+}
+
+// A bool (Python's or NumPy's, or a 0-d bool array) reads as an integer but
+// is never an angle.
+bool is_bool(const py::handle& value)
+{
+    if (PyBool_Check(value.ptr()) || py::isinstance(value, numpy().attr("bool_"))) return true;
+    return py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).dtype().kind() == 'b';
+}
+
+// One angle from any Python integer (int, numpy.uint16, a 0-d integer
+// array, ...): not a float, not a bool, and within 0 to 65535.
+uint16_t angle_from(const char* call, const py::handle& value)
+{
+    if (!PyLong_CheckExact(value.ptr()) && (is_bool(value) || !PyIndex_Check(value.ptr())))
+        throw py::type_error(std::string(call) + ": an angle must be an integer from 0 to 65535, not " +
+                             type_name(value));
+    const auto number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
     if (!number) throw py::error_already_set();
     // Any size of integer: one beyond long long is out of range as well.
     int overflow = 0;
     const long long angle = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (overflow != 0 || angle < 0 || angle > 65535)
-        throw py::value_error("sin_cos: the angle must be from 0 to 65535 (65,536 to the turn), not " +
-                              std::string(py::str(py::handle(number))));
+    if (overflow != 0 || angle < 0 || angle > 65535) refuse_out_of_range(call, number, "");
     return static_cast<uint16_t>(angle);
+}
+
+// " at index (i, j)" for the flat position `flat` of an array of `shape`,
+// or "" for a 0-d one.
+std::string index_text(const py::array& array, const py::handle& flat)
+{
+    if (array.ndim() == 0) return "";
+    const py::tuple index = numpy().attr("unravel_index")(flat, array.attr("shape"));
+    std::string list;
+    for (const auto& i : index) list += (list.empty() ? "" : ", ") + text(i);
+    return " at index " + (index.size() == 1 ? list : "(" + list + ")");
+}
+
+// The angles of `value` (any integer array, a sequence of integers, a
+// scalar) as a C-ordered uint16 array of the same shape: the array itself
+// where it already is one, else a copy.  NumPy raises MemoryError where a
+// copy cannot be allocated.
+py::array angle_array(const char* call, const py::handle& value)
+{
+    py::module_& np = numpy();
+    auto array = py::reinterpret_steal<py::array>(np.attr("asarray")(value).release());
+    const char kind = array.dtype().kind();
+    if (kind == 'O') {
+        // Python integers too large for any NumPy integer: each is checked
+        // as one angle, so the first one out of range is named.
+        py::array_t<uint16_t> angles(py::array::ShapeContainer(array.shape(), array.shape() + array.ndim()));
+        const py::object flat = array.attr("flat");
+        uint16_t* out = angles.mutable_data();
+        for (const auto& item : flat) *out++ = angle_from(call, item);
+        return angles;
+    }
+    if (kind != 'i' && kind != 'u')
+        throw py::type_error(std::string(call) + ": the angles must be integers from 0 to 65535, not " +
+                             text(array.dtype()));
+    // Values of a wider or signed dtype are checked before they are narrowed.
+    if (!(kind == 'u' && array.dtype().itemsize() <= 2)) {
+        py::object outside = np.attr("greater")(array, 65535);
+        if (kind == 'i') outside = np.attr("logical_or")(outside, np.attr("less")(array, 0));
+        const py::array first = np.attr("flatnonzero")(outside);
+        if (first.size() != 0) {
+            const py::object at = first.attr("__getitem__")(0);
+            refuse_out_of_range(call, array.attr("flat").attr("__getitem__")(at), index_text(array, at));
+        }
+    }
+    return np.attr("asarray")(array, py::arg("dtype") = np.attr("uint16"), py::arg("order") = "C");
+}
+
+// Whether `array` is a native, C-ordered, aligned, writeable int16 array of
+// `shape` that shares no memory with `others`: one the engine can write.
+bool writable_in_place(const py::array& array, const py::array& a, const py::array& b)
+{
+    const bool aligned = reinterpret_cast<uintptr_t>(array.data()) % alignof(int16_t) == 0;
+    py::module_& np = numpy();
+    return (array.flags() & py::array::c_style) != 0 && aligned && array.writeable() &&
+           array.dtype().is(py::dtype::of<int16_t>()) && !np.attr("may_share_memory")(array, a).cast<bool>() &&
+           !np.attr("may_share_memory")(array, b).cast<bool>();
+}
+
+// The two arrays of out=(sines, cosines), each an int16 array of `shape`.
+py::tuple checked_out(const py::object& out, const py::array& angles)
+{
+    if (!py::isinstance<py::tuple>(out) || py::len(out) != 2)
+        throw py::type_error("sin_cos_many: out must be a tuple of two arrays (sines, cosines), not " + type_name(out));
+    const auto pair = py::reinterpret_borrow<py::tuple>(out);
+    for (const char* name : {"sines", "cosines"}) {
+        const py::handle array = pair[name[0] == 's' ? 0 : 1];
+        if (!py::isinstance<py::array>(array))
+            throw py::type_error(std::string("sin_cos_many: out's ") + name + " must be a numpy array, not " +
+                                 type_name(array));
+        const auto checked = py::reinterpret_borrow<py::array>(array);
+        const py::dtype dtype = checked.dtype();
+        if (dtype.kind() != 'i' || dtype.itemsize() != 2)
+            throw py::type_error(std::string("sin_cos_many: out's ") + name + " must have dtype int16, not " +
+                                 text(dtype));
+        if (!checked.attr("shape").equal(angles.attr("shape")))
+            throw py::value_error(std::string("sin_cos_many: out's ") + name + " must have the angles' shape " +
+                                  text(angles.attr("shape")) + ", not " + text(checked.attr("shape")));
+        if (!checked.writeable()) throw py::value_error(std::string("sin_cos_many: out's ") + name + " is read-only");
+    }
+    return pair;
 }
 
 py::tuple sin_cos(const py::handle& value)
 {
     int16_t sine = 0;
     int16_t cosine = 0;
-    cordic_sin_cos(angle_from(value), &sine, &cosine);
+    cordic_sin_cos(angle_from("sin_cos", value), &sine, &cosine);
     return py::make_tuple(sine, cosine);
 }
 
-py::tuple sin_cos_many(const py::handle& value)
+py::object sin_cos_many(const py::handle& value, const py::object& out)
 {
-    if (!py::isinstance<py::array>(value))
-        throw py::type_error("sin_cos_many: the angles must be a numpy array of dtype uint16, not " +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
-    const auto array = py::reinterpret_borrow<py::array>(value);
-    if (!array.dtype().is(py::dtype::of<uint16_t>()))
-        throw py::type_error("sin_cos_many: the angles must have dtype uint16, not " +
-                             std::string(py::str(array.dtype())));
-    if (array.ndim() != 1)
-        throw py::value_error("sin_cos_many: the angles must be a one-dimensional array, not " +
-                              std::to_string(array.ndim()) + "-dimensional");
-    // A strided view is copied into one contiguous run; a contiguous array
-    // is read where it is.
-    const auto angles = py::array_t<uint16_t, py::array::c_style | py::array::forcecast>::ensure(array);
+    const py::array angles = angle_array("sin_cos_many", value);
+    const py::tuple given = out.is_none() ? py::tuple() : checked_out(out, angles);
+    // The engine writes into the given arrays where it can, else into new
+    // ones that are then copied there (NumPy's rules for a strided, swapped
+    // or overlapping out).
+    const auto result_for = [&](size_t i) {
+        if (!given.empty()) {
+            const auto array = py::reinterpret_borrow<py::array>(given[i]);
+            if (writable_in_place(array, angles, py::reinterpret_borrow<py::array>(given[1 - i]))) return array;
+        }
+        return py::array(py::dtype::of<int16_t>(),
+                         py::array::ShapeContainer(angles.shape(), angles.shape() + angles.ndim()));
+    };
+    py::array sines = result_for(0);
+    py::array cosines = result_for(1);
     const auto count = static_cast<size_t>(angles.size());
-    py::array_t<int16_t> sines(static_cast<py::ssize_t>(count));
-    py::array_t<int16_t> cosines(static_cast<py::ssize_t>(count));
-    const uint16_t* in = angles.data();
-    int16_t* sine_out = sines.mutable_data();
-    int16_t* cosine_out = cosines.mutable_data();
+    const auto* in = static_cast<const uint16_t*>(angles.data());
+    auto* sine_out = static_cast<int16_t*>(sines.mutable_data());
+    auto* cosine_out = static_cast<int16_t*>(cosines.mutable_data());
     {
         py::gil_scoped_release unlocked;
         cordic_sin_cos_many(in, sine_out, cosine_out, count);
     }
+    if (!given.empty()) {
+        const py::array pair[2] = {sines, cosines};
+        for (size_t i = 0; i < 2; ++i)
+            if (!pair[i].is(given[i])) numpy().attr("copyto")(given[i], pair[i]);
+        return given;
+    }
+    // A scalar or a 0-d array gives NumPy scalars, as NumPy's own functions do.
+    if (angles.ndim() == 0) return py::make_tuple(sines[py::tuple()], cosines[py::tuple()]);
     return py::make_tuple(sines, cosines);
+}
+
+// The fields of a trace row.
+struct TraceRow {
+    int8_t step;  // -1 for the start, then 0 to 13
+    int8_t d;     // 1: counter-clockwise (z < 0 before the step), 0: clockwise; 0 on the start row
+    int16_t x, y, z;
+};
+
+py::array trace(const py::handle& value)
+{
+    const Trace t = trace_rotation(angle_from("trace", value));
+    py::array_t<TraceRow> rows(cordic_steps + 1);
+    TraceRow* row = rows.mutable_data();
+    *row++ = {-1, 0, t.x0, t.y0, t.z0};
+    for (int i = 0; i < cordic_steps; ++i) {
+        const TraceStep& s = t.steps[static_cast<size_t>(i)];
+        *row++ = {static_cast<int8_t>(i), static_cast<int8_t>(s.counter_clockwise ? 1 : 0), s.x, s.y, s.z};
+    }
+    return rows;
 }
 
 }  // namespace
 
-PYBIND11_MODULE(cordic, m)
+PYBIND11_MODULE(_cordic, m)
 {
-    m.doc() =
-        "Bit-true model of the 16-bit fixed-point CORDIC sine and cosine.\n\n"
-        "Angles are 0 to 65535 (65,536 to the turn); sines and cosines are int16 with 16384 for 1.0.";
+    // The signatures are written as the first line of each docstring, in
+    // the form inspect.signature reads (name(args), then "--").
+    py::options options;
+    options.disable_function_signatures();
+    PYBIND11_NUMPY_DTYPE(TraceRow, step, d, x, y, z);
+    numpy();
     cordic_init();
+    m.doc() = "The compiled half of the cordic package; import cordic instead.";
     m.def("sin_cos", &sin_cos, py::arg("angle"),
-          "sin_cos(angle) -> (sine, cosine): one angle, an integer from 0 to 65535.");
-    m.def("sin_cos_many", &sin_cos_many, py::arg("angles"),
-          "sin_cos_many(angles) -> (sines, cosines): a one-dimensional numpy uint16 array in, two int16 arrays of "
-          "the same length out.");
+          "sin_cos(angle)\n--\n\n"
+          "The sine and cosine of one angle, (sine, cosine), as the engine gives them.\n\n"
+          "angle is an integer from 0 to 65535 (65,536 to the turn): an int, a NumPy\n"
+          "integer or a 0-d integer array; a bool or a float is refused with TypeError,\n"
+          "an angle outside that range with ValueError.  The results are ints in units\n"
+          "of 1/16384, from -16388 to 16388.");
+    m.def("sin_cos_many", &sin_cos_many, py::arg("angles"), py::arg("out") = py::none(),
+          "sin_cos_many(angles, out=None)\n--\n\n"
+          "The sines and cosines of many angles, (sines, cosines), bit for bit what\n"
+          "sin_cos gives for each, by the engine's batch call.\n\n"
+          "angles is any integer array (any dtype, shape or strides), a sequence of\n"
+          "integers or a scalar, each from 0 to 65535; the first one out of range is\n"
+          "named in a ValueError, a bool or float dtype is refused with TypeError.\n"
+          "The results are int16 arrays of the angles' shape (NumPy int16 scalars for\n"
+          "a scalar or 0-d input).  out=(sines, cosines) names two int16 arrays of that\n"
+          "shape to write them to; they are then returned.");
+    m.def("trace", &trace, py::arg("angle"),
+          "trace(angle)\n--\n\n"
+          "One angle's way through the fourteen rotation steps, as a NumPy structured\n"
+          "array of 15 rows with fields step, d, x, y, z.\n\n"
+          "Row 0 is the start (step -1): x is the gain, y is 0 and z is -r, the angle\n"
+          "folded into the first quadrant and negated (z holds the negated angle still\n"
+          "to turn).  Row i + 1 holds x, y and z after step i (0 to 13) and its direction\n"
+          "d: 1 when z was negative before it (counter-clockwise: x -= y >> i,\n"
+          "y += x >> i, z += ARC_TAN[i]), 0 otherwise (clockwise).  The unfold then\n"
+          "negates x (the cosine) in quadrants 1 and 2 and y (the sine) in 2 and 3,\n"
+          "counting quadrants 0 to 3 as angle >> 14.");
     m.attr("STEPS") = CORDIC_STEPS;
     m.attr("ONE") = CORDIC_ONE;
     m.attr("GAIN") = CORDIC_GAIN;
     py::tuple arc_tan(CORDIC_STEPS);
     for (int i = 0; i < CORDIC_STEPS; ++i) arc_tan[static_cast<size_t>(i)] = cordic_tables.arc_tan[i];
     m.attr("ARC_TAN") = arc_tan;
+    m.attr("__version__") = CORDIC_VERSION;
 }

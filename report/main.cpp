@@ -1,8 +1,8 @@
 // cordic-report: the accuracy and speed of the fixed-point CORDIC sine and
 // cosine over every input, in one run; and the tool that checks a port of
 // the routine against it.  main reads the request (options.h) and hands it
-// to run, which reads the import, opens every output, computes the report,
-// writes it and gives the verdict's exit status.
+// to run, which reads the inputs, opens every output (outputs.h), computes
+// the report, writes it and gives the verdict's exit status.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "port/import.h"
 #include "port/steps.h"
 #include "report/options.h"
-#include "report/plot.h"
+#include "report/outputs.h"
 #include "report/report.h"
 #include "support/output.h"
 #include "support/standard_streams.h"
@@ -55,30 +55,32 @@ bool load_import(const std::string& path, const std::string& name, NumberBase ba
     return ok;
 }
 
-// The file an option names, opened (its temporary created beside it); none
-// for an option not given or for standard output.
-std::unique_ptr<Output> open_file(const std::string& path)
-{
-    if (path.empty() || path == "-") return nullptr;
-    auto out = std::make_unique<Output>();
-    if (!out->open(path)) complain(out->problem());
-    return out;
-}
+// One form of the report with the outputs it writes to: standard output or
+// its own files, opened (each file's temporary created beside it).
+struct OpenedForm {
+    const OutputForm* form;
+    std::vector<Output*> outs;                   // one for each of the form's paths
+    std::vector<std::unique_ptr<Output>> files;  // those that are files
+    bool written = true;                         // false: the writer failed, nothing is committed
+};
 
 // Everything that can be found wrong is found before the work: the import
 // is read and checked, and every output is opened.  Then the report is
-// computed, written and committed, and the verdict gives the status.
-int run(Options options)
+// computed, each form written, every output committed (standard output
+// first, then the files in the table's order), and the verdict gives the
+// status.
+int run(const Options& options)
 {
+    ReportInputs inputs;
     Results imported;
     if (!options.import_path.empty()) {
-        options.request.import_name = options.import_path == "-" ? "standard input" : options.import_path;
+        inputs.import_name = options.import_path == "-" ? "standard input" : options.import_path;
         std::string problem;
-        if (!load_import(options.import_path, options.request.import_name, options.import_base, imported, problem)) {
+        if (!load_import(options.import_path, inputs.import_name, options.import_base, imported, problem)) {
             complain(problem);
             return exit_wrong_use;
         }
-        options.request.imported = &imported;
+        inputs.imported = &imported;
     }
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
@@ -90,60 +92,50 @@ int run(Options options)
     }
     Output standard_output;
     standard_output.open("-");
-    const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
-    const bool memory_files = options.vectors_format == VectorsFormat::readmemh;
-    const std::unique_ptr<Output> vectors_file = memory_files ? nullptr : open_file(options.vectors_path);
-    const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
-    for (const auto* file : {&csv_file, &vectors_file, &plot_file}) {
-        if (*file && !(*file)->ok()) return exit_output_failed;
-    }
-    // The memory files: one output each, named by the prefix and the suffix.
-    cordic_init();
-    std::vector<MemoryFile> memories;
-    std::vector<std::unique_ptr<Output>> memory_outputs;
-    if (!options.vectors_path.empty() && memory_files) {
-        memories = vectors_memory_files();
-        for (const MemoryFile& f : memories) {
-            memory_outputs.push_back(open_file(options.vectors_path + f.suffix));
-            if (!memory_outputs.back()->ok()) return exit_output_failed;
+    std::vector<OpenedForm> opened;
+    bool all_open = true;
+    for (const OutputForm& form : outputs_table()) {
+        OpenedForm o{&form, {}, {}};
+        for (const std::string& path : form.paths(options)) {
+            if (path == "-") {
+                o.outs.push_back(&standard_output);
+                continue;
+            }
+            auto file = std::make_unique<Output>();
+            if (!file->open(path)) {
+                complain(file->problem());  // the form's first file that fails is enough to say why
+                all_open = false;
+                break;
+            }
+            o.outs.push_back(file.get());
+            o.files.push_back(std::move(file));
         }
+        if (!o.outs.empty()) opened.push_back(std::move(o));
     }
+    if (!all_open) return exit_output_failed;
 
     StepCheck steps;
     if (!options.import_steps_path.empty()) {
         steps = check_port_steps(port_steps);
-        options.request.steps = &steps;
+        inputs.steps = &steps;
     }
-    const Report report = build_report(options.request);
-    if (options.json) standard_output.put(report_json(report));
-    const bool table = !options.json && options.csv_path != "-" && options.vectors_path != "-";
-    if (table) print_table(report, standard_output);
-    if (!options.csv_path.empty()) write_csv(report, csv_file ? *csv_file : standard_output);
-    Output& vectors_out = vectors_file ? *vectors_file : standard_output;
-    if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::csv) vectors_out.put(vectors_csv());
-    if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::c_header)
-        vectors_out.put(vectors_c_header(options.stride));
-    for (size_t f = 0; f < memories.size(); ++f) memory_outputs[f]->put(memories[f].text);
-
+    const Report report = report_build(options.request, inputs);
     bool written = true;
+    for (OpenedForm& o : opened) {
+        std::string problem;
+        if (o.form->write(report, options, o.outs, problem)) continue;
+        complain(problem);
+        o.written = written = false;
+    }
     auto finish = [&](Output& out) {
         if (out.commit()) return;
         complain(out.problem());
         written = false;
     };
     finish(standard_output);
-    if (csv_file) finish(*csv_file);
-    if (vectors_file) finish(*vectors_file);
-    for (const auto& file : memory_outputs) finish(*file);
-    if (plot_file) {
-        std::string problem;
-        if (write_plot(report, options.plot_path, *plot_file, problem)) {
-            finish(*plot_file);
-        } else {
-            complain(problem);
-            written = false;
-        }
-    }
+    for (const OpenedForm& o : opened)
+        if (o.written)
+            for (const auto& file : o.files) finish(*file);
     for (const std::string& line : report.verdict.failures) complain("verdict: " + line);
     if (!written) return exit_output_failed;
     return report.verdict.passed() ? exit_success : exit_verdict_failed;
@@ -153,11 +145,12 @@ int run(Options options)
 
 int main(int argc, char** argv)
 {
+    cordic_init();
     if (!open_standard_descriptors()) return exit_output_failed;
     Options options;
-    if (const auto problem = parse_options(argc, argv, options)) return usage_error(*problem);
-    if (const auto problem = check_request(options)) return usage_error(*problem);
-    if (options.help) return print_and_exit(usage());
+    if (const auto problem = options_parse(argc, argv, options)) return usage_error(*problem);
+    if (const auto problem = options_check(options)) return usage_error(*problem);
+    if (options.help) return print_and_exit(options_usage());
     if (options.version) return print_and_exit("cordic-report " CORDIC_VERSION "\n");
-    return run(std::move(options));
+    return run(options);
 }

@@ -9,12 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "report/plot.h"
-#include "support/output.h"
+#include "report/outputs.h"
 
 namespace {
 
@@ -280,23 +277,7 @@ std::string option_label(const OptionRow& row)
 
 }  // namespace
 
-std::vector<OutputPath> output_paths(const Options& o)
-{
-    std::vector<OutputPath> paths;
-    for (const OutputPath& p : {OutputPath{"--csv", o.csv_path}, OutputPath{"--vectors", o.vectors_path},
-                                OutputPath{"--plot", o.plot_path}}) {
-        if (p.path.empty()) continue;
-        if (std::string_view(p.option) == "--vectors" && o.vectors_format == VectorsFormat::readmemh) {
-            // A prefix: the files are the prefix and each suffix.
-            for (const char* suffix : memory_file_suffixes) paths.push_back({"--vectors", p.path + suffix});
-            continue;
-        }
-        paths.push_back(p);
-    }
-    return paths;
-}
-
-std::optional<std::string> parse_options(int argc, char** argv, Options& options)
+std::optional<std::string> options_parse(int argc, char** argv, Options& options)
 {
     std::vector<option> long_options;
     std::string letters = ":";
@@ -330,31 +311,17 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     return std::nullopt;
 }
 
-std::optional<std::string> check_request(const Options& o)
+std::optional<std::string> options_check(const Options& o)
 {
     if (o.help || o.version) return std::nullopt;  // nothing else is done
-    if (o.vectors_format == VectorsFormat::readmemh && o.vectors_path == "-")
-        return "--vectors-format=readmemh writes files: --vectors needs a prefix, not '-'";
-    const int stdout_users = o.json + (o.csv_path == "-") + (o.vectors_path == "-");
-    if (stdout_users > 1) return "only one of --json, --csv=- and --vectors=- can write to standard output";
-    if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
+    if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
-    // Outputs that are one file, however spelled (a link, "..", /dev/stdout),
-    // would lose one of them: compared by the files they resolve to (each of
-    // the readmemh memory files too).
-    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
-    for (const OutputPath& p : output_paths(o)) {
-        if (p.path != "-") outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
-    }
-    for (size_t i = 0; i < outputs.size(); ++i)
-        for (size_t j = i + 1; j < outputs.size(); ++j)
-            if (same_output(outputs[i].second, outputs[j].second))
-                return outputs[j].first + " and " + outputs[i].first + " are the same file";
+    if (Problem problem = outputs_same_file(o)) return problem;
     return std::nullopt;
 }
 
-std::string usage()
+std::string options_usage()
 {
     std::string help =
         "Usage: cordic-report [OPTION]...\n"
@@ -363,8 +330,8 @@ std::string usage()
         "SFDR, SINAD and ENOB, worst phase and magnitude error, error histogram, exact\n"
         "results, invariants, the first quadrant as the bench's statistics screen shows\n"
         "it, and the trade-off of 1 to 14 steps against accuracy and time.  Prints a\n"
-        "table unless --json, --csv=- or --vectors=- takes standard output.\n"
-        "\n";
+        "table unless " +
+        outputs_on_standard_output("or") + " takes standard output.\n\n";
     for (const OptionRow& row : option_table) {
         std::string line = "  " + option_label(row);
         if (line.size() + 1 >= description_column) {

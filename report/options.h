@@ -2,12 +2,12 @@
 // table they are read through (name, argument, help line, check), the check
 // of the whole request, the help printed from that table, and the exit
 // statuses.  Adding an option is one row of `option_table` in options.cpp,
-// a field below, and its use in the run (main.cpp).
+// a field below, and its use in the run (main.cpp, or for an output form
+// its row in outputs.cpp).
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "port/dump.h"
 #include "port/vectors.h"
@@ -37,25 +37,14 @@ struct Options {
     ReportRequest request;                              // timing, trace and the verdict's limits
 };
 
-// One file a run writes: which option names it, and where.
-struct OutputPath {
-    const char* option;  // "--csv"
-    std::string path;    // as given ("-": standard output)
-};
-
-// The files the options name, in the order the run writes them (for
-// --vectors-format=readmemh each memory file, the prefix and its suffix);
-// empty paths (options not given) are left out.
-std::vector<OutputPath> output_paths(const Options& options);
-
 // Reads argv through the option table.  On wrong use returns the message
 // (without the program's name) and leaves `options` part-filled.
-std::optional<std::string> parse_options(int argc, char** argv, Options& options);
+std::optional<std::string> options_parse(int argc, char** argv, Options& options);
 
 // The check of the whole request, after every option is read: what no
 // single option can see (two outputs on standard output, an option that
 // needs another).  Returns the message of the first fault.
-std::optional<std::string> check_request(const Options& options);
+std::optional<std::string> options_check(const Options& options);
 
 // The --help text, from the option table.
-std::string usage();
+std::string options_usage();

@@ -233,7 +233,7 @@ bool plot_path_ok(const std::string& path)
     return ends_with(path, ".svg") || ends_with(path, ".png");
 }
 
-bool write_plot(const Report& report, const std::string& path, Output& out, std::string& problem)
+bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem)
 {
     if (!plot_path_ok(path)) {
         problem = "the plot file must end in .svg or .png: " + path;

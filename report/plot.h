@@ -17,4 +17,4 @@ bool plot_path_ok(const std::string& path);
 // the worst error marked, as SVG or PNG (by the extension of `path`), to
 // `out`; with an import, the imported routine's error over the engine's.
 // On failure returns false with `problem` set.
-bool write_plot(const Report& report, const std::string& path, Output& out, std::string& problem);
+bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem);

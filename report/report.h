@@ -1,7 +1,6 @@
-// The whole accuracy and speed report as one run computes it, the verdict on
-// the routine under test, and the forms the report is written in (the table,
-// JSON and the per-angle CSV; the plot is plot.h's, the golden vectors
-// port/vectors.h's).
+// The whole accuracy and speed report as one run computes it, and the
+// verdict on the routine under test.  The forms it is written in are the
+// writers listed in outputs.h, each in a file of its own.
 //
 // Error style of report/: a step that can fail returns a status with its
 // message (a bool with a `problem` string, or an optional message); only
@@ -19,8 +18,6 @@
 #include "report/analysis.h"
 #include "report/reference.h"
 
-class Output;
-
 struct SweepRow {
     Analysis analysis;       // all 65,536 angles
     double nanoseconds = 0;  // per call
@@ -33,15 +30,21 @@ struct Limit {
     std::string typed;
 };
 
-// What a run is asked to do beyond the engine's own figures.
+// What a run is asked to do beyond the engine's own figures, as the
+// command line gives it.
 struct ReportRequest {
     bool timing = true;                       // false: nothing timed, so two runs give the same bytes
     std::optional<uint16_t> trace;            // one angle to follow step by step
-    const Results* imported = nullptr;        // another routine's results, to compare and measure
-    std::string import_name;                  // how messages name them
     std::optional<Limit> max_error;           // --max-error: the worst error of the routine under test
     std::optional<Limit> allowed_difference;  // --allow-difference: how far the import may be from the engine
-    const StepCheck* steps = nullptr;         // --import-steps: a port's per-step values against the engine's
+};
+
+// What a run has read before the work: a port's results and its per-step
+// values, each checked already.  Both outlive the report.
+struct ReportInputs {
+    const Results* imported = nullptr;  // another routine's results, to compare and measure
+    std::string import_name;            // how messages name them
+    const StepCheck* steps = nullptr;   // --import-steps: a port's per-step values against the engine's
 };
 
 // The imported routine against the engine and against the reference.
@@ -111,24 +114,14 @@ struct Report {
 
 // Runs everything asked for: the reference, the engine, the invariants, the
 // library check, the sweep of 1 to 14 steps, and the trace, the import and
-// the verdict when asked (docs/accuracy.md gives the run time).  Needs
-// cordic_init first.
-Report build_report(const ReportRequest& request);
+// the verdict when asked (docs/accuracy.md gives the run time).
+Report report_build(const ReportRequest& request, const ReportInputs& inputs = {});
 
-// The readable table, for a terminal.
-void print_table(const Report& report, Output& out);
-
-// The summary as JSON: the same figures as the table, with
-// `json_format_version` and the tool's version.  Every key names its unit
-// (_fraction of 1, _units of 1/16384, _angle_units of 1/65536 turn, _degrees,
-// _db, _dbc, _bits); counts come with what they are out of.  The schema is
-// share/cordic/cordic-report.schema.json.
-inline constexpr int json_format_version = 2;
-std::string report_json(const Report& report);
-
-// One row per angle, every column named with its unit: the angle (angle
-// units and degrees), the engine's sine and cosine (units of 1/16384), the
-// reference values (fractions of 1) and the errors (units of 1/16384).  With
-// an import, one row per angle given: the imported values, the engine's, the
-// reference, both errors and whether the two differ (0 or 1).
-void write_csv(const Report& report, Output& out);
+// What the writers share: a unit is 1/16384 of a value; angles are
+// 1/65536 of a turn.
+inline constexpr double report_units_per_value = 16384.0;
+double report_degrees(uint32_t angle);
+// printf into a string of at most 127 bytes (a figure or a short line).
+std::string report_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "ccw" or "cw": the way a step of the trace turns.
+const char* report_turn_name(const TraceStep& step);

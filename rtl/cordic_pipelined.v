@@ -1,5 +1,7 @@
+`default_nettype none
 // cordic_pipelined: the engine's 14-step sine and cosine as a pipeline, one
 // angle a clock.  Gives exactly what cordic_sin_cos gives, for every angle.
+// One file, nothing to include.
 //
 // Ports (all synchronous to the rising edge of clk):
 //   rst            synchronous; clears the valid bits only (the data
@@ -7,7 +9,8 @@
 //   in_valid       in_angle is an angle to turn this clock
 //   in_angle       the angle, 65,536 to a full turn
 //   out_valid      out_sin and out_cos hold the results of an angle
-//   out_sin        sine in units of 1/16384, two's complement (-16388..16388)
+//   out_sin        sine in units of 1/16384, two's complement (-16388..16388);
+//                  changes only with out_valid, held until the next result
 //   out_cos        cosine, the same
 // Throughput: one angle every clock, with or without gaps in in_valid.
 // Latency: 15 clocks.  An angle taken with in_valid at rising edge n has its
@@ -26,18 +29,10 @@
 // multiplexer; the shifts are wiring.  Stage 15 unfolds (the signs of the
 // quadrant).  No multiplication.
 //
-// The gain and the arctangents come from rtl/cordic_constants.vh, which
-// cordic-rtl-constants writes from the engine's own tables (see that file);
-// the fold and step 0 from rtl/cordic_fold.vh, shared with cordic_iterative.
-//
-// FAULT is for the test benches only: it builds a module that is wrong on
-// purpose, so that each check shows it can fail.  0 (the default) is the
-// engine; 1 starts x one unit above the gain; 2 turns counter-clockwise when
-// the remaining angle is exactly zero (the engine turns clockwise there);
-// 3 keeps the remaining angle in one bit too few.
-module cordic_pipelined #(
-    parameter FAULT = 0
-) (
+// The gain, the arctangents and the fold are the block between the
+// cordic-rtl-constants lines, which that program writes from the engine's
+// own tables (the same block in cordic_iterative).
+module cordic_pipelined (
     input  wire        clk,
     input  wire        rst,
     input  wire        in_valid,
@@ -46,10 +41,63 @@ module cordic_pipelined #(
     output reg  [15:0] out_sin,
     output reg  [15:0] out_cos
 );
-`include "cordic_constants.vh"
-`include "cordic_fold.vh"
+    // cordic-rtl-constants: begin
+    // The engine's tables and the fold, shared by cordic_pipelined and
+    // cordic_iterative.  Written by cordic-rtl-constants (rtl/constants.cpp)
+    // from cordic_init's tables: do not edit; regenerate with
+    //   cmake --build --preset release --target rtl_constants
+    // ctest's rtl_constants_current fails when these lines and the engine
+    // differ.
 
-    localparam [15:0] X1 = CORDIC_GAIN + (FAULT == 1 ? 16'd1 : 16'd0);
+    // Rotation steps.
+    localparam CORDIC_STEPS = 14;
+    // `one` (16384) over the magnification of the 14 steps: the start of x.
+    localparam [15:0] CORDIC_GAIN = 16'd9949;
+    // arctan(2^-i) in angle units (65,536 to the turn), step i in bits
+    // [16*i+15:16*i].
+    localparam [16*CORDIC_STEPS-1:0] CORDIC_ARC_TAN = {
+        16'd1,  // step 13
+        16'd3,  // step 12
+        16'd5,  // step 11
+        16'd10,  // step 10
+        16'd20,  // step 9
+        16'd41,  // step 8
+        16'd81,  // step 7
+        16'd163,  // step 6
+        16'd326,  // step 5
+        16'd651,  // step 4
+        16'd1297,  // step 3
+        16'd2555,  // step 2
+        16'd4836,  // step 1
+        16'd8192   // step 0
+    };
+
+    // The fold into the first quadrant and step 0.  The top two bits of
+    // the angle are the quadrant; quadrants 1 and 3 are mirrored,
+    // r = 16384 - low, the others keep r = low (low: the angle's 14 low
+    // bits).  Step 0 turns by a0 = 8192 (an eighth of a turn) towards r
+    // from z = -r, so z after it is 8192 - r, within -8192..8191; in 14
+    // bits that is low - 8192 (low with bit 13 flipped) for a mirrored
+    // quadrant and its negation otherwise, and the negation of -8192 wraps
+    // to -8192, which is exactly the engine's clockwise turn at r = 0.
+    // Step 0 turns counter-clockwise (y becomes +gain) unless r = 0.
+    //
+    // cordic_fold(angle[14:0]) is {counter-clockwise, z after step 0 in 14
+    // bits}: bit 14 of the angle says whether the quadrant is mirrored.
+    function [14:0] cordic_fold(input [14:0] angle);
+        reg        mirror;
+        reg [13:0] flipped;
+        reg        r_zero;
+        begin
+            mirror  = angle[14];
+            flipped = angle[13:0] ^ 14'h2000;
+            r_zero  = ~mirror & (angle[13:0] == 14'd0);
+            cordic_fold = {~r_zero, (flipped ^ {14{~mirror}}) + {13'd0, ~mirror}};
+        end
+    endfunction
+    // cordic-rtl-constants: end
+
+    localparam [15:0] X1 = CORDIC_GAIN;
     // Steps whose x and y come from the table of their directions.
     localparam TABLE_STEPS = 4;
 
@@ -59,7 +107,7 @@ module cordic_pipelined #(
     // zero, giving at least min(-a, lo + a) and at most max(hi - a, a - 1).
     // That is 14 bits after one step, down to 3 after thirteen.
     function integer z_width(input integer k);
-        integer lo, hi, a, j, n;
+        integer lo, hi, a, j, n, bits;
         begin
             a  = {16'd0, CORDIC_ARC_TAN[15:0]};
             lo = -a;
@@ -69,11 +117,11 @@ module cordic_pipelined #(
                 lo = lo + a < -a ? lo + a : -a;
                 hi = hi - a > a - 1 ? hi - a : a - 1;
             end
-            z_width = 0;
+            bits = 0;
             for (n = 16; n >= 1; n = n - 1) begin
-                if (lo >= -(1 << (n - 1)) && hi <= (1 << (n - 1)) - 1) z_width = n;
+                if (lo >= -(1 << (n - 1)) && hi <= (1 << (n - 1)) - 1) bits = n;
             end
-            if (FAULT == 3) z_width = z_width - 1;
+            z_width = bits;
         end
     endfunction
 
@@ -111,7 +159,7 @@ module cordic_pipelined #(
 
     assign out_valid = valid[15];
 
-    // The fold and step 0 (cordic_fold.vh).
+    // The fold and step 0.
     wire [1:0]  quadrant = in_angle[15:14];
     wire [13:0] z1;
     wire        ccw0;
@@ -142,7 +190,7 @@ module cordic_pipelined #(
             end else begin : from_step
                 assign zi = step[k-1].remaining.z;
             end
-            wire ccw = zi[W-1] | (FAULT == 2 && zi == {W{1'b0}});
+            wire ccw = zi[W-1];
 
             if (k + 1 < CORDIC_STEPS) begin : remaining
                 localparam          WN    = z_width(k + 1);
@@ -204,8 +252,12 @@ module cordic_pipelined #(
     wire [15:0] y14 = step[CORDIC_STEPS-1].rotate.y;
     wire        nc  = neg_cos[14];
     wire        ns  = neg_sin[14];
+    // Written only for an angle, so that they hold while out_valid is low.
     always @(posedge clk) begin
-        out_cos <= (x14 ^ {16{nc}}) + {15'd0, nc};
-        out_sin <= (y14 ^ {16{ns}}) + {15'd0, ns};
+        if (valid[14] & ~rst) begin
+            out_cos <= (x14 ^ {16{nc}}) + {15'd0, nc};
+            out_sin <= (y14 ^ {16{ns}}) + {15'd0, ns};
+        end
     end
 endmodule
+`default_nettype wire

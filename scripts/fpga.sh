@@ -29,7 +29,7 @@ echo "== $(yosys -V); $(nextpnr-ice40 --version 2>&1 | head -n 1)"
 # synth TOP NAME [CHPARAM]: the netlist as JSON and the cell counts.
 synth() {
     local top=$1 name=$2 param=${3:-}
-    yosys -q -l "$out/$name.yosys.log" -p "read_verilog -I$rtl $sources; $param synth_ice40 -top $top -json $out/$name.json; tee -q -o $out/$name.stat stat" \
+    yosys -q -l "$out/$name.yosys.log" -p "read_verilog $sources; $param synth_ice40 -top $top -json $out/$name.json; tee -q -o $out/$name.stat stat" \
         >/dev/null
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "support/fatal_signals.h"
@@ -135,32 +136,54 @@ bool append_only(const std::string& folder)
 // a reader of standard output that has gone, a file-size limit, a crash)
 // removes them on its way out instead of leaving them behind.  The clean-up
 // runs in the signal handler and uses unlink only, which is
-// async-signal-safe.  Room for more than the most outputs one run opens at
-// once (cordic-report: the nine memory files of the vectors, the CSV and the
-// plot).
-constexpr int temporary_slots = 16;
-constexpr size_t temporary_name_limit = 4096;
-char temporary_names[temporary_slots][temporary_name_limit];
-volatile sig_atomic_t temporary_in_use[temporary_slots];
+// async-signal-safe.  The list has no fixed size: it only grows, one entry
+// for the most temporaries that existed at once, and an entry is never freed
+// or moved once linked, so the handler can walk it at any moment without a
+// lock; an entry whose temporary is gone is reused for a later name that
+// fits.  Entries are added with every signal blocked (Output::open).
+}  // namespace
+
+struct ListedTemporary {
+    char* name = nullptr;  // nul-terminated; read by the handler only while in_use
+    size_t capacity = 0;   // bytes of `name`
+    volatile sig_atomic_t in_use = 0;
+    ListedTemporary* next = nullptr;
+};
+
+namespace {
+
+std::atomic<ListedTemporary*> listed_temporaries{nullptr};
 
 void remove_temporaries()
 {
-    for (int i = 0; i < temporary_slots; ++i)
-        if (temporary_in_use[i]) ::unlink(temporary_names[i]);
+    for (ListedTemporary* t = listed_temporaries.load(std::memory_order_acquire); t; t = t->next)
+        if (t->in_use) ::unlink(t->name);
 }
 
-int register_temporary(const std::string& name)
+// Lists `name`; nullptr when no memory is left for it (the temporary is
+// then written unlisted, as before the list existed).
+ListedTemporary* list_temporary(const std::string& name)
 {
-    if (name.size() >= temporary_name_limit) return -1;
-    for (int i = 0; i < temporary_slots; ++i) {
-        if (temporary_in_use[i]) continue;
-        std::memcpy(temporary_names[i], name.c_str(), name.size() + 1);
-        std::atomic_signal_fence(std::memory_order_release);  // the name is in place before the handler can see it
-        temporary_in_use[i] = 1;
-        add_fatal_cleanup(remove_temporaries);
-        return i;
+    ListedTemporary* entry = nullptr;
+    for (ListedTemporary* t = listed_temporaries.load(std::memory_order_acquire); t && !entry; t = t->next)
+        if (!t->in_use && t->capacity > name.size()) entry = t;
+    if (!entry) {
+        entry = new (std::nothrow) ListedTemporary;
+        char* text = entry ? new (std::nothrow) char[name.size() + 1] : nullptr;
+        if (!text) {
+            delete entry;
+            return nullptr;
+        }
+        entry->name = text;
+        entry->capacity = name.size() + 1;
+        entry->next = listed_temporaries.load(std::memory_order_relaxed);
+        listed_temporaries.store(entry, std::memory_order_release);
     }
-    return -1;
+    std::memcpy(entry->name, name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_release);  // the name is in place before the handler can see it
+    entry->in_use = 1;
+    add_fatal_cleanup(remove_temporaries);
+    return entry;
 }
 
 // The permissions a new file gets from the umask, as the shell's > gives.
@@ -240,7 +263,7 @@ bool Output::open(const std::string& path)
     const int error = errno;
     if (fd_ >= 0) {
         temporary_ = name.data();
-        slot_ = register_temporary(temporary_);
+        listed_ = list_temporary(temporary_);
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd_ < 0) {
@@ -339,7 +362,7 @@ void Output::discard()
 
 void Output::forget_temporary()
 {
-    if (slot_ >= 0) temporary_in_use[slot_] = 0;
-    slot_ = -1;
+    if (listed_) listed_->in_use = 0;
+    listed_ = nullptr;
     temporary_.clear();
 }

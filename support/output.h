@@ -29,6 +29,8 @@
 // is the same as no other; opening it gives the reason.
 bool same_output(const std::string& a, const std::string& b);
 
+struct ListedTemporary;
+
 class Output {
 public:
     Output() = default;
@@ -72,10 +74,10 @@ private:
     void forget_temporary();
 
     int fd_ = -1;
-    bool owns_fd_ = false;   // false for standard output
-    std::string target_;     // the path renamed to on commit; empty: written in place
-    std::string temporary_;  // the temporary file, while it exists
-    int slot_ = -1;          // where the signal handler finds its name
+    bool owns_fd_ = false;               // false for standard output
+    std::string target_;                 // the path renamed to on commit; empty: written in place
+    std::string temporary_;              // the temporary file, while it exists
+    ListedTemporary* listed_ = nullptr;  // where the signal handler finds its name
     std::string name_;
     std::string buffer_;
     int error_ = 0;

@@ -383,7 +383,7 @@ TEST(ReportVerdict, MaxErrorJustAboveAndJustBelowTheEnginesWorst)
     cordic_init();
     ReportRequest untimed;
     untimed.timing = false;
-    const Report r = build_report(untimed);
+    const Report r = report_build(untimed);
     const double worst = std::max(r.full.sine.worst, r.full.cosine.worst) * 16384;  // 10.54 units
     char above[32], below[32];
     std::snprintf(above, sizeof above, "--max-error=%.4f", worst + 0.001);

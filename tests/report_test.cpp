@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cordic/cordic.h"
+#include "report/json.h"
 #include "report/plot.h"
 #include "report/report.h"
 #include "tests/report_run.h"
@@ -23,7 +24,7 @@ const Report& report()
 {
     static const Report r = [] {
         cordic_init();
-        return build_report(ReportRequest{});
+        return report_build(ReportRequest{});
     }();
     return r;
 }

@@ -2,16 +2,24 @@
 // process can die by a catchable signal (sent, raised, abort, a crash, a
 // stack overflow) runs the clean-ups and then dies of that same signal; a
 // signal that something else handles or ignores is left to it; and the last
-// clean-up removed puts every handler back.
+// clean-up removed puts every handler back.  And the checked output's
+// temporaries (support/output.h), however many are open, are what that
+// clean-up removes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "support/fatal_signals.h"
+#include "support/output.h"
 
 namespace {
 
@@ -119,6 +127,44 @@ TEST(FatalSignals, OthersHandlersAreLeftAloneAndTheLastRemovalPutsBackAll)
 
     sigaction(SIGUSR1, &usr1_before, nullptr);
     sigaction(SIGUSR2, &usr2_before, nullptr);
+}
+
+// Far more temporaries open at once than any one program needs, some of
+// them committed and their places taken by later ones: a fatal signal
+// removes every temporary still open and leaves the committed files.
+TEST(OutputTemporaries, ASignalRemovesEveryOneHoweverMany)
+{
+    char pattern[] = "/tmp/cordic-temporaries-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<std::unique_ptr<Output>> outputs;
+        auto open = [&](const std::string& name) {
+            outputs.push_back(std::make_unique<Output>());
+            if (!outputs.back()->open(folder + "/" + name)) _exit(100);
+            outputs.back()->put("partial");
+        };
+        for (int i = 0; i < 20; ++i) open("first" + std::to_string(i));
+        for (int i = 0; i < 10; ++i)
+            if (!outputs[static_cast<size_t>(i)]->commit()) _exit(101);
+        // Longer and shorter names than the places they may reuse.
+        for (int i = 0; i < 40; ++i) open(std::string(static_cast<size_t>(1 + i * 5), 'n') + std::to_string(i));
+        kill(getpid(), SIGTERM);
+        _exit(102);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> committed;
+    for (int i = 0; i < 10; ++i) committed.push_back("first" + std::to_string(i));
+    std::sort(committed.begin(), committed.end());
+    EXPECT_EQ(names, committed) << "a temporary left behind, or a committed file lost";
 }
 
 }  // namespace

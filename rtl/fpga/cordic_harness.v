@@ -1,3 +1,4 @@
+`default_nettype none
 // cordic_harness: one RTL module in a small design with two pins, to measure
 // it on a package with too few pins for the module's own 52 (the UP5K's
 // SG48).  A 16-bit LFSR feeds it an angle every clock it takes one; its
@@ -43,3 +44,4 @@ module cordic_harness #(
         end
     endgenerate
 endmodule
+`default_nettype wire

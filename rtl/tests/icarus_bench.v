@@ -5,12 +5,11 @@
 // named by +vectors=FILE (one 8-digit hex word a line: sine in bits 31:16,
 // cosine in bits 15:0, line n for angle n).  The same bench simulates the
 // Yosys netlist of either module, compiled with Yosys' cell models in place
-// of the RTL.  FAULT goes to the module (the RTL only).  Prints the first
+// of the RTL, and a fault build of either.  Prints the first
 // differing angles and one closing line: how many of the 65,536 angles
 // equal the vectors, or how many differ.
+`default_nettype none
 module cordic_icarus_bench;
-    parameter FAULT = 0;
-
     reg         clk = 1'b0;
     reg         rst = 1'b1;
     reg         in_valid = 1'b0;
@@ -20,7 +19,6 @@ module cordic_icarus_bench;
     wire [15:0] out_sin;
     wire [15:0] out_cos;
 
-`ifdef CORDIC_NETLIST
 `ifdef CORDIC_ITERATIVE
     cordic_iterative dut (
         .clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
@@ -30,18 +28,6 @@ module cordic_icarus_bench;
     cordic_pipelined dut (
         .clk(clk), .rst(rst), .in_valid(in_valid), .in_angle(in_angle),
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
-`endif
-`else
-`ifdef CORDIC_ITERATIVE
-    cordic_iterative #(.FAULT(FAULT)) dut (
-        .clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
-        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
-`else
-    assign in_ready = 1'b1;
-    cordic_pipelined #(.FAULT(FAULT)) dut (
-        .clk(clk), .rst(rst), .in_valid(in_valid), .in_angle(in_angle),
-        .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
-`endif
 `endif
 
     reg [31:0]    golden [0:65535];
@@ -101,3 +87,4 @@ module cordic_icarus_bench;
         end
     end
 endmodule
+`default_nettype wire

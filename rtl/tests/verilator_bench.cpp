@@ -40,12 +40,18 @@ struct Result {
     int16_t cosine;
 };
 
-// in_ready, for the module that has it; the pipelined one takes an angle
-// every clock.
+// Whether the module has in_ready; the pipelined one takes an angle every
+// clock.
+template <class Module>
+constexpr bool has_ready = requires(const Module& dut)
+{
+    dut.in_ready;
+};
+
 template <class Module>
 bool ready(const Module& dut)
 {
-    if constexpr (requires { dut.in_ready; })
+    if constexpr (has_ready<Module>)
         return dut.in_ready != 0;
     else
         return true;
@@ -186,33 +192,53 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
     return differing + protocol_faults;
 }
 
-// A reset while angles are in flight: none of them may come out.
+// A reset at each edge after the one that takes an angle up to the one
+// that writes its results: nothing may come out for it, the outputs
+// must keep the results announced before (those of angle 1000), and a
+// module with in_ready must not take an angle offered during the reset.
 uint32_t reset_in_flight(const Options& options)
 {
-    Clocked bench;
-    Vdut& dut = bench.dut();
-    bench.reset();
-    for (uint32_t a = 0; a < 3 * options.period; ++a) {
+    uint32_t failures = 0;
+    for (uint64_t at = 1; at < options.latency; ++at) {
+        Clocked bench;
+        Vdut& dut = bench.dut();
+        bench.reset();
+        // Angle 1000, then angle 2000 taken and reset `at` clocks later.
+        Result announced{};
+        for (const uint16_t angle : {uint16_t{1000}, uint16_t{2000}}) {
+            dut.in_valid = 1;
+            dut.in_angle = angle;
+            while (!bench.takes()) bench.edge();
+            bench.edge();
+            dut.in_valid = 0;
+            if (angle == 2000) break;
+            while (!dut.out_valid) bench.edge();
+            announced = {static_cast<int16_t>(dut.out_sin), static_cast<int16_t>(dut.out_cos)};
+        }
+        for (uint64_t c = 1; c < at; ++c) bench.edge();
+        dut.rst = 1;
         dut.in_valid = 1;
-        dut.in_angle = static_cast<uint16_t>(1000 + a);
-        bench.takes();
+        dut.in_angle = 3000;
+        if (has_ready<Vdut> && bench.takes() && failures++ < 3)
+            std::printf("reset %llu clocks after an angle was taken: in_ready high during the reset\n",
+                        static_cast<unsigned long long>(at));
         bench.edge();
-    }
-    dut.in_valid = 0;
-    dut.rst = 1;
-    bench.edge();
-    dut.rst = 0;
-    for (uint64_t c = 0; c < 2 * options.latency; ++c) {
-        bench.takes();
-        bench.edge();
-        if (dut.out_valid) {
-            std::printf("reset with angles in flight: out_valid %llu clocks after the reset\n",
-                        static_cast<unsigned long long>(c + 1));
-            return 1;
+        dut.rst = 0;
+        dut.in_valid = 0;
+        for (uint64_t c = 0; c < 2 * options.latency; ++c) {
+            const bool changed = dut.out_sin != static_cast<uint16_t>(announced.sine) ||
+                                 dut.out_cos != static_cast<uint16_t>(announced.cosine);
+            if ((dut.out_valid || changed) && failures++ < 3)
+                std::printf("reset %llu clocks after an angle was taken: %s %llu clocks after the reset\n",
+                            static_cast<unsigned long long>(at), dut.out_valid ? "out_valid" : "the outputs changed",
+                            static_cast<unsigned long long>(c));
+            if (dut.out_valid || changed) break;
+            bench.takes();
+            bench.edge();
         }
     }
-    std::printf("reset with angles in flight: nothing came out\n");
-    return 0;
+    if (failures == 0) std::printf("reset in each clock of an angle: nothing came out, the outputs held\n");
+    return failures;
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// The table of the report's outputs and what is read through it (outputs.h):
+// each form's paths, checks and writer, the check on standard output and the
+// check that no two outputs are one file.
+#include "report/outputs.h"
+
+#include <utility>
+
+#include "port/vectors.h"
+#include "report/csv.h"
+#include "report/json.h"
+#include "report/options.h"
+#include "report/plot.h"
+#include "report/table.h"
+#include "support/output.h"
+
+namespace {
+
+using Problem = std::optional<std::string>;
+using Paths = std::vector<std::string>;
+
+Paths path_if_given(const std::string& path)
+{
+    if (path.empty()) return {};
+    return {path};
+}
+
+Problem no_check(const Options&)
+{
+    return std::nullopt;
+}
+
+bool standard_output_taken(const Options& options);
+
+Paths table_paths(const Options& o)
+{
+    if (standard_output_taken(o)) return {};
+    return {"-"};
+}
+
+bool write_table(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
+{
+    table_print(report, *outs[0]);
+    return true;
+}
+
+Paths json_paths(const Options& o)
+{
+    if (!o.json) return {};
+    return {"-"};
+}
+
+bool write_json(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
+{
+    outs[0]->put(json_summary(report));
+    return true;
+}
+
+Paths csv_paths(const Options& o)
+{
+    return path_if_given(o.csv_path);
+}
+
+bool write_csv(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
+{
+    csv_write(report, *outs[0]);
+    return true;
+}
+
+// For readmemh the path is a prefix: the files are the prefix and each suffix.
+Paths vectors_paths(const Options& o)
+{
+    if (o.vectors_path.empty() || o.vectors_format != VectorsFormat::readmemh) return path_if_given(o.vectors_path);
+    Paths paths;
+    for (const char* suffix : memory_file_suffixes) paths.push_back(o.vectors_path + suffix);
+    return paths;
+}
+
+Problem vectors_check(const Options& o)
+{
+    if (o.vectors_format == VectorsFormat::readmemh && o.vectors_path == "-")
+        return "--vectors-format=readmemh writes files: --vectors needs a prefix, not '-'";
+    return std::nullopt;
+}
+
+bool write_vectors(const Report&, const Options& o, std::span<Output* const> outs, std::string&)
+{
+    switch (o.vectors_format) {
+        case VectorsFormat::csv:
+            outs[0]->put(vectors_csv());
+            break;
+        case VectorsFormat::c_header:
+            outs[0]->put(vectors_c_header(o.stride));
+            break;
+        case VectorsFormat::readmemh: {
+            const std::vector<MemoryFile> memories = vectors_memory_files();
+            for (size_t f = 0; f < memories.size(); ++f) outs[f]->put(memories[f].text);
+            break;
+        }
+    }
+    return true;
+}
+
+Paths plot_paths(const Options& o)
+{
+    return path_if_given(o.plot_path);
+}
+
+Problem plot_check(const Options& o)
+{
+    if (!o.plot_path.empty() && !plot_path_ok(o.plot_path)) return "the plot file must end in .svg or .png";
+    return std::nullopt;
+}
+
+bool write_plot(const Report& report, const Options& o, std::span<Output* const> outs, std::string& problem)
+{
+    return plot_write(report, o.plot_path, *outs[0], problem);
+}
+
+// To add a form, add its row here (see outputs.h).
+const OutputForm forms[] = {
+    {nullptr, nullptr, table_paths, no_check, write_table},
+    {"--json", "--json", json_paths, no_check, write_json},
+    {"--csv", "--csv=-", csv_paths, no_check, write_csv},
+    {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors},
+    {"--plot", nullptr, plot_paths, plot_check, write_plot},
+};
+
+bool standard_output_taken(const Options& options)
+{
+    for (const OutputForm& form : forms) {
+        if (!form.on_standard_output) continue;
+        for (const std::string& path : form.paths(options))
+            if (path == "-") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const OutputForm> outputs_table()
+{
+    return forms;
+}
+
+std::vector<OutputPath> outputs_paths(const Options& options)
+{
+    std::vector<OutputPath> paths;
+    for (const OutputForm& form : forms)
+        for (std::string& path : form.paths(options))
+            if (path != "-") paths.push_back({form.option, std::move(path)});
+    return paths;
+}
+
+std::string outputs_on_standard_output(const char* conjunction)
+{
+    std::vector<const char*> names;
+    for (const OutputForm& form : forms)
+        if (form.on_standard_output) names.push_back(form.on_standard_output);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) text += i + 1 == names.size() ? std::string(" ") + conjunction + " " : std::string(", ");
+        text += names[i];
+    }
+    return text;
+}
+
+std::optional<std::string> outputs_check(const Options& options)
+{
+    int users = 0;
+    for (const OutputForm& form : forms) {
+        if (!form.on_standard_output) continue;
+        for (const std::string& path : form.paths(options)) users += path == "-";
+    }
+    if (users > 1) return "only one of " + outputs_on_standard_output("and") + " can write to standard output";
+    for (const OutputForm& form : forms)
+        if (Problem problem = form.check(options)) return problem;
+    return std::nullopt;
+}
+
+std::optional<std::string> outputs_same_file(const Options& options)
+{
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    for (const OutputPath& p : outputs_paths(options))
+        outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_output(outputs[i].second, outputs[j].second))
+                return outputs[j].first + " and " + outputs[i].first + " are the same file";
+    return std::nullopt;
+}
