@@ -371,11 +371,40 @@ StepCheck check_port_steps(const PortSteps& steps)
     return check;
 }
 
+std::optional<Results> port_steps_results(const PortSteps& steps)
+{
+    Results r = empty_results();
+    for (size_t k = 0; k < steps.angles.size(); ++k) {
+        const auto& sine = steps.values[k][sine_slot];
+        const auto& cosine = steps.values[k][cosine_slot];
+        if (!sine || !cosine) continue;
+        const uint16_t a = steps.angles[k];
+        r.sine[a] = static_cast<int16_t>(*sine);
+        r.cosine[a] = static_cast<int16_t>(*cosine);
+        r.given[a] = true;
+        ++r.count;
+    }
+    if (!r.count) return std::nullopt;
+    return r;
+}
+
 std::string difference_text(const StepDifference& d)
 {
     char degrees[32];
     std::snprintf(degrees, sizeof degrees, "%.2f", d.angle * 360.0 / angle_count);
-    return joined({"angle ", std::to_string(d.angle), " (", degrees, " deg), ", slot_stage(d.slot), ", register ",
-                   slot_register(d.slot), ": expected ", std::to_string(d.expected), ", found ",
-                   std::to_string(d.found)});
+    std::string out =
+        joined({"angle ", std::to_string(d.angle), " (", degrees, " deg), ", slot_stage(d.slot), ", register ",
+                slot_register(d.slot), ": expected ", std::to_string(d.expected), ", found ", std::to_string(d.found)});
+    if (d.slot < 5 || d.slot >= sine_slot) return out;
+    // A step's inputs are the registers before it, the same in the port as
+    // in the engine since nothing earlier differs; z = 0 is the tie, where
+    // the direction is the rule's choice.
+    const Trace t = trace_rotation(d.angle);
+    const size_t step = (d.slot - 5) / 4;
+    const int x = step ? t.steps[step - 1].x : t.x0;
+    const int y = step ? t.steps[step - 1].y : t.y0;
+    const int z = step ? t.steps[step - 1].z : t.z0;
+    out += joined({"; its inputs x = ", std::to_string(x), ", y = ", std::to_string(y), ", z = ", std::to_string(z)});
+    if (z == 0) out += " (a tie: z = 0, where the engine turns clockwise)";
+    return out;
 }

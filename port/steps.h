@@ -12,6 +12,7 @@
 
 #include "cordic/cordic.h"
 #include "port/dump.h"
+#include "port/results.h"
 
 // One angle's registers in the order of the vectors' CSV columns after
 // `angle`: quadrant, reduced, x_start, y_start, z_start, then d<i>, x<i>,
@@ -40,6 +41,10 @@ struct PortSteps {
 // hexadecimal, angle 0 on.  False with `problem` ("FILE:LINE:COLUMN: ...").
 bool read_port_steps(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem);
 
+// The port's results as its per-step values give them: each angle that has
+// both a sine and a cosine.  None when no angle has both.
+std::optional<Results> port_steps_results(const PortSteps& steps);
+
 // Where the port first leaves the engine, in angle order, then in the order
 // of the slots (the fold, the start, each step's direction and x, y, z, the
 // unfold).
@@ -57,5 +62,8 @@ struct StepCheck {
 // Needs cordic_init first.
 StepCheck check_port_steps(const PortSteps& steps);
 
-// "angle 12345 (67.81 deg), step 7, register y: expected 1234, found 1235"
+// "angle 12345 (67.81 deg), step 7, register y: expected 1234, found 1235",
+// and for a step the registers it started from ("; its inputs x = 9949,
+// y = 0, z = -12345"), saying so when z was 0 there (a tie).  Needs
+// cordic_init first.
 std::string difference_text(const StepDifference& d);

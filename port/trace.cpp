@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-Trace trace_rotation(uint16_t angle)
+Trace trace_rotation(uint16_t angle, TieTurn tie)
 {
     const CordicTables& t = cordic_tables;
     Trace trace{};
@@ -32,7 +32,7 @@ Trace trace_rotation(uint16_t angle)
     trace.y0 = static_cast<int16_t>(y);
     trace.z0 = static_cast<int16_t>(z);
     for (int i = 0; i < cordic_steps; ++i) {
-        const bool counter_clockwise = z < 0;
+        const bool counter_clockwise = z < 0 || (z == 0 && tie == TieTurn::counter_clockwise);
         const int32_t x_shifted = x >> i;
         const int32_t y_shifted = y >> i;
         if (counter_clockwise) {
@@ -51,4 +51,11 @@ Trace trace_rotation(uint16_t angle)
     trace.cosine = static_cast<int16_t>(trace.quadrant == 1 || trace.quadrant == 2 ? -x : x);
     trace.sine = static_cast<int16_t>(trace.quadrant >= 2 ? -y : y);
     return trace;
+}
+
+int trace_ties(const Trace& t)
+{
+    int ties = t.z0 == 0;
+    for (size_t i = 0; i + 1 < t.steps.size(); ++i) ties += t.steps[i].z == 0;
+    return ties;
 }

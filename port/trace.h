@@ -29,7 +29,15 @@ struct Trace {
     int16_t sine, cosine;  // after the unfold, as cordic_sin_cos gives them
 };
 
+// Which way a step turns when z is exactly 0 before it (a tie): the
+// engine's rule is clockwise; the other is what a port that tests z <= 0
+// instead of z < 0 does, which the report's diagnosis compares against.
+enum class TieTurn { clockwise, counter_clockwise };
+
 // The rotation of `angle` in its plain form (compare, then add or subtract
-// the shifted coordinate), on the tables of cordic_init.  Its results are
-// cordic_sin_cos's, bit for bit, for every angle.
-Trace trace_rotation(uint16_t angle);
+// the shifted coordinate), on the tables of cordic_init.  With the engine's
+// tie rule its results are cordic_sin_cos's, bit for bit, for every angle.
+Trace trace_rotation(uint16_t angle, TieTurn tie = TieTurn::clockwise);
+
+// The number of steps of `t` that z reaches exactly 0 before (ties).
+int trace_ties(const Trace& t);

@@ -98,6 +98,44 @@ nlohmann::ordered_json trace_json(const Trace& t)
             {"cosine_units", t.cosine}};
 }
 
+const char* pattern_key(PatternKind kind)
+{
+    switch (kind) {
+        case PatternKind::swapped:
+            return "swapped";
+        case PatternKind::sign_magnitude:
+            return "sign_magnitude";
+        case PatternKind::ones_complement:
+            return "ones_complement";
+        case PatternKind::shifted:
+            return "shifted";
+        case PatternKind::angle_bit:
+            return "angle_bit";
+        case PatternKind::tie_turn:
+            return "tie_turn";
+        case PatternKind::member:
+            return "member";
+        case PatternKind::quadrant:
+            return "quadrant";
+        case PatternKind::fold_edges:
+            return "fold_edges";
+        case PatternKind::ties_only:
+            return "ties_only";
+    }
+    return "";
+}
+
+nlohmann::ordered_json diagnosis_json(const Diagnosis& d)
+{
+    nlohmann::ordered_json patterns = nlohmann::ordered_json::array();
+    for (const Pattern& p : d.patterns)
+        patterns.push_back({{"kind", pattern_key(p.kind)},
+                            {"name", p.name},
+                            {"evidence", p.evidence},
+                            {"explained", count_json(p.explained, d.differing)}});
+    return {{"differing", d.differing}, {"unexplained", d.unexplained}, {"patterns", patterns}};
+}
+
 nlohmann::ordered_json import_json(const ImportFigures& im)
 {
     const EngineAgreement& c = im.agreement;
@@ -112,6 +150,7 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
             {"equal_to_engine", count_json(c.agree, c.compared)},
             {"largest_difference_units", c.largest_difference_units},
             {"first_differences", differing},
+            {"diagnosis", diagnosis_json(im.diagnosis)},
             {"imported", analysis_json(im.imported)},
             {"engine_on_the_same_angles", analysis_json(im.engine)}};
 }
@@ -158,7 +197,7 @@ nlohmann::ordered_json verdict_json(const Verdict& v)
                           {"values", c.values},
                           {"first_difference", first}});
     }
-    return {{"routine", v.imported ? "imported" : "engine"},
+    return {{"routine", routine_key(v.routine)},
             {"given", v.given()},
             {"passed", v.passed()},
             {"checks", checks},

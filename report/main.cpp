@@ -89,6 +89,12 @@ int run(const Options& options)
             complain(problem);
             return exit_wrong_use;
         }
+        inputs.port_steps = &port_steps;
+        if (options.request.max_error && !inputs.imported && !port_steps_results(port_steps)) {
+            complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
+                     " gives no angle both a sine and a cosine; give them, or --import=FILE");
+            return exit_wrong_use;
+        }
     }
     Output standard_output;
     standard_output.open("-");
@@ -114,11 +120,6 @@ int run(const Options& options)
     }
     if (!all_open) return exit_output_failed;
 
-    StepCheck steps;
-    if (!options.import_steps_path.empty()) {
-        steps = check_port_steps(port_steps);
-        inputs.steps = &steps;
-    }
     const Report report = report_build(options.request, inputs);
     bool written = true;
     for (OpenedForm& o : opened) {

@@ -98,6 +98,8 @@ void print_import(Output& out, const ImportFigures& im)
         for (const DifferingAngle& d : c.first_differences)
             out.print("  %7u %12d %14d %14d %16d\n", d.angle, d.engine_sine, d.engine_cosine, d.imported_sine,
                       d.imported_cosine);
+        out.print("  Diagnosis:\n");
+        for (const std::string& line : diagnosis_lines(im.diagnosis)) out.print("    %s\n", line.c_str());
     }
     const Analysis& e = im.engine;
     const Analysis& i = im.imported;
@@ -210,8 +212,7 @@ void print_sweep(const Report& r, Output& out)
 void print_verdict(const Verdict& v, Output& out)
 {
     if (!v.given()) return;
-    out.print("\nVerdict on %s: %s\n", v.imported || v.steps ? "the imported routine" : "the engine",
-              v.passed() ? "pass" : "FAIL");
+    out.print("\nVerdict on %s: %s\n", routine_name(v.routine), v.passed() ? "pass" : "FAIL");
     for (const std::string& line : v.lines) out.print("  %s\n", line.c_str());
 }
 

@@ -89,6 +89,32 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
     const Trace t40000 = trace_rotation(40000);
     const Trace t100 = trace_rotation(100);
     const Trace t101 = trace_rotation(101);
+    // The inputs a step's message names: the registers before it.
+    auto inputs = [](const Trace& t, size_t step) {
+        const int x = step ? t.steps[step - 1].x : t.x0, y = step ? t.steps[step - 1].y : t.y0,
+                  z = step ? t.steps[step - 1].z : t.z0;
+        return "; its inputs x = " + std::to_string(x) + ", y = " + std::to_string(y) + ", z = " + std::to_string(z);
+    };
+    // The first angle whose z is 0 before a step past the first (a tie),
+    // and that step.
+    uint16_t tie_angle = 0;
+    size_t tie_step = 0;
+    for (uint32_t a = 1; a < 65536 && !tie_step; ++a) {
+        const Trace t = trace_rotation(static_cast<uint16_t>(a));
+        for (size_t i = 1; i < t.steps.size() && !tie_step; ++i) {
+            if (t.steps[i - 1].z == 0) {
+                tie_angle = static_cast<uint16_t>(a);
+                tie_step = i;
+            }
+        }
+    }
+    ASSERT_NE(tie_step, 0u) << "some angle meets z = 0";
+    const Trace tie = trace_rotation(tie_angle);
+    auto d_word = [](const Trace& t, unsigned flipped) {
+        unsigned bits = 0;
+        for (size_t i = 0; i < t.steps.size(); ++i) bits |= (t.steps[i].counter_clockwise ? 1u : 0u) << i;
+        return hex4(static_cast<int>(bits ^ flipped));
+    };
     const Case cases[] = {
         {"the engine's own CSV", [&] { return csv_path; }, ""},
         {"the engine's own memory files", [&] { return prefix; }, ""},
@@ -98,7 +124,7 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
              return scratch.path("port.csv");
          },
          "angle 12345 (" + degrees(12345) + " deg), step 7, register y: expected " + std::to_string(t12345.steps[7].y) +
-             ", found " + std::to_string(t12345.steps[7].y + 1)},
+             ", found " + std::to_string(t12345.steps[7].y + 1) + inputs(t12345, 7)},
         {"CSV: two faults, the lower angle named",
          [&] {
              std::string port = csv_with(101, 9 + 4 * 2, t101.steps[2].z - 1);
@@ -116,17 +142,16 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
         {"memory files: z after step 3",
          [&] { return memory_with(".z.hex", 777 * 15 + 1 + 3, hex4(t777.steps[3].z ^ 1)); },
          "angle 777 (" + degrees(777) + " deg), step 3, register z: expected " + std::to_string(t777.steps[3].z) +
-             ", found " + std::to_string(t777.steps[3].z ^ 1)},
-        {"memory files: step 0 turned the other way",
-         [&] {
-             unsigned bits = 0;
-             for (size_t i = 0; i < t40000.steps.size(); ++i)
-                 bits |= (t40000.steps[i].counter_clockwise ? 1u : 0u) << i;
-             return memory_with(".d.hex", 40000, hex4(static_cast<int>(bits ^ 1)));
-         },
+             ", found " + std::to_string(t777.steps[3].z ^ 1) + inputs(t777, 3)},
+        {"memory files: step 0 turned the other way", [&] { return memory_with(".d.hex", 40000, d_word(t40000, 1)); },
          "angle 40000 (" + degrees(40000) + " deg), step 0, register d: expected " +
              std::to_string(t40000.steps[0].counter_clockwise) + ", found " +
-             std::to_string(!t40000.steps[0].counter_clockwise)},
+             std::to_string(!t40000.steps[0].counter_clockwise) + inputs(t40000, 0)},
+        {"memory files: a tie turned the other way",
+         [&] { return memory_with(".d.hex", tie_angle, d_word(tie, 1u << tie_step)); },
+         "angle " + std::to_string(tie_angle) + " (" + degrees(tie_angle) + " deg), step " + std::to_string(tie_step) +
+             ", register d: expected 0, found 1" + inputs(tie, tie_step) +
+             " (a tie: z = 0, where the engine turns clockwise)"},
         {"memory files: the unfold's cosine", [&] { return memory_with(".cos.hex", 40000, hex4(-t40000.cosine)); },
          "angle 40000 (" + degrees(40000) + " deg), the unfold, register cosine: expected " +
              std::to_string(t40000.cosine) + ", found " + std::to_string(-t40000.cosine)},

@@ -275,6 +275,11 @@ TEST(ReportVerdict, GateCases)
     write_file(exact_csv, csv_of(engine));
     write_file(one_off_csv, csv_of(one_off));
     write_file(ties_csv, csv_of(ties));
+    // A port known by its per-step values alone (the engine's golden
+    // vectors), and one whose values end on no sine and cosine.
+    const std::string steps_csv = scratch.path("steps.csv"), no_results_csv = scratch.path("no_results.csv");
+    ASSERT_EQ(run_report({"--vectors=" + steps_csv, "--no-timing"}).status, 0);
+    write_file(no_results_csv, "angle,quadrant\n0,0\n");
     const ProgramRun plain = run_report({"--import=" + ties_csv, "--json", "--no-timing"});
     const nlohmann::json imported = nlohmann::json::parse(plain.out).at("import").at("imported");
     const double tie_worst = std::max(imported.at("sine").at("worst_error_units").get<double>(),
@@ -358,6 +363,24 @@ TEST(ReportVerdict, GateCases)
          3,
          {"cannot write standard output: No space left on device", "verdict: agreement with the engine: FAIL"}},
         {"an allowance without an import", {"--allow-difference=1"}, false, 2, {"--allow-difference needs --import"}},
+        // The per-step values' own sine and cosine are what the bound
+        // measures, and every output names the port as the routine.
+        {"per-step values under a bound",
+         {"--import-steps=" + steps_csv, "--max-error=11"},
+         false,
+         0,
+         {"Verdict on the imported routine: pass", "worst error against the reference: pass: the imported routine's",
+          "per-step agreement with the engine: pass"}},
+        {"per-step values in the JSON",
+         {"--import-steps=" + steps_csv, "--max-error=11", "--json"},
+         false,
+         0,
+         {"\"routine\": \"imported\"", "pass: the imported routine's"}},
+        {"a bound on per-step values without results",
+         {"--import-steps=" + no_results_csv, "--max-error=11"},
+         false,
+         2,
+         {"gives no angle both a sine and a cosine"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

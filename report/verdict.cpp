@@ -1,0 +1,122 @@
+// The verdict: the routine under test and every check of it, each with its
+// figure and its limit, computed in one place for the table, the JSON and
+// the messages to read.
+#include "report/verdict.h"
+
+#include <cinttypes>
+
+#include "report/report.h"
+
+namespace {
+
+// `worst` with enough digits after the point (4 at least) that it does not
+// print as `bound` does, so a message shows which of the two is larger.
+std::string distinct_from(double worst, double bound)
+{
+    int digits = 4;
+    while (digits < 17 && worst != bound && report_text("%.*f", digits, worst) == report_text("%.*f", digits, bound))
+        ++digits;
+    return report_text("%.*f", digits, worst);
+}
+
+AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Limit>& allowed)
+{
+    AgreementCheck check{c.differing(), c.compared, c.largest_difference_units, c.largest_difference_angle,
+                         allowed,       true};
+    check.passed = allowed ? !(check.largest_difference_units > allowed->units) : check.differing == 0;
+    return check;
+}
+
+std::string agreement_line(const AgreementCheck& a)
+{
+    std::string line = report_text("agreement with the engine: %s: %" PRIu32 " of %" PRIu32 " angles differ",
+                                   a.passed ? "pass" : "FAIL", a.differing, a.compared);
+    if (a.differing)
+        line += report_text(", by up to %d unit%s (at angle %u)", a.largest_difference_units,
+                            a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
+    return line + (a.allowed ? "; limit: --allow-difference=" + a.allowed->typed + " units from the engine"
+                             : std::string("; limit: bit for bit, none may differ"));
+}
+
+ErrorCheck error_check(const Analysis& a, const Limit& limit)
+{
+    const bool cosine_worse = a.cosine.worst > a.sine.worst;
+    ErrorCheck check;
+    check.worst_function = cosine_worse ? "cosine" : "sine";
+    check.worst_units = (cosine_worse ? a.cosine.worst : a.sine.worst) * report_units_per_value;
+    check.worst_angle = cosine_worse ? a.cosine.worst_angle : a.sine.worst_angle;
+    check.limit = limit;
+    check.passed = !(check.worst_units > limit.units);
+    return check;
+}
+
+std::string error_line(const ErrorCheck& e, const char* routine)
+{
+    return report_text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
+                       e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
+                       e.worst_function, e.worst_angle) +
+           e.limit.typed;
+}
+
+}  // namespace
+
+RoutineUnderTest routine_under_test(const ReportInputs& inputs)
+{
+    return inputs.imported || inputs.port_steps ? RoutineUnderTest::port : RoutineUnderTest::engine;
+}
+
+const char* routine_name(RoutineUnderTest routine)
+{
+    return routine == RoutineUnderTest::port ? "the imported routine" : "the engine";
+}
+
+const char* routine_key(RoutineUnderTest routine)
+{
+    return routine == RoutineUnderTest::port ? "imported" : "engine";
+}
+
+Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Report& r)
+{
+    Verdict v;
+    v.routine = routine_under_test(inputs);
+    const std::string routine = std::string(routine_name(v.routine)) + "'s";
+    if (r.import) {
+        v.agreement = agreement_check(r.import->agreement, request.allowed_difference);
+        v.lines.push_back(agreement_line(*v.agreement));
+        if (!v.agreement->passed) v.failures.push_back(v.lines.back());
+        for (const DifferingAngle& d : r.import->agreement.first_differences) v.first_differing.push_back(d.angle);
+    }
+    if (request.max_error) {
+        // The routine under test's results: the engine's, the imported
+        // ones, or those the per-step values end on.
+        std::optional<Analysis> port;
+        if (!r.import && inputs.port_steps) {
+            if (const std::optional<Results> results = port_steps_results(*inputs.port_steps))
+                port = analyse(r.reference, *results);
+        }
+        const Analysis& measured = r.import ? r.import->imported : port ? *port : r.full;
+        v.error = error_check(measured, *request.max_error);
+        v.lines.push_back(error_line(*v.error, routine.c_str()));
+        if (!v.error->passed) v.failures.push_back(v.lines.back());
+    }
+    if (inputs.port_steps) {
+        v.steps = check_port_steps(*inputs.port_steps);
+        const StepCheck& c = *v.steps;
+        v.lines.push_back(c.first
+                              ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
+                                    "; limit: bit for bit"
+                              : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
+                                            "limit: bit for bit",
+                                            static_cast<unsigned long long>(c.values), c.angles));
+        if (c.first) v.failures.push_back(v.lines.back());
+    }
+    if (!v.first_differing.empty()) {
+        std::string list;
+        for (const uint16_t angle : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(angle);
+        const bool all = v.agreement->differing == v.first_differing.size();
+        v.lines.push_back((all ? "the angles that differ: " : "the first angles that differ: ") + list +
+                          (all ? "" : ", ..."));
+        if (!v.failures.empty()) v.failures.push_back(v.lines.back());
+    }
+    return v;
+}
