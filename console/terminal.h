@@ -43,6 +43,9 @@ enum class TerminalInput : uint8_t {
               // can be read
 };
 
+// How many times the program was stopped and continued so far.
+uint32_t terminal_continues();
+
 // Waits for the next key press, resize or continue, or finds the terminal
 // gone.
 TerminalInput terminal_wait_key(KeyPress& press);

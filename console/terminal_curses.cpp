@@ -498,6 +498,11 @@ void terminal_show(const ScreenModel& screen, uint32_t rows)
     refresh();
 }
 
+uint32_t terminal_continues()
+{
+    return static_cast<uint32_t>(continues_so_far());
+}
+
 TerminalInput terminal_wait_key(KeyPress& press)
 {
     return next_input(press, true);

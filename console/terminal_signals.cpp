@@ -394,6 +394,11 @@ void clear_job_control_wake()
         }
 }
 
+long continues_so_far()
+{
+    return continue_count;
+}
+
 void take_terminal_in_foreground()
 {
     enter_terminal();

@@ -79,6 +79,10 @@ void clear_job_control_wake();
 // the terminal again.
 bool terminal_in_foreground();
 
+// How many times the program was continued after a stop (or a stop was
+// discarded) so far.
+long continues_so_far();
+
 // Brought to the foreground with no continue (a shell's "fg" of a job that
 // runs in the background sends none): takes the terminal as a continue
 // does, and notes the screen lost.

@@ -599,6 +599,46 @@ TEST(Faults, JobControl)
         }
 }
 
+// The per-call figures of the timing, from row 24.
+bool per_call_figures(const PtyTerminal& term, double& cordic_ns, double& float_ns)
+{
+    return std::sscanf(term.row(24).c_str(), "per call: CORDIC %lf ns, C's %lf ns", &cordic_ns, &float_ns) == 2;
+}
+
+// Ctrl-Z in the middle of the timing's finer measurement, continued a
+// second later: the time stopped is in neither figure, which come out as
+// those of a run without a stop.  (Counted in, a second over at most 0.2 s
+// of calls adds thousands of nanoseconds to a call.)
+TEST(Faults, StopInTheTimingIsNotTimed)
+{
+    PtyTerminal::Options options = slow_terminal();
+    options.job_control = true;
+    PtyTerminal term(options);
+    ASSERT_NO_FATAL_FAILURE(go_to(term, Screen::timing));
+    term.control('z');
+    ASSERT_TRUE(term.wait_unread([&] { return term.stopped(); })) << term.dump();
+    term.settle(1s);  // the stop itself, a second long
+    term.bring_to_foreground();
+    term.release_output();
+    double cordic_ns = 0;
+    double float_ns = 0;
+    ASSERT_TRUE(term.wait_until([&] { return per_call_figures(term, cordic_ns, float_ns); })) << term.dump();
+    term.type("x");
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("5");
+    double cordic_unstopped = 0;
+    double float_unstopped = 0;
+    ASSERT_TRUE(term.wait_until([&] { return per_call_figures(term, cordic_unstopped, float_unstopped); }))
+        << term.dump();
+    std::printf("[ figure   ] per call after a stop: CORDIC %.1f ns, C's %.1f ns; without: %.1f ns, %.1f ns\n",
+                cordic_ns, float_ns, cordic_unstopped, float_unstopped);
+    EXPECT_LT(cordic_ns + float_ns, 3 * (cordic_unstopped + float_unstopped) + 100) << term.dump();
+    term.type("xq");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
+}
+
 // Ctrl-Z where nothing could continue the bench: run straight on the
 // terminal, with no shell in its session, its process group is orphaned and
 // the system does not stop it.  The bench goes on as before, in its own
