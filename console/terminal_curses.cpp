@@ -38,6 +38,9 @@ bool utf8 = false;
 
 enum class Colours { none, eight, sixteen };
 Colours colours = Colours::none;
+// Without colours, what shows a foreground other than light grey: bold, or
+// on a terminal without bold what it has (underline, standout, reverse).
+attr_t emphasis = A_BOLD;
 
 // PC colour number (0 to 7) -> curses colour.  PC red (4) is ANSI red (1).
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -64,7 +67,7 @@ void curses_attributes(uint8_t pc, attr_t& attributes, short& pair)
             break;
         case Colours::none:
             pair = 0;
-            if (foreground != 7) attributes |= A_BOLD;
+            if (foreground != 7) attributes |= emphasis;
             if (background != 0) attributes |= A_REVERSE;
             break;
     }
@@ -85,8 +88,18 @@ short background_colour(int pc)
     return pc == 0 ? -1 : curses_colour[pc];
 }
 
+bool has_string(const char* name)
+{
+    const char* text = tigetstr(name);
+    return text && text != reinterpret_cast<char*>(-1);
+}
+
 void init_colours()
 {
+    emphasis = has_string("bold")   ? A_BOLD
+               : has_string("smul") ? A_UNDERLINE
+               : has_string("smso") ? A_STANDOUT
+                                    : A_REVERSE;
     const char* no_color = std::getenv("NO_COLOR");
     if (!has_colors() || (no_color && *no_color)) return;
     start_color();
