@@ -34,12 +34,12 @@ module cordic_harness #(
     generate
         if (ITERATIVE) begin : iterative
             cordic_iterative core (
-                .clk(clk), .rst(rst), .in_valid(1'b1), .in_ready(in_ready), .in_angle(lfsr),
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_ready(in_ready), .in_angle(lfsr),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end else begin : pipelined
             assign in_ready = 1'b1;
             cordic_pipelined core (
-                .clk(clk), .rst(rst), .in_valid(1'b1), .in_angle(lfsr),
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_angle(lfsr),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end
     endgenerate

@@ -1,7 +1,8 @@
 # ctest's check of cordic-rtl-constants: the committed modules hold the
 # block it writes from the engine's tables today, and a write that fails is
-# reported and harms nothing.  Run with -DGENERATOR=, -DCOMMITTED= (the
-# module files in the source tree, a list) and -DSCRATCH= (a scratch folder).
+# reported and harms nothing.  Run with -DGENERATOR=, -DMEMBERS= (its
+# --members option), -DCOMMITTED= (the module files in the source tree, a
+# list) and -DSCRATCH= (a scratch folder).
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
 set(copies)
@@ -10,7 +11,7 @@ foreach(module IN LISTS COMMITTED)
     file(COPY_FILE ${module} ${SCRATCH}/${name})
     list(APPEND copies ${SCRATCH}/${name})
 endforeach()
-execute_process(COMMAND ${GENERATOR} ${copies} RESULT_VARIABLE status ERROR_VARIABLE errors)
+execute_process(COMMAND ${GENERATOR} ${MEMBERS} ${copies} RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cordic-rtl-constants failed (${status}): ${errors}")
 endif()
@@ -24,17 +25,17 @@ foreach(module IN LISTS COMMITTED)
 endforeach()
 message(STATUS "the modules hold the engine's tables")
 
-# Writes that fail, each: the command (run by sh, GENERATOR and FILE given
-# as $0 and $1), the status it must give (a number, or "failed": any but 0),
+# Writes that fail, each: the command (run by sh, GENERATOR, FILE and
+# MEMBERS given as $0, $1 and $2), the status it must give (a number, or "failed": any but 0),
 # what standard error must say, and whether FILE (a copy of the first
 # module) must be left exactly as it was.
 list(GET copies 0 file)
 set(unmarked ${SCRATCH}/unmarked.v)
 file(WRITE ${unmarked} "module unmarked;\nendmodule\n")
 set(cases
-    "standard output on a full disk|\"$0\" >/dev/full|1|cannot write standard output: No space left on device"
-    "a module file on a full disk|ulimit -f 0 && exec \"$0\" \"$1\"|failed|"
-    "a file without the block's lines|exec \"$0\" \"$1\" ${unmarked}|1|unmarked.v: no single pair"
+    "standard output on a full disk|\"$0\" \"$2\" >/dev/full|1|cannot write standard output: No space left on device"
+    "a module file on a full disk|ulimit -f 0 && exec \"$0\" \"$2\" \"$1\"|failed|"
+    "a file without the block's lines|exec \"$0\" \"$2\" \"$1\" ${unmarked}|1|unmarked.v: no single pair"
 )
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
@@ -47,7 +48,7 @@ foreach(case IN LISTS cases)
         list(GET fields 3 message)
     endif()
     file(READ ${file} before)
-    execute_process(COMMAND sh -c "${command}" ${GENERATOR} ${file} RESULT_VARIABLE status ERROR_VARIABLE errors)
+    execute_process(COMMAND sh -c "${command}" ${GENERATOR} ${file} ${MEMBERS} RESULT_VARIABLE status ERROR_VARIABLE errors)
     file(READ ${file} after)
     if(expected STREQUAL "failed")
         set(right_status NOT status STREQUAL "0")

@@ -21,12 +21,12 @@ module cordic_icarus_bench;
 
 `ifdef CORDIC_ITERATIVE
     cordic_iterative dut (
-        .clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
+        .clk(clk), .rst(rst), .ce(1'b1), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
 `else
     assign in_ready = 1'b1;
     cordic_pipelined dut (
-        .clk(clk), .rst(rst), .in_valid(in_valid), .in_angle(in_angle),
+        .clk(clk), .rst(rst), .ce(1'b1), .in_valid(in_valid), .in_angle(in_angle),
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
 `endif
 

@@ -1,18 +1,21 @@
-// The Verilator test bench of the RTL modules: all 65,536 angles through one
-// Verilated module (the class Vdut, built from cordic_pipelined or
-// cordic_iterative, a FAULT build or the real one, or a Yosys netlist of
-// either), compared bit for bit with the engine itself, cordic_sin_cos.
+// The Verilator test bench of the RTL modules: every angle of a member (all
+// 65,536 for the default) through one Verilated module (the class Vdut,
+// built from cordic_pipelined or cordic_iterative for that member, a fault
+// build or the real one, or a Yosys netlist of either), compared bit for bit
+// with the engine itself: cordic_format_sin_cos for the member, which is
+// cordic_sin_cos for the default.
 // Three runs: every angle on consecutive clocks (as fast as the module
 // takes them), every angle with random gaps in in_valid and random angles on
 // the idle clocks, and a reset with angles in flight, after which nothing may
 // come out.  It checks the fixed latency of every angle and, with no gaps,
 // that the module takes a new angle as often as it says it can.
 //
-// Usage: BENCH LATENCY PERIOD [--dump=FILE]
+// Usage: BENCH LATENCY PERIOD [--member=W/P/N] [--dump=FILE]
 //   LATENCY  rising edges from the one that takes an angle to the one at
-//            which its results are read (15)
+//            which its results are read (15 for the default member)
 //   PERIOD   clocks between angles taken back to back (1 pipelined, 14
-//            iterative)
+//            iterative for the default member)
+//   --member the member the module was built for (16/16/14 by default)
 //   --dump   writes the module's results of the first run as the CSV that
 //            cordic-report --import reads (angle,sine,cosine)
 // Prints one line a run; the exit status is 0 when every check passed.
@@ -27,18 +30,39 @@
 #include <vector>
 
 #include "Vdut.h"
-#include "cordic/cordic.h"
+#include "cordic/cordic_format.h"
 #include "verilated.h"
 
 namespace {
 
-constexpr uint32_t angle_count = 65536;
 constexpr int differences_shown = 10;
 
+// The member the module was built for, and its number of angles.
+CordicFormat format = cordic_format_default;
+uint32_t angle_count = 65536;
+
 struct Result {
-    int16_t sine;
-    int16_t cosine;
+    int32_t sine;
+    int32_t cosine;
 };
+
+// A value port's bits as the signed W-bit value they hold.
+int32_t value_of(uint32_t bits)
+{
+    const int unused = 32 - format.value_bits;
+    return static_cast<int32_t>(bits << unused) >> unused;
+}
+
+template <class Port>
+void set(Port& port, uint32_t value)
+{
+    port = static_cast<Port>(value);
+}
+
+Result outputs(const Vdut& dut)
+{
+    return {value_of(dut.out_sin), value_of(dut.out_cos)};
+}
 
 // Whether the module has in_ready; the pipelined one takes an angle every
 // clock.
@@ -65,6 +89,7 @@ public:
     {
         dut_->clk = 0;
         dut_->rst = 0;
+        dut_->ce = 1;
         dut_->in_valid = 0;
         dut_->in_angle = 0;
         dut_->eval();
@@ -132,7 +157,7 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
     while (results.size() < angle_count && bench.clock() < limit) {
         const bool offer = next < angle_count && (!gaps || random() % 3 != 0);
         dut.in_valid = offer ? 1 : 0;
-        dut.in_angle = static_cast<uint16_t>(offer ? next : random());
+        set(dut.in_angle, (offer ? next : static_cast<uint32_t>(random())) & format.angle_mask);
         const bool taken = bench.takes();
         bench.edge();
         if (taken) {
@@ -154,7 +179,7 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
             if (latency != options.latency && protocol_faults++ < 3)
                 std::printf("angle %u came out after %llu clocks, not %llu\n", angle,
                             static_cast<unsigned long long>(latency), static_cast<unsigned long long>(options.latency));
-            results.push_back({static_cast<int16_t>(dut.out_sin), static_cast<int16_t>(dut.out_cos)});
+            results.push_back(outputs(dut));
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -166,8 +191,8 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
 
     uint32_t differing = 0;
     for (uint32_t a = 0; a < angle_count; ++a) {
-        int16_t sine, cosine;
-        cordic_sin_cos(static_cast<uint16_t>(a), sine, cosine);
+        int32_t sine, cosine;
+        cordic_format_sin_cos(&format, a, &sine, &cosine);
         if (results[a].sine == sine && results[a].cosine == cosine) continue;
         if (differing++ < differences_shown)
             std::printf("angle %u: sine %d cosine %d, the engine gives %d %d\n", a, results[a].sine, results[a].cosine,
@@ -205,20 +230,20 @@ uint32_t reset_in_flight(const Options& options)
         bench.reset();
         // Angle 1000, then angle 2000 taken and reset `at` clocks later.
         Result announced{};
-        for (const uint16_t angle : {uint16_t{1000}, uint16_t{2000}}) {
+        for (const uint32_t angle : {1000u, 2000u}) {
             dut.in_valid = 1;
-            dut.in_angle = angle;
+            set(dut.in_angle, angle);
             while (!bench.takes()) bench.edge();
             bench.edge();
             dut.in_valid = 0;
             if (angle == 2000) break;
             while (!dut.out_valid) bench.edge();
-            announced = {static_cast<int16_t>(dut.out_sin), static_cast<int16_t>(dut.out_cos)};
+            announced = outputs(dut);
         }
         for (uint64_t c = 1; c < at; ++c) bench.edge();
         dut.rst = 1;
         dut.in_valid = 1;
-        dut.in_angle = 3000;
+        set(dut.in_angle, 3000);
         if (has_ready<Vdut> && bench.takes() && failures++ < 3)
             std::printf("reset %llu clocks after an angle was taken: in_ready high during the reset\n",
                         static_cast<unsigned long long>(at));
@@ -226,8 +251,8 @@ uint32_t reset_in_flight(const Options& options)
         dut.rst = 0;
         dut.in_valid = 0;
         for (uint64_t c = 0; c < 2 * options.latency; ++c) {
-            const bool changed = dut.out_sin != static_cast<uint16_t>(announced.sine) ||
-                                 dut.out_cos != static_cast<uint16_t>(announced.cosine);
+            const Result now = outputs(dut);
+            const bool changed = now.sine != announced.sine || now.cosine != announced.cosine;
             if ((dut.out_valid || changed) && failures++ < 3)
                 std::printf("reset %llu clocks after an angle was taken: %s %llu clocks after the reset\n",
                             static_cast<unsigned long long>(at), dut.out_valid ? "out_valid" : "the outputs changed",
@@ -251,16 +276,19 @@ int main(int argc, char** argv)
         options.period = std::strtoull(argv[2], nullptr, 10);
     }
     for (int i = 3; i < argc; ++i) {
+        int w = 0, p = 0, n = 0;
         if (std::strncmp(argv[i], "--dump=", 7) == 0)
             options.dump = argv[i] + 7;
+        else if (std::sscanf(argv[i], "--member=%d/%d/%d", &w, &p, &n) == 3 &&
+                 cordic_format_derive(w, p, n, &format) == CORDIC_FORMAT_OK)
+            angle_count = static_cast<uint32_t>(format.turn);
         else
             options.latency = 0;
     }
     if (options.latency == 0 || options.period == 0) {
-        std::fprintf(stderr, "usage: %s LATENCY PERIOD [--dump=FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LATENCY PERIOD [--member=W/P/N] [--dump=FILE]\n", argv[0]);
         return 2;
     }
-    cordic_init();
     uint32_t failures = sweep(options, false, "no gaps");
     options.dump.clear();
     failures += sweep(options, true, "random gaps");
