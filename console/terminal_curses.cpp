@@ -206,6 +206,46 @@ void set_curses_size(int& height, int& width)
 ScreenView shown_view{};
 bool repaint_all = true;
 
+// ---------------------------------------------------------------- leaving
+
+// Whether the terminal has an alternate screen, which gives the shell its
+// own screen back on leaving.  Without one the shell goes on on the
+// bench's screen, on the row below the lowest one drawn on (0-based; 0 when
+// nothing is drawn, as after a quit, which clears it).
+bool alternate_screen = false;
+int shell_row = 0;
+
+// The row below the lowest one of `view` that shows a character.
+int row_below_drawing(const ScreenModel& screen, const ScreenView& view)
+{
+    for (int row = view.height; row > 0; --row)
+        for (int column = 0; column < view.width; ++column) {
+            const uint8_t c = screen.cells[view.first_row + row - 2][view.first_column - 1 + column].character;
+            if (c != ' ' && c != 0) return row;
+        }
+    return 0;
+}
+
+// The bytes a fatal signal or a stop leaves the terminal with, for its size
+// now and what is drawn.
+void update_leaving_sequence()
+{
+    int height = 0;
+    int width = 0;
+    terminal_size(height, width);
+    prepare_leaving_sequence(height, alternate_screen ? -1 : shell_row);
+}
+
+int put_byte(int c)
+{
+    return std::putchar(c);
+}
+
+void put_capability(const char* text)
+{
+    if (text && text != reinterpret_cast<char*>(-1)) tputs(text, 1, put_byte);
+}
+
 // ---------------------------------------------------------------- resizes
 
 // Takes up the size of this moment if a resize or a continue came; true if
@@ -221,6 +261,7 @@ bool take_resize()
     resizeterm(height, width);
     clearok(curscr, TRUE);
     repaint_all = true;
+    update_leaving_sequence();
     return true;
 }
 
@@ -456,7 +497,9 @@ const char* terminal_open()
         return "the terminal could not be set up";
     }
     set_term(curses_screen);
-    prepare_leaving_sequence();
+    alternate_screen = has_string("smcup") && has_string("rmcup");
+    shell_row = 0;
+    update_leaving_sequence();
     cbreak();
     noecho();
     nonl();
@@ -479,7 +522,20 @@ const char* terminal_open()
 void terminal_close()
 {
     if (!curses_screen) return;
+    int height = 0;
+    int width = 0;
+    terminal_size(height, width);
+    // The scroll region the whole terminal again, while still on the
+    // bench's screen: curses keeps it to the rows it draws on.
+    const char* region = tigetstr("csr");
+    if (region && region != reinterpret_cast<char*>(-1)) put_capability(tiparm(region, 0, height - 1));
+    std::fflush(stdout);
     endwin();
+    if (!alternate_screen) {
+        // The shell goes on below what was drawn.
+        put_capability(tiparm(tigetstr("cup"), shell_row < height ? shell_row : height - 1, 0));
+        if (shell_row >= height) std::fputs("\r\n", stdout);
+    }
     delscreen(curses_screen);
     curses_screen = nullptr;
     std::fflush(stdout);
@@ -507,6 +563,13 @@ void terminal_show(const ScreenModel& screen, uint32_t rows)
     }
     shown_view = view;
     repaint_all = false;
+    if (!alternate_screen) {
+        const int below = row_below_drawing(screen, view);
+        if (below != shell_row) {
+            shell_row = below;
+            update_leaving_sequence();
+        }
+    }
     move(screen.row - view.first_row, screen.column - view.first_column);
     refresh();
 }

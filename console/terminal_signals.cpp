@@ -34,8 +34,15 @@ volatile sig_atomic_t modes_saved = 0;
 // O_NONBLOCK on standard output instead would change the file description
 // that the shell shares, and leave it non-blocking after the program.
 volatile sig_atomic_t terminal_fd = -1;
-char leaving_bytes[256];
-volatile sig_atomic_t leaving_length = 0;
+// The leaving bytes are made anew when what they must do changes (the
+// terminal's size, the rows drawn on): into the buffer the handlers do not
+// read, which then becomes the one they read.
+struct LeavingBytes {
+    char bytes[320];
+    volatile sig_atomic_t length;
+};
+LeavingBytes leaving[2] = {};
+volatile sig_atomic_t leaving_in_use = 0;
 // The file status flags of standard output as the program found them, or
 // -1.  A program before may have left the terminal non-blocking; the bench
 // writes to it blocking, so that a terminal that stops reading makes it
@@ -52,10 +59,9 @@ long now_ms()
 }
 
 // Writes `bytes` (the leaving bytes, or on a continue the entering ones)
-// without ever blocking, waiting at most leaving_wait_ms for room.  When the terminal has no room at all, what it
-// has not yet taken is the painting of a screen that is about to be left:
-// it is dropped (TCOFLUSH), which makes room on a link that is merely full.
-// Output that is stopped stays stopped, and then the bytes are given up.
+// to `fd` without ever blocking, waiting at most leaving_wait_ms for room.  When the terminal has no room at all, what
+// it has not yet taken is the painting of a screen that is about to be left: it is dropped (TCOFLUSH), which makes room
+// on a link that is merely full. Output that is stopped stays stopped, and then the bytes are given up.
 void write_briefly(int fd, const char* bytes, size_t length)
 {
     size_t done = 0;
@@ -98,17 +104,37 @@ void set_output_blocking(bool blocking)
     if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags);
 }
 
+// Writes `bytes` to the terminal without ever blocking: on the program's
+// own descriptor, or where the terminal could not be opened again (it
+// belongs to another user, after su) on standard output, non-blocking for
+// the moment.
+void write_to_terminal(const char* bytes, size_t length)
+{
+    if (length == 0) return;
+    if (terminal_fd >= 0) {
+        write_briefly(terminal_fd, bytes, length);
+        return;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) return;
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    write_briefly(STDOUT_FILENO, bytes, length);
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 // Puts back the modes the terminal had before the program and leaves the
 // full-screen state: for a fatal signal, and for a stop.  Only
 // async-signal-safe calls.
 void leave_terminal()
 {
-    set_output_blocking(false);
     const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
-    if (!in_foreground(fd)) return;
-    // TCSANOW: the modes change at once, without waiting for output to drain.
-    if (modes_saved) tcsetattr(fd, TCSANOW, &original_modes);
-    if (terminal_fd >= 0 && leaving_length > 0) write_briefly(fd, leaving_bytes, static_cast<size_t>(leaving_length));
+    if (in_foreground(fd)) {
+        // TCSANOW: the modes change at once, without waiting for output to drain.
+        if (modes_saved) tcsetattr(fd, TCSANOW, &original_modes);
+        const LeavingBytes& bytes = leaving[leaving_in_use];
+        write_to_terminal(bytes.bytes, static_cast<size_t>(bytes.length));
+    }
+    set_output_blocking(false);
 }
 
 // Gives the terminal back, from the fatal signal's handler; every other
@@ -137,16 +163,28 @@ int open_terminal_again()
 }
 
 // Collects what tputs sends (the capability with its padding expanded).
+LeavingBytes* collecting = nullptr;
 size_t collected = 0;
 bool overflowed = false;
 
 int collect(int c)
 {
-    if (collected < sizeof leaving_bytes)
-        leaving_bytes[collected++] = static_cast<char>(c);
+    if (collected < sizeof collecting->bytes)
+        collecting->bytes[collected++] = static_cast<char>(c);
     else
         overflowed = true;
     return c;
+}
+
+// Adds `text` (a capability, or one filled in with its parameters) to the
+// bytes collected, whole or not at all.
+void add_capability(const char* text)
+{
+    if (!text || text == reinterpret_cast<char*>(-1)) return;
+    const size_t before = collected;
+    overflowed = false;
+    tputs(text, 1, collect);
+    if (overflowed) collected = before;
 }
 
 }  // namespace
@@ -162,30 +200,37 @@ void arm_fatal_signals()
     armed = add_fatal_cleanup(give_terminal_back);
 }
 
-void prepare_leaving_sequence()
+void prepare_leaving_sequence(int terminal_rows, int shell_row)
 {
-    leaving_length = 0;
+    collecting = &leaving[1 - leaving_in_use];
     collected = 0;
     // Attributes and colours off, the cursor as normal, the keypad back in
-    // its own mode, and the alternate screen left: what endwin leaves.
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
-        const char* text = tigetstr(name);
-        if (!text || text == reinterpret_cast<char*>(-1)) continue;
-        const size_t before = collected;
-        overflowed = false;
-        tputs(text, 1, collect);
-        if (overflowed) collected = before;  // a capability is sent whole or not at all
+    // its own mode: what endwin leaves.
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx"}) add_capability(tigetstr(name));
+    // The scroll region the whole terminal again (which also moves the
+    // cursor): curses keeps it to the rows it draws on.
+    const char* region = tigetstr("csr");
+    if (region && region != reinterpret_cast<char*>(-1) && terminal_rows > 0)
+        add_capability(tiparm(region, 0, terminal_rows - 1));
+    // Without an alternate screen, the shell goes on below what was drawn.
+    const char* address = tigetstr("cup");
+    if (shell_row >= 0 && address && address != reinterpret_cast<char*>(-1)) {
+        add_capability(tiparm(address, shell_row < terminal_rows ? shell_row : terminal_rows - 1, 0));
+        if (shell_row >= terminal_rows) add_capability("\r\n");
     }
-    // The bytes are in place before a handler can see their length.
+    add_capability(tigetstr("rmcup"));
+    collecting->length = static_cast<sig_atomic_t>(collected);
+    // The bytes are in place before a handler can see them.
     std::atomic_signal_fence(std::memory_order_release);
-    leaving_length = static_cast<sig_atomic_t>(collected);
+    leaving_in_use = 1 - leaving_in_use;
 }
 
 void disarm_fatal_signals()
 {
     remove_fatal_cleanup(give_terminal_back);
     armed = false;
-    leaving_length = 0;
+    leaving[0].length = 0;
+    leaving[1].length = 0;
     modes_saved = 0;
     set_output_blocking(false);
     output_flags = -1;
@@ -280,8 +325,7 @@ void enter_terminal()
     if (job_control_ready) set_output_blocking(true);
     if (job_control_ready && in_foreground(fd)) {
         tcsetattr(fd, TCSANOW, &program_modes);
-        if (terminal_fd >= 0 && entering_length > 0)
-            write_briefly(fd, entering_bytes, static_cast<size_t>(entering_length));
+        write_to_terminal(entering_bytes, static_cast<size_t>(entering_length));
     }
 }
 

@@ -26,9 +26,13 @@
 void arm_fatal_signals();
 
 // Takes from the terminal description the bytes that leave the full-screen
-// state (attributes, cursor, keypad and the alternate screen).  Called once
-// curses has loaded the description.
-void prepare_leaving_sequence();
+// state (attributes, cursor, keypad, the scroll region as the whole of
+// `terminal_rows`, and the alternate screen); on a terminal without an
+// alternate screen, `shell_row` (0-based; -1: none) is where the cursor
+// goes, a row below what was drawn (past the last row: a new line at the
+// bottom).  Called once curses has loaded the description, and again when
+// either changes.
+void prepare_leaving_sequence(int terminal_rows, int shell_row);
 
 // Unregisters the clean-up (the last one to go puts back the signals' former
 // handlers) and closes the second descriptor; called once the terminal has

@@ -599,6 +599,83 @@ TEST(Faults, JobControl)
         }
 }
 
+// However the bench ends or stops (q, Ctrl-C, Ctrl-Z), the shell gets a
+// whole terminal: its modes, the keypad in its own mode, its own screen
+// (on a terminal with an alternate screen), the scroll region the whole
+// terminal (curses keeps it to the 25 rows it draws on), and the cursor on
+// a line with nothing drawn on it or below.  Also as another user (after
+// su), who cannot open the terminal a second time.
+TEST(Faults, LeavingGivesTheShellAWholeTerminal)
+{
+    struct Terminal {
+        const char* why;
+        const char* type;
+        int rows;
+        bool another_user;
+    };
+    const Terminal terminals[] = {
+        {"xterm, 30 rows", "xterm-256color", 30, false},
+        {"linux, no alternate screen", "linux", 25, false},
+        {"linux, 30 rows", "linux", 30, false},
+        {"xterm, as another user", "xterm-256color", 25, true},
+    };
+    enum class Way { quit, ctrl_c, ctrl_z };
+    if (geteuid() != 0) std::printf("[ note     ] not root: the rows as another user run as this user\n");
+    for (const Terminal& t : terminals)
+        for (const Way way : {Way::quit, Way::ctrl_c, Way::ctrl_z}) {
+            SCOPED_TRACE(std::string(t.why) + (way == Way::quit     ? ", q"
+                                               : way == Way::ctrl_c ? ", Ctrl-C"
+                                                                    : ", Ctrl-Z"));
+            PtyTerminal::Options options;
+            options.environment = {{"TERM", t.type}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+            options.rows = t.rows;
+            options.as_another_user = t.another_user;
+            options.job_control = way == Way::ctrl_z;
+            PtyTerminal term(options);
+            term.start();
+            ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump() << term.output();
+            ASSERT_TRUE(term.wait_idle());
+            ExitStatus status;
+            switch (way) {
+                case Way::quit:
+                    term.type("q");
+                    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+                    EXPECT_EQ(status.code, 0);
+                    expect_modes_restored(term);
+                    break;
+                case Way::ctrl_c:
+                    term.control('c');
+                    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+                    EXPECT_EQ(status.signal, SIGINT);
+                    expect_modes_restored(term);
+                    break;
+                case Way::ctrl_z:
+                    term.control('z');
+                    ASSERT_TRUE(term.wait_until([&] { return term.stopped(); })) << term.dump();
+                    break;
+            }
+            // The cursor at the start of a line with nothing on it or below.
+            auto on_a_clean_line = [&] {
+                const auto [column, row] = term.cursor();
+                for (int r = row; r <= t.rows; ++r)
+                    if (!term.row(r).empty()) return false;
+                return column == 1;
+            };
+            EXPECT_TRUE(term.wait_until(on_a_clean_line, 2s)) << "the shell goes on over the bench's screen\n"
+                                                              << term.dump();
+            const std::string out = term.output();
+            if (std::string(t.type) != "linux") expect_screen_given_back(term);
+            const size_t keypad_on = out.rfind("\x1b[?1h");
+            if (keypad_on != std::string::npos) {
+                EXPECT_GT(out.rfind("\x1b[?1l"), keypad_on) << "the keypad is left in the bench's mode";
+            }
+            // A line fed at the bottom scrolls the whole terminal.
+            term.scribble("\x1b[1;1HTOP\x1b[" + std::to_string(t.rows) + ";1H\r\n");
+            EXPECT_NE(term.row(1).rfind("TOP", 0), 0u) << "the scroll region is not the whole terminal\n"
+                                                       << term.dump();
+        }
+}
+
 // The per-call figures of the timing, from row 24.
 bool per_call_figures(const PtyTerminal& term, double& cordic_ns, double& float_ns)
 {

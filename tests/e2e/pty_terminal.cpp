@@ -1,6 +1,7 @@
 #include "tests/e2e/pty_terminal.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -181,6 +182,7 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
     const long address_space_limit = options_.address_space_limit;
     const bool nonblocking = options_.nonblocking;
     const bool input_elsewhere = options_.input_on_another_terminal;
+    const bool another_user = options_.as_another_user && geteuid() == 0;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.window_rows > 0 ? options_.window_rows : options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.window_columns > 0 ? options_.window_columns : options_.columns);
@@ -218,6 +220,8 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
         int other_slave = -1;
         if (input_elsewhere && openpty(&other_master, &other_slave, nullptr, nullptr, nullptr) == 0)
             dup2(other_slave, STDIN_FILENO);
+        constexpr uid_t nobody = 65534;
+        if (another_user && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT in a test leaves no core file
         if (address_space_limit > 0) {

@@ -64,6 +64,9 @@ public:
         bool nonblocking = false;
         // When set, the program's standard input is another terminal's.
         bool input_on_another_terminal = false;
+        // When set (and the tests run as root), the program runs as the
+        // user nobody, who cannot open the terminal again, as after su.
+        bool as_another_user = false;
     };
 
     PtyTerminal();
