@@ -1,5 +1,5 @@
 // Many angles a call: the batch engine cordic_sin_cos_many against glibc's
-// vector sine and cosine (libmvec, at two widths and in single precision),
+// vector sine and cosine (libmvec, at each width and in single precision),
 // a plain loop of sin + cos, and a table of the engine's results, the peer
 // that a program needing many 16-bit sines and cosines on a PC could take
 // instead; with their ratios, those against libmvec over every layout.
@@ -78,17 +78,22 @@ void table_sin_cos_many(const uint16_t* angles, int16_t* sines, int16_t* cosines
     }
 }
 
-// Whether the table gives the engine's bits on every angle.
+// Whether the table gives the engine's bits on every angle: checked once,
+// when a table benchmark first runs (not at start-up, where every run of the
+// program, --help included, would pay for it).
 bool table_is_the_engine()
 {
-    for (uint32_t a = 0; a < table_size; ++a) {
-        const auto angle = static_cast<uint16_t>(a);
-        int16_t s, c, table_s, table_c;
-        cordic_sin_cos(angle, s, c);
-        table_sin_cos_many(&angle, &table_s, &table_c, 1);
-        if (s != table_s || c != table_c) return false;
-    }
-    return true;
+    static const bool is_the_engine = [] {
+        for (uint32_t a = 0; a < table_size; ++a) {
+            const auto angle = static_cast<uint16_t>(a);
+            int16_t s, c, table_s, table_c;
+            cordic_sin_cos(angle, s, c);
+            table_sin_cos_many(&angle, &table_s, &table_c, 1);
+            if (s != table_s || c != table_c) return false;
+        }
+        return true;
+    }();
+    return is_the_engine;
 }
 
 void table_block(Cursor& cursor)
@@ -110,6 +115,7 @@ void table_sequential_block(Cursor& cursor)
 
 constexpr Workload cordic_many{batch_block_items, many_block<cordic_sin_cos_many>};
 constexpr Workload vector_sin_cos_batches{batch_block_items, vector_sin_cos_block<vector_sin_cos>};
+constexpr Workload vector_sin_cos_avx2_batches{batch_block_items, vector_sin_cos_block<vector_sin_cos_avx2>};
 constexpr Workload vector_sin_cos_baseline_batches{batch_block_items, vector_sin_cos_block<vector_sin_cos_baseline>};
 constexpr Workload vector_sinf_cosf_batches{batch_block_items, vector_sinf_cosf_block};
 constexpr Workload sin_cos_loop{batch_block_items, sin_cos_loop_block};
@@ -121,14 +127,13 @@ void batch(benchmark::State& state, const Workload& w)
     time_blocks(state, w);
 }
 
-// The table is timed only where it gives the engine's bits, checked once,
-// when a table benchmark first runs (not at start-up, where every run of
-// the program, --help included, would pay for it).
-void batch(benchmark::State& state, const Workload& w, bool (*gives_the_engine)())
+// A workload that cannot run here is reported as skipped, with the reason:
+// a width of libmvec this processor lacks, or a table that differs from the
+// engine.
+void batch(benchmark::State& state, const Workload& w, bool (*runs_here)(), const char* why_not)
 {
-    static const bool is_the_engine = gives_the_engine();
-    if (!is_the_engine) {
-        state.SkipWithError("the table differs from the engine");
+    if (!runs_here()) {
+        state.SkipWithError(why_not);
         return;
     }
     time_blocks(state, w);
@@ -136,23 +141,30 @@ void batch(benchmark::State& state, const Workload& w, bool (*gives_the_engine)(
 
 CORDIC_BENCHMARK(batch, cordic_many, cordic_many);
 CORDIC_BENCHMARK(batch, vector_sin_cos, vector_sin_cos_batches);
+CORDIC_BENCHMARK(batch, vector_sin_cos_avx2, vector_sin_cos_avx2_batches, vector_libm_has_avx2,
+                 "this processor has no AVX2");
 CORDIC_BENCHMARK(batch, vector_sin_cos_baseline, vector_sin_cos_baseline_batches);
 CORDIC_BENCHMARK(batch, vector_sinf_cosf, vector_sinf_cosf_batches);
 CORDIC_BENCHMARK(batch, sin_cos_loop, sin_cos_loop);
-CORDIC_BENCHMARK(batch, table, table_lookups, table_is_the_engine);
-CORDIC_BENCHMARK(batch, table_sequential, table_sequential_lookups, table_is_the_engine);
+CORDIC_BENCHMARK(batch, table, table_lookups, table_is_the_engine, "the table differs from the engine");
+CORDIC_BENCHMARK(batch, table_sequential, table_sequential_lookups, table_is_the_engine,
+                 "the table differs from the engine");
 
 constexpr RatioPair ratios[] = {
     {"cordic_many_vs_vector_sin_cos", "cordic_sin_cos_many / libmvec sin + cos, widest", cordic_many,
      vector_sin_cos_batches, 0.30, "goal for the batch engine", 1.0, "goal for the batch engine, ns per angle", true},
-    {"cordic_many_vs_vector_sin_cos_baseline", "cordic_sin_cos_many / libmvec sin + cos, flags alone", cordic_many,
-     vector_sin_cos_baseline_batches, 0.30, "goal for the batch engine", 0, nullptr, true},
+    {"cordic_many_vs_vector_sin_cos_avx2", "cordic_sin_cos_many / libmvec sin + cos, AVX2", cordic_many,
+     vector_sin_cos_avx2_batches, 0.20, "goal for the batch engine on AVX-512", 0, nullptr, true, vector_libm_has_avx2},
+    {"cordic_many_vs_vector_sin_cos_baseline", "cordic_sin_cos_many / libmvec sin + cos, SSE2", cordic_many,
+     vector_sin_cos_baseline_batches, 0, nullptr, 0, nullptr, true},
+    {"cordic_many_vs_table", "cordic_sin_cos_many / table of its results, random", cordic_many, table_lookups, 1.0,
+     "goal for the batch engine: no slower than looking its results up", 0, nullptr, false},
+    {"cordic_many_vs_table_sequential", "cordic_sin_cos_many / table of its results, in order", cordic_many,
+     table_sequential_lookups, 0, nullptr, 0, nullptr, false},
     {"cordic_many_vs_sin_cos_loop", "cordic_sin_cos_many / loop of sin + cos", cordic_many, sin_cos_loop, 0, nullptr, 0,
      nullptr, false},
     {"cordic_many_vs_vector_sinf_cosf", "cordic_sin_cos_many / libmvec sinf + cosf, widest", cordic_many,
      vector_sinf_cosf_batches, 0, nullptr, 0, nullptr, true},
-    {"table_vs_cordic_many", "table of the engine's results / cordic_sin_cos_many", table_lookups, cordic_many, 0,
-     nullptr, 0, nullptr, false},
 };
 CORDIC_RATIOS(ratios);
 

@@ -39,11 +39,19 @@ CORDIC_BENCHMARK(form, hexagon_sse2, true, hexagon_cordic_sse2_calls);
 CORDIC_BENCHMARK(form, hexagon_avx512, hexagon_has_avx512_turn(), hexagon_cordic_avx512_calls);
 #endif
 
-// Whether each hexagon form pays: the one built for this processor against
-// the plain turns.
+// Whether each form pays: the hexagon built for this processor against the
+// plain turns, and each AVX-512 form against the one before it.
 constexpr RatioPair ratios[] = {
     {"hexagon_cordic_vs_portable", "hexagon_cordic / hexagon_cordic_portable", hexagon_cordic_calls,
      hexagon_cordic_portable_calls, 0, nullptr, 0, nullptr, false},
+#if defined(__x86_64__)
+    {"one_call_avx512_vs_ssse3", "cordic_sin_cos, avx512 / ssse3 form", cordic_avx512, cordic_ssse3, 0, nullptr, 0,
+     nullptr, false, cordic_has_avx512},
+    {"many_avx512_vs_avx2", "cordic_sin_cos_many, avx512 / avx2 form", cordic_many_avx512, cordic_many_avx2, 0, nullptr,
+     0, nullptr, false, cordic_has_avx512},
+    {"hexagon_avx512_vs_sse2", "hexagon_cordic, avx512 / sse2 form", hexagon_cordic_avx512_calls,
+     hexagon_cordic_sse2_calls, 0, nullptr, 0, nullptr, false, hexagon_has_avx512_turn},
+#endif
 };
 CORDIC_RATIOS(ratios);
 

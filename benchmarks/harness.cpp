@@ -78,6 +78,10 @@ __attribute__((noinline)) double seconds_of_shifted(const Workload& workload, Cu
 // B's lowest and highest time).
 void time_pair(benchmark::State& state, const RatioPair* pair)
 {
+    if (pair->available && !pair->available()) {
+        state.SkipWithError("this processor cannot run one of the two sides");
+        return;
+    }
     const size_t n = pair->over_layouts ? layouts().size() : 1;
     std::vector<Cursor> cursors_a(n);
     std::vector<Cursor> cursors_b(n);

@@ -138,7 +138,8 @@ struct RatioPair {
     const char* ratio_origin;
     double a_ns_target;  // 0: no target
     const char* a_ns_origin;
-    bool over_layouts;  // each round over every layout of layouts()
+    bool over_layouts;              // each round over every layout of layouts()
+    bool (*available)() = nullptr;  // whether this processor runs both sides; none: any does
 };
 
 // Adds a topic's table of ratios; they are registered as benchmarks, after

@@ -31,8 +31,8 @@ CORDIC_BENCHMARK(hexagon, cordic_1000_loop, hexagon_cordic_1000);
 CORDIC_BENCHMARK(hexagon, float_1000_loop, hexagon_float_1000);
 
 constexpr RatioPair ratios[] = {
-    {"hexagon_cordic_vs_float", "hexagon_cordic / hexagon_float", hexagon_cordic_calls, hexagon_float_calls, 0.90,
-     "goal for the fixed-point hexagon", 0, nullptr, false},
+    {"hexagon_cordic_vs_float", "hexagon_cordic / hexagon_float", hexagon_cordic_calls, hexagon_float_calls, 0.66,
+     "goal for the fixed-point hexagon on AVX-512", 0, nullptr, false},
     {"hexagon_1000_loops", "hexagon 1,000-call loops, CORDIC / float", hexagon_cordic_1000, hexagon_float_1000, 0,
      nullptr, 0, nullptr, false},
 };

@@ -35,16 +35,21 @@ endif()
 
 # What cannot be honoured fails with status 1 and a reason on the error
 # stream, whatever the figures: a table, a help or a version that cannot be
-# written, a file of --benchmark_out that cannot be written, and the flags
-# the library would take badly.  Each case: why, where standard output goes,
-# whether the reason is all of the error stream (a refusal before any run)
-# or its last line, the reason, then the arguments.
+# written, a file of --benchmark_out that cannot be written or that is also
+# standard output or standard error, a summary that cannot be written to a
+# full error stream, and the flags the library would take badly.  Each case:
+# why, where standard output goes, whether the reason is all of the error
+# stream (a refusal before any run) or its last line, the reason, then the
+# arguments.
+# A run that does not end within a minute (the short runs take well under a
+# second) fails too.
 function(expect_failure why output alone reason)
     execute_process(
         COMMAND "${BENCHMARKS}" ${ARGN}
         OUTPUT_FILE "${output}"
         ERROR_VARIABLE errors
-        RESULT_VARIABLE status)
+        RESULT_VARIABLE status
+        TIMEOUT 60)
     set(line "cordic-benchmarks: ${reason}\n")
     if(alone)
         set(pattern "^${line}$")
@@ -80,6 +85,39 @@ expect_failure("an unknown format" /dev/null TRUE "--benchmark_format=xml: the f
                --benchmark_format=xml)
 expect_failure("an unknown format of the file" /dev/null TRUE
                "--benchmark_out_format=xml: the format is console, json or csv" --benchmark_out_format=xml)
+expect_failure("a minimum time of nan" /dev/null TRUE
+               "--benchmark_min_time=nan: the time is a finite number of seconds, 0 or more" ${short}
+               --benchmark_min_time=nan)
+expect_failure("a minimum time of inf" /dev/null TRUE
+               "--benchmark_min_time=inf: the time is a finite number of seconds, 0 or more" ${short}
+               --benchmark_min_time=inf)
+expect_failure("an unknown time unit" /dev/null TRUE "--benchmark_time_unit=parsec: the unit is ns, us, ms or s"
+               ${short} --benchmark_time_unit=parsec)
+expect_failure("the file is also standard output" "${OUT}.same" TRUE
+               "--benchmark_out=${OUT}.same: the file is also standard output, and one of the two would be lost"
+               ${short} "--benchmark_out=${OUT}.same")
+
+# Where the error stream is the file, or full, the reason is in the file, or
+# nowhere; the status says it all the same.
+function(expect_failure_on_error_stream why errors_to)
+    execute_process(
+        COMMAND "${BENCHMARKS}" ${ARGN}
+        OUTPUT_FILE /dev/null
+        ERROR_FILE "${errors_to}"
+        RESULT_VARIABLE status
+        TIMEOUT 60)
+    if(NOT status EQUAL 1)
+        message(FATAL_ERROR "${why}: status ${status}")
+    endif()
+endfunction()
+
+expect_failure_on_error_stream("the file is also standard error" "${OUT}.errors" ${short} "--benchmark_out=${OUT}.errors")
+file(READ "${OUT}.errors" reason)
+if(NOT reason STREQUAL
+   "cordic-benchmarks: --benchmark_out=${OUT}.errors: the file is also standard error, and one of the two would be lost\n")
+    message(FATAL_ERROR "the file that is also standard error holds:\n${reason}")
+endif()
+expect_failure_on_error_stream("the summary to a full error stream" /dev/full --benchmark_format=json ${short})
 
 execute_process(COMMAND "${BENCHMARKS}" --version OUTPUT_VARIABLE version_line RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT version_line STREQUAL "cordic-benchmarks ${VERSION}\n")

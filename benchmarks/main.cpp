@@ -1,8 +1,10 @@
 // cordic-benchmarks: the command line and the outputs.  Google Benchmark's
 // flags are honoured, with this program's defaults for two of them; the ones
 // the library would take badly are checked first (a count of repetitions
-// below one, an unknown format, a filter that is no regular expression or
-// matches nothing), each refused with a one-line reason and exit status 1.
+// below one, an unknown format or time unit, a minimum time that is not a
+// finite number, a filter that is no regular expression or matches nothing,
+// a file of --benchmark_out that is also standard output or standard
+// error), each refused with a one-line reason and exit status 1.
 // The table goes to standard output and the file of --benchmark_out through
 // support's checked writer, renamed into place only when complete; a write
 // that is lost (a full disk) fails the run with the reason, whatever the
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmarks/harness.h"
@@ -141,8 +145,8 @@ __attribute__((format(printf, 1, 2))) bool refuse(const char* format, ...)
 }
 
 // The flags that Google Benchmark would take badly: it aborts on a negative
-// count of repetitions, and answers an unknown format with its help and
-// exit status 0.
+// count of repetitions, answers an unknown format with its help and exit
+// status 0, and runs for ever on a minimum time of nan or inf.
 bool check_flags(const std::vector<char*>& args)
 {
     if (const auto repetitions = flag_value(args, "benchmark_repetitions")) {
@@ -157,6 +161,19 @@ bool check_flags(const std::vector<char*>& args)
         if (const auto format = flag_value(args, name))
             if (*format != "console" && *format != "json" && *format != "csv")
                 return refuse("--%s=%s: the format is console, json or csv", name, format->c_str());
+    // The library runs a benchmark until its time reaches the minimum: one
+    // that is not a finite number of seconds never does.
+    for (const char* name : {"benchmark_min_time", "benchmark_min_warmup_time"})
+        if (const auto seconds = flag_value(args, name)) {
+            char* end = nullptr;
+            const double value = std::strtod(seconds->c_str(), &end);
+            if (end == seconds->c_str() || *end != '\0' || !std::isfinite(value) || value < 0)
+                return refuse("--%s=%s: the time is a finite number of seconds, 0 or more", name, seconds->c_str());
+        }
+    // The library answers an unknown unit with its help and status 0.
+    if (const auto unit = flag_value(args, "benchmark_time_unit"))
+        if (*unit != "ns" && *unit != "us" && *unit != "ms" && *unit != "s")
+            return refuse("--benchmark_time_unit=%s: the unit is ns, us, ms or s", unit->c_str());
     return true;
 }
 
@@ -229,10 +246,21 @@ int main(int argc, char** argv)
     // The file is opened before any work, so that a folder that cannot be
     // written is found at once.  "-" names a file here, as it does for the
     // library, not standard output.
+    // The file is renamed into place at the end: where standard output or
+    // standard error is that same file, the table or the summary written
+    // there would go with the file it replaces.
     Output file;
     std::unique_ptr<FileReporter> file_reporter;
     if (out_path && !out_path->empty()) {
-        if (!file.open(*out_path == "-" ? "./-" : *out_path)) {
+        const std::string path = *out_path == "-" ? "./-" : *out_path;
+        for (const auto& [stream, name] :
+             {std::pair{"-", "standard output"}, std::pair{"/dev/stderr", "standard error"}})
+            if (same_output(path, stream)) {
+                refuse("--benchmark_out=%s: the file is also %s, and one of the two would be lost", out_path->c_str(),
+                       name);
+                return 1;
+            }
+        if (!file.open(path)) {
             refuse("%s", file.problem().c_str());
             return 1;
         }
@@ -257,11 +285,17 @@ int main(int argc, char** argv)
     }
     std::cout.flush();
     const std::string text = summary(reporter, seconds);
-    std::fputs(text.c_str(), console ? stdout : stderr);
+    bool written = true;
+    if (console) {
+        std::fputs(text.c_str(), stdout);
+    } else if (std::fputs(text.c_str(), stderr) == EOF || std::fflush(stderr) != 0) {
+        // The reason goes to the same stream, and is most likely lost too.
+        written = refuse("cannot write the summary to standard error: %s", std::strerror(errno));
+    }
 
     // The exit status is 0 whatever the figures (a measurement, not a test),
     // but not when the table, the summary or the file could not be written.
-    bool written = flush_standard_output(program);
+    written = flush_standard_output(program) && written;
     if (file_reporter && !file.commit()) written = refuse("%s", file.problem().c_str());
     return written ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // One call at a time: the engine's cordic_sin_cos against the math library's
-// sin + cos, sincos and sinf + cosf on the same angles, random and
+// sin + cos, sincos, sincosf and sinf + cosf on the same angles, random and
 // sequential, and the loop alone; with their ratios.
 #include <cmath>
 
@@ -73,6 +73,20 @@ void sincos_random_block(Cursor& cursor)
     cursor.index = i;
 }
 
+void sincosf_random_block(Cursor& cursor)
+{
+    const float* radians = inputs().random_radians_float.data();
+    uint32_t i = cursor.index;
+    for (uint32_t k = 0; k < calls_per_block; ++k) {
+        float s;
+        float c;
+        sincosf(radians[i++ & table_mask], &s, &c);
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(c);
+    }
+    cursor.index = i;
+}
+
 constexpr Workload loop_overhead{calls_per_block, loop_overhead_block};
 constexpr Workload cordic_random{calls_per_block, cordic_random_block};
 constexpr Workload cordic_sequential{calls_per_block, cordic_sequential_block};
@@ -80,6 +94,7 @@ constexpr Workload sin_cos_random{calls_per_block, sin_cos_random_block};
 constexpr Workload sin_cos_sequential{calls_per_block, sin_cos_sequential_block};
 constexpr Workload sincos_random{calls_per_block, sincos_random_block};
 constexpr Workload sinf_cosf_random{calls_per_block, sinf_cosf_random_block};
+constexpr Workload sincosf_random{calls_per_block, sincosf_random_block};
 
 void one_call(benchmark::State& state, const Workload& w)
 {
@@ -93,16 +108,19 @@ CORDIC_BENCHMARK(one_call, sin_cos_random, sin_cos_random);
 CORDIC_BENCHMARK(one_call, sin_cos_sequential, sin_cos_sequential);
 CORDIC_BENCHMARK(one_call, sincos_random, sincos_random);
 CORDIC_BENCHMARK(one_call, sinf_cosf_random, sinf_cosf_random);
+CORDIC_BENCHMARK(one_call, sincosf_random, sincosf_random);
 
 // The targets are the bench's speed goals, set out with their reasons in
 // docs/performance.md.
 constexpr RatioPair ratios[] = {
-    {"cordic_vs_sin_cos_random", "cordic_sin_cos / (sin + cos), random angles", cordic_random, sin_cos_random, 0.55,
-     "goal for one call in SIMD registers", 0, nullptr, false},
+    {"cordic_vs_sin_cos_random", "cordic_sin_cos / (sin + cos), random angles", cordic_random, sin_cos_random, 0.36,
+     "goal for one call on AVX-512", 0, nullptr, false},
     {"cordic_random_vs_sequential", "cordic_sin_cos, random / sequential angles", cordic_random, cordic_sequential,
      1.15, "goal of the branch-free steps: no cost for random angles", 0, nullptr, false},
     {"cordic_vs_sincos_random", "cordic_sin_cos / sincos, random angles", cordic_random, sincos_random, 0, nullptr, 0,
      nullptr, false},
+    {"cordic_vs_sincosf_random", "cordic_sin_cos / sincosf, random angles", cordic_random, sincosf_random, 0, nullptr,
+     0, nullptr, false},
     {"cordic_vs_sinf_cosf_random", "cordic_sin_cos / (sinf + cosf), random angles", cordic_random, sinf_cosf_random, 0,
      nullptr, 0, nullptr, false},
     {"cordic_vs_sin_cos_sequential", "cordic_sin_cos / (sin + cos), sequential angles", cordic_sequential,

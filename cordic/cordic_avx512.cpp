@@ -63,9 +63,10 @@ bool cordic_has_avx512()
 
 namespace {
 
-// AVX-512 has no sign instruction: the lanes where the sign source is
-// negative are negated under a mask taken from its sign bits.  The sign
-// sources of lanes.h are never zero, so this is psignw's result there.
+// AVX-512 has no sign instruction: for the first step and the unfold, the
+// lanes where the sign source is negative are negated under a mask taken from
+// its sign bits.  The sign sources of lanes.h are never zero, so this is
+// psignw's result there.
 struct Avx512Lanes {
     using V = __m512i;
     static constexpr size_t width = 32;
@@ -92,6 +93,20 @@ struct Avx512Lanes {
     static V shift_right(V a)
     {
         return _mm512_srai_epi16(a, N);
+    }
+    // The whole step with the direction as a mask (set where Z < 0): each
+    // update is the sum, then the difference written over it in the masked
+    // lanes, which needs no copy of the sum and no negated operand.
+    template <int I>
+    static void turn(V& x, V& y, V& z, V twice_arc_tan)
+    {
+        const __mmask32 k = _mm512_movepi16_mask(z);
+        const V xs = _mm512_srai_epi16(x, I);
+        const V ys = _mm512_srai_epi16(y, I);
+        x = _mm512_mask_sub_epi16(_mm512_add_epi16(x, ys), k, x, ys);
+        y = _mm512_mask_add_epi16(_mm512_sub_epi16(y, xs), k, y, xs);
+        if constexpr (I + 1 < cordic_steps)
+            z = _mm512_mask_add_epi16(_mm512_sub_epi16(z, twice_arc_tan), k, z, twice_arc_tan);
     }
 };
 
