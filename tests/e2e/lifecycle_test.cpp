@@ -90,7 +90,13 @@ TEST_F(Lifecycle, CommandLine)
         {{"--colour"}, 2, "cordic-bench: unknown option '--colour'", "Usage: cordic-bench [-h | --help | --version]"},
         {{"-x", "--help"}, 2, "cordic-bench: unknown option '-x'", "Usage: cordic-bench [-h | --help | --version]"},
         {{"45"}, 2, "cordic-bench: unexpected argument '45'", "Usage: cordic-bench [-h | --help | --version]"},
-        {{"-\x1b[2J"}, 2, "cordic-bench: unknown option '-\\x1B[2J'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"-\x1b[2J"}, 2, "cordic-bench: unknown option '-\\x1b[2J'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"\xc2\x9b"
+          "2J\x9b"
+          "2J"},
+         2,
+         "cordic-bench: unexpected argument '\\xc2\\x9b2J\\x9b2J'",
+         "Usage: cordic-bench [-h | --help | --version]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
