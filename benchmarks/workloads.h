@@ -16,7 +16,7 @@ void one_call_block(Cursor& cursor, const std::vector<uint16_t>& table)
     for (uint32_t k = 0; k < calls_per_block; ++k) {
         int16_t s;
         int16_t c;
-        SinCos(angles[i++ & table_mask], s, c);
+        SinCos(angles[i++ & table_mask], &s, &c);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
     }

@@ -169,7 +169,7 @@ int32_t signed_by(int32_t v, int32_t z)
 
 }  // namespace
 
-void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine)
+void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
     // The fold and step 0 in integer registers, off the vector chain: Z = 1 -
     // |angle << 1| (see lanes.h); from (gain, 0), step 0 leaves x at gain and
@@ -190,9 +190,9 @@ void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine)
     const int32_t x = static_cast<int16_t>(both & 0xFFFF);
     const int32_t y = static_cast<int16_t>((both >> 32) & 0xFFFF);
     const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
-    const int32_t negate_sine = -static_cast<int32_t>(angle >> 15);
-    cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
-    sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
+    const int32_t negate_sine = -(angle >> 15);
+    *cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
+    *sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
 }
 
 // Eight registers of 32 angles at a time (24 of the 32 ZMM registers for x, y

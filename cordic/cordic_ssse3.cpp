@@ -72,7 +72,7 @@ inline void turn_one(__m128i& p, __m128i& q)
 
 }  // namespace
 
-void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine)
+void cordic_sin_cos_ssse3(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
     // The fold in integer registers, off the vector chain: 2r = |angle << 1|
     // read as a signed 16-bit number, Z = 1 - 2r (see lanes.h), and q =
@@ -93,9 +93,9 @@ void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine)
     const int32_t x = static_cast<int16_t>(both & 0xFFFF);
     const int32_t y = static_cast<int16_t>(both >> 16);
     const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
-    const int32_t negate_sine = -static_cast<int32_t>(angle >> 15);
-    cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
-    sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
+    const int32_t negate_sine = -(angle >> 15);
+    *cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
+    *sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
 }
 
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count)

@@ -7,7 +7,7 @@
 // the processor runs, and cordic_sin_cos and cordic_sin_cos_many call it
 // through a pointer (the portable form until then); elsewhere they run the
 // portable form directly:
-//   - portable: the branch-free steps of rotation.h in plain C++, on any
+//   - portable: the branch-free steps of cordic.c in plain C99, on any
 //     processor; the reference that the others are checked against;
 //   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
 //     angle in 16-bit lanes), or many angles, one per 16-bit lane;
@@ -23,7 +23,7 @@
 
 #include <cordic/cordic.h>
 
-using CordicSinCos = void (*)(uint16_t angle, int16_t& sine, int16_t& cosine);
+using CordicSinCos = void (*)(uint16_t angle, int16_t* sine, int16_t* cosine);
 using CordicSinCosMany = void (*)(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 
 template <class Routine>
@@ -44,8 +44,18 @@ std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms();
 const char* cordic_sin_cos_form();
 const char* cordic_sin_cos_many_form();
 
-void cordic_sin_cos_portable(uint16_t angle, int16_t& sine, int16_t& cosine);
+#if defined(__x86_64__) || defined(__aarch64__)
+// The processor has SIMD forms: the portable form's own routines (cordic.c),
+// and the pointers cordic_sin_cos and cordic_sin_cos_many call through,
+// which cordic_init sets.  Elsewhere those two calls are the portable form.
+#define CORDIC_CHOOSES_FORMS 1
+extern "C" {
+void cordic_sin_cos_portable(uint16_t angle, int16_t* sine, int16_t* cosine);
 void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
+extern CordicSinCos cordic_chosen_sin_cos;
+extern CordicSinCosMany cordic_chosen_sin_cos_many;
+}
+#endif
 
 #if defined(__x86_64__)
 // The constants of the SIMD forms, laid out as their registers want them:
@@ -60,10 +70,10 @@ struct alignas(32) CordicLaneTables {
 };
 extern const CordicLaneTables cordic_lane_tables;
 
-void cordic_sin_cos_ssse3(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_ssse3(uint16_t angle, int16_t* sine, int16_t* cosine);
 void cordic_sin_cos_many_ssse3(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 void cordic_sin_cos_many_avx2(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 bool cordic_has_avx512();
-void cordic_sin_cos_avx512(uint16_t angle, int16_t& sine, int16_t& cosine);
+void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine);
 void cordic_sin_cos_many_avx512(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 #endif

@@ -43,20 +43,21 @@ string(CONCAT report "The firmware ${ELF}\n  code (flash): ${code} bytes: .text 
        " .ARM.exidx ${size_.ARM.exidx}, .data's initial values ${size_.data}\n"
        "  RAM: ${ram} bytes: .data ${size_.data}, .bss ${size_.bss}, besides the stack\n")
 set(engine_code 0)
-set(missing "")
-foreach(entry IN ITEMS "cordic_sin_cos:code" "cordic_sin_cos_portable:code" "cordic_rotate<14>:code"
-                       "cordic_tables:constants")
+foreach(entry IN ITEMS "cordic_sin_cos:code" "cordic_rotate:code" "cordic_tables:constants")
     string(REPLACE ":" ";" entry "${entry}")
     list(GET entry 0 name)
     list(GET entry 1 kind)
     symbol_size("${name}" size)
     if(size STREQUAL "")
-        # Inlined into its caller: only cordic_sin_cos and the tables must be
-        # there as themselves.
-        if(name STREQUAL "cordic_sin_cos" OR name STREQUAL "cordic_tables")
-            list(APPEND missing "${name}")
+        if(name STREQUAL "cordic_sin_cos")
+            message(FATAL_ERROR "${ELF} lacks cordic_sin_cos:\n${symbols}")
+        elseif(name STREQUAL "cordic_tables")
+            # The steps read the arctangents as constants of the code; the
+            # table object is linked only for a program that reads it.
+            string(APPEND report "  ${name}: not linked (the steps' arctangents are constants in the code)\n")
+        else()
+            string(APPEND report "  ${name}: inlined into its caller\n")
         endif()
-        string(APPEND report "  ${name}: inlined into its caller\n")
         continue()
     endif()
     if(kind STREQUAL "code")
@@ -65,9 +66,6 @@ foreach(entry IN ITEMS "cordic_sin_cos:code" "cordic_sin_cos_portable:code" "cor
     string(APPEND report "  ${name}: ${size} bytes of ${kind}\n")
 endforeach()
 string(APPEND report "  the engine's code: ${engine_code} bytes\n")
-if(missing)
-    message(FATAL_ERROR "${ELF} lacks ${missing}:\n${symbols}")
-endif()
 
 # No floating point: neither the C library's atan or sqrt nor the run-time
 # library's soft double-precision arithmetic.

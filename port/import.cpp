@@ -57,7 +57,7 @@ struct Scan {
 bool numeric(const Field& field)
 {
     std::string why;
-    return number_text(field.text, why).has_value();
+    return dump_number_text(field.text, why).has_value();
 }
 
 // Whether a header field names `name`, bare or with the unit suffix that
@@ -66,9 +66,9 @@ bool numeric(const Field& field)
 bool names_column(std::string_view field, std::string_view name)
 {
     constexpr std::string_view suffix = "_units";
-    if (field.size() > suffix.size() && name_matches(field.substr(field.size() - suffix.size()), suffix))
+    if (field.size() > suffix.size() && dump_name_matches(field.substr(field.size() - suffix.size()), suffix))
         field.remove_suffix(suffix.size());
-    return name_matches(field, name);
+    return dump_name_matches(field, name);
 }
 
 // The header's columns for angle, sine and cosine.
@@ -82,15 +82,15 @@ std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line
                 continue;
             if (found)
                 return Fault{line, fields[f].column,
-                             joined({"the header names the column '", names[role][0], "' twice"})};
+                             dump_joined({"the header names the column '", names[role][0], "' twice"})};
             found = true;
             scan.columns[static_cast<size_t>(role)] = f;
         }
         if (!found) {
-            const std::string also = role > 0 ? joined({" (or '", names[role][1], "')"}) : "";
+            const std::string also = role > 0 ? dump_joined({" (or '", names[role][1], "')"}) : "";
             return Fault{line, 0,
-                         joined({"the header has no column '", names[role][0], "'", also,
-                                 "; expected a line naming angle, sine and cosine"})};
+                         dump_joined({"the header has no column '", names[role][0], "'", also,
+                                      "; expected a line naming angle, sine and cosine"})};
         }
         scan.needed = std::max(scan.needed, scan.columns[static_cast<size_t>(role)] + 1);
     }
@@ -138,11 +138,11 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
     if (fields.size() < scan.needed || (!headed && fields.size() > scan.needed)) {
         const std::string needed = std::to_string(scan.needed);
         const std::string counts =
-            joined({std::to_string(fields.size()), " fields, ", headed ? "the header " : "the first row ", needed,
-                    headed ? " or more" : ""});
+            dump_joined({std::to_string(fields.size()), " fields, ", headed ? "the header " : "the first row ", needed,
+                         headed ? " or more" : ""});
         if (!line.ended && fields.size() < scan.needed)
-            return Fault{line.number, 0, joined({"the input ends part-way through this line: ", counts})};
-        return Fault{line.number, 0, joined({"the row has ", counts})};
+            return Fault{line.number, 0, dump_joined({"the input ends part-way through this line: ", counts})};
+        return Fault{line.number, 0, dump_joined({"the row has ", counts})};
     }
     if (scan.rows.size() == angle_count)
         return Fault{line.number, 0, "more than 65536 rows; expected each angle at most once"};
@@ -161,7 +161,7 @@ Scan scan_lines(LineSource& source)
     DumpLine line;
     std::vector<Field> fields;
     std::optional<Fault> fault;
-    while (!fault && next_fields(source, splitter, line, fields, fault)) {
+    while (!fault && dump_next_fields(source, splitter, line, fields, fault)) {
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
             if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan);
@@ -184,29 +184,15 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
 {
     if (asked != NumberBase::automatic) return {asked, ""};
     if (scan.layout == ImportLayout::packed) return {NumberBase::hexadecimal, ""};
-    const Field* padded = nullptr;
-    uint64_t padded_line = 0;
+    DumpBaseVote vote;
     for (const Row& row : scan.rows) {
-        for (size_t r = 0; r < scan.roles.size(); ++r) {
+        for (size_t r = 0; r < scan.roles.size() && !vote.decided(); ++r) {
             std::string why;
-            const std::optional<NumberText> n = number_text(row.values[r].text, why);
-            if (!n) continue;
-            const std::string where =
-                joined({"'", visible(row.values[r].text), "' on line ", std::to_string(row.line)});
-            if (n->prefixed || n->hex_digits) return {NumberBase::hexadecimal, joined({where, " is hexadecimal"})};
-            if (n->sign) return {NumberBase::decimal, joined({where, " has a sign"})};
-            if (n->padded && !padded) {
-                padded = &row.values[r];
-                padded_line = row.line;
-            }
+            if (const std::optional<NumberText> n = dump_number_text(row.values[r].text, why))
+                vote.see(*n, row.values[r], row.line);
         }
     }
-    if (padded)
-        fault = Fault{padded_line, padded->column,
-                      joined({"'", visible(padded->text),
-                              "' could be decimal or hexadecimal, and no value of the file tells; "
-                              "expected --import-format=decimal or --import-format=hex"})};
-    return {NumberBase::decimal, ""};
+    return {vote.base(asked, fault), vote.because()};
 }
 
 // One value of a row as a 16-bit pattern (an angle, or a two's complement
@@ -214,27 +200,23 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
 std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, const Base& base,
                                  std::optional<Fault>& fault)
 {
-    const std::string quoted = joined({role_names[role], " '", visible(field.text), "'"});
+    const std::string quoted = dump_joined({role_names[role], " '", dump_visible(field.text), "'"});
     std::string why;
-    std::optional<NumberText> n = number_text(field.text, why);
+    std::optional<NumberText> n = dump_number_text(field.text, why);
     std::optional<uint64_t> value;
-    if (n) value = number_value(*n, base.base, why);
+    if (n) value = dump_number_value(*n, base.base, why);
     if (!value) {
         if (!base.because.empty() && why.find("read as") != std::string::npos)
-            why = joined({why, " (", base.because, ")"});
-        fault = Fault{line, field.column, joined({quoted, " ", why, "; ", expected(role)})};
+            why = dump_joined({why, " (", base.because, ")"});
+        fault = Fault{line, field.column, dump_joined({quoted, " ", why, "; ", expected(role)})};
         return std::nullopt;
     }
-    const bool negative = n->negative && *value != 0;
-    if (role == angle_role && (negative || *value > 65535)) {
-        fault = Fault{line, field.column, joined({quoted, " is outside 0 to 65535"})};
-        return std::nullopt;
-    }
-    if (negative ? *value > 32768 : *value > 65535) {
-        fault = Fault{line, field.column, joined({quoted, " is outside -32768 to 65535; ", expected(role)})};
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(negative ? 65536 - *value : *value);
+    const bool angle = role == angle_role;
+    const std::optional<uint16_t> word = dump_word(*n, *value, {!angle, 65535}, why);
+    if (!word)
+        fault = Fault{line, field.column,
+                      angle ? dump_joined({quoted, " ", why}) : dump_joined({quoted, " ", why, "; ", expected(role)})};
+    return word;
 }
 
 // Every row into `results`, with the first fault among them.
@@ -257,13 +239,14 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
         if (scan.layout == ImportLayout::packed) {
             const Field& word = row.values[0];
             std::string why;
-            const std::optional<NumberText> n = number_text(word.text, why);
+            const std::optional<NumberText> n = dump_number_text(word.text, why);
             std::optional<uint64_t> value;
-            if (n && n->digits.size() == 8) value = number_value(*n, NumberBase::hexadecimal, why);
+            if (n && n->digits.size() == 8) value = dump_number_value(*n, NumberBase::hexadecimal, why);
             if (!value) {
-                keep_first(fault, Fault{row.line, word.column,
-                                        joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
-                                                visible(word.text), "'; ", expected(packed_role)})});
+                keep_first(fault,
+                           Fault{row.line, word.column,
+                                 dump_joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
+                                              dump_visible(word.text), "'; ", expected(packed_role)})});
                 return;
             }
             sine = static_cast<uint16_t>(*value >> 16);
@@ -282,8 +265,8 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
         if (results.given[angle]) {
             const Field& at = row.values[0];
             keep_first(fault, Fault{row.line, scan.roles[0] == angle_role ? at.column : 0,
-                                    joined({"angle ", std::to_string(angle), " is given twice (first on line ",
-                                            std::to_string(line_of[angle]), ")"})});
+                                    dump_joined({"angle ", std::to_string(angle), " is given twice (first on line ",
+                                                 std::to_string(line_of[angle]), ")"})});
             return;
         }
         results.given[angle] = true;
@@ -296,7 +279,7 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
 
 }  // namespace
 
-bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect)
 {
     results = empty_results();
@@ -312,16 +295,16 @@ bool read_import(LineSource& source, const std::string& name, NumberBase base, R
             Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
     if (!fault && results.count == 0) fault = Fault{scan.end_line, 0, "no results after the header"};
     if (fault) {
-        problem = fault_message(name, *fault);
+        problem = dump_fault_message(name, *fault);
         return false;
     }
     if (dialect) *dialect = {scan.layout, decided.base};
     return true;
 }
 
-bool read_import(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect)
 {
     LineSource source(in);
-    return read_import(source, name, base, results, problem, dialect);
+    return import_read(source, name, base, results, problem, dialect);
 }

@@ -41,7 +41,7 @@ struct ImportDialect {
 // what was expected" (the column counted in bytes from 1; no column where
 // the fault is the line's or the file's), and `results` not to be used.
 // A fault is the earliest in the file, whatever the order it is found in.
-bool read_import(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect = nullptr);
-bool read_import(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
+bool import_read(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect = nullptr);

@@ -53,7 +53,7 @@ bool load_import(const std::string& path, const std::string& name, NumberBase ba
         problem = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = read_import(in, name, base, results, problem);
+    const bool ok = import_read(in, name, base, results, problem);
     if (in != stdin) std::fclose(in);
     return ok;
 }
@@ -88,12 +88,12 @@ int run(const Options& options)
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
         std::string problem;
-        if (!read_port_steps(options.import_steps_path, options.import_base, port_steps, problem)) {
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem)) {
             complain(problem);
             return exit_wrong_use;
         }
         inputs.port_steps = &port_steps;
-        if (options.request.max_error && !inputs.imported && !port_steps_results(port_steps)) {
+        if (options.request.max_error && !inputs.imported && !steps_results(port_steps)) {
             complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
                      " gives no angle both a sine and a cosine; give them, or --import=FILE");
             return exit_wrong_use;

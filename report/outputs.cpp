@@ -72,7 +72,7 @@ Paths vectors_paths(const Options& o)
 {
     if (o.vectors_path.empty() || o.vectors_format != VectorsFormat::readmemh) return path_if_given(o.vectors_path);
     Paths paths;
-    for (const char* suffix : memory_file_suffixes) paths.push_back(o.vectors_path + suffix);
+    for (const MemoryFileLayout& layout : vectors_memory_layouts) paths.push_back(o.vectors_path + layout.suffix);
     return paths;
 }
 
@@ -93,8 +93,8 @@ bool write_vectors(const Report&, const Options& o, std::span<Output* const> out
             outs[0]->put(vectors_c_header(o.stride));
             break;
         case VectorsFormat::readmemh: {
-            const std::vector<MemoryFile> memories = vectors_memory_files();
-            for (size_t f = 0; f < memories.size(); ++f) outs[f]->put(memories[f].text);
+            const std::vector<std::string> memories = vectors_memory_files();
+            for (size_t f = 0; f < memories.size(); ++f) outs[f]->put(memories[f]);
             break;
         }
     }

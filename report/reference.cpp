@@ -80,7 +80,7 @@ long double negated(long double v)
 
 }  // namespace
 
-Reference compute_reference()
+Reference reference_compute()
 {
     return reference_from([](Reference& ref) {
         std::vector<long double> sine;
@@ -102,7 +102,7 @@ Reference compute_reference()
     });
 }
 
-Reference compute_reference_on_every_angle()
+Reference reference_compute_on_every_angle()
 {
     return reference_from([](Reference& ref) { mpfr_sin_cos_up_to(angle_count - 1, ref.sine, ref.cosine); });
 }

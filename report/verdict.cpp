@@ -91,8 +91,8 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
         // ones, or those the per-step values end on.
         std::optional<Analysis> port;
         if (!r.import && inputs.port_steps) {
-            if (const std::optional<Results> results = port_steps_results(*inputs.port_steps))
-                port = analyse(r.reference, *results);
+            if (const std::optional<Results> results = steps_results(*inputs.port_steps))
+                port = analysis_of(r.reference, *results);
         }
         const Analysis& measured = r.import ? r.import->imported : port ? *port : r.full;
         v.error = error_check(measured, *request.max_error);
@@ -100,11 +100,11 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
         if (!v.error->passed) v.failures.push_back(v.lines.back());
     }
     if (inputs.port_steps) {
-        v.steps = check_port_steps(*inputs.port_steps);
+        v.steps = steps_check(*inputs.port_steps);
         const StepCheck& c = *v.steps;
         v.lines.push_back(c.first
-                              ? "per-step agreement with the engine: FAIL: first at " + difference_text(*c.first) +
-                                    "; limit: bit for bit"
+                              ? "per-step agreement with the engine: FAIL: first at " +
+                                    steps_difference_text(*c.first) + "; limit: bit for bit"
                               : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
                                             "limit: bit for bit",
                                             static_cast<unsigned long long>(c.values), c.angles));

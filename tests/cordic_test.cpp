@@ -61,6 +61,10 @@ TEST(CordicInitCheck, StopsOnATableThatDiffers)
     wrong_arc.arc_tan[7] = 82;
     EXPECT_DEATH(cordic_check_tables(wrong_arc), "tables are wrong: arc_tan\\[7\\] is 81, but derived .* is 82");
     cordic_check_tables(cordic_derived_tables());  // the right tables pass
+    EXPECT_DEATH(
+        cordic_check_gains([](int steps) { return static_cast<int16_t>(steps == 7 ? 9949 : cordic_gain(steps)); }),
+        "tables are wrong: cordic_gain\\(7\\) is 9949, but derived .* is 9950");
+    cordic_check_gains(cordic_gain);
 }
 
 // Writes how many angles cordic_sin_cos and cordic_sin_cos_many get wrong
@@ -160,7 +164,7 @@ TEST_P(SinCosForm, MatchesPlainStepsForEveryAngle)
     int mismatches = 0;
     for (uint32_t a = 0; a <= 0xFFFF; ++a) {
         int16_t s, c, ref_s, ref_c;
-        form.run(static_cast<uint16_t>(a), s, c);
+        form.run(static_cast<uint16_t>(a), &s, &c);
         reference_sin_cos(static_cast<uint16_t>(a), ref_s, ref_c);
         if (s != ref_s || c != ref_c) {
             if (++mismatches <= 5)
@@ -276,9 +280,23 @@ INSTANTIATE_TEST_SUITE_P(Forms, SinCosManyForm, ::testing::ValuesIn(sin_cos_many
 // steps; each count must match the plain steps, and fourteen the engine.
 TEST_F(Cordic, FewerStepsMatchThePlainStepsForEveryAngle)
 {
-    EXPECT_EQ(cordic_gain(1), 11585);  // 16384 / sqrt(2)
-    EXPECT_EQ(cordic_gain(2), 10362);  // 16384 / sqrt(2 * 1.25)
-    EXPECT_EQ(cordic_gain(cordic_steps), 9949);
+    const struct {
+        int steps;
+        int16_t gain;
+    } gains[] = {
+        {INT_MIN, 16384},
+        {0, 16384},  // none: 1.0
+        {1, 11585},  // 16384 / sqrt(2)
+        {2, 10362},  // 16384 / sqrt(2 * 1.25)
+        {cordic_steps, 9949},
+        // Past fourteen the product shrinks toward 9949.23: still 9949.
+        {cordic_steps + 1, 9949},
+        {16, 9949},
+        {17, 9949},
+        {20, 9949},
+        {INT_MAX, 9949},
+    };
+    for (const auto& row : gains) EXPECT_EQ(cordic_gain(row.steps), row.gain) << row.steps << " steps";
     for (int steps = 1; steps <= cordic_steps; ++steps) {
         const int16_t gain = cordic_gain(steps);
         int mismatches = 0;
@@ -306,9 +324,11 @@ TEST_F(Cordic, StepCountsOutsideTheRangeAreClamped)
     const struct {
         int steps;
         int acts_as;
-    } cases[] = {{0, 1}, {-1, 1}, {INT_MIN, 1}, {cordic_steps + 1, cordic_steps}, {INT_MAX, cordic_steps}};
+    } cases[] = {
+        {0, 1}, {-1, 1}, {INT_MIN, 1}, {cordic_steps + 1, cordic_steps}, {20, cordic_steps}, {INT_MAX, cordic_steps}};
     for (const auto& row : cases) {
-        const int16_t gain = cordic_gain(row.acts_as);
+        // Above the range the count's own gain is the right one.
+        const int16_t gain = cordic_gain(row.steps > cordic_steps ? row.steps : row.acts_as);
         for (uint32_t a = 0; a <= 0xFFFF; a += 97) {
             int16_t s, c, want_s, want_c;
             cordic_sin_cos_steps(static_cast<uint16_t>(a), row.steps, gain, s, c);

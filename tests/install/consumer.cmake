@@ -10,6 +10,8 @@
 #   subdirectory      main.cpp with this project's sources (SOURCE_DIR) added
 #                     by add_subdirectory, every library finder switched off:
 #                     the engine alone, needing only CMake and a compiler;
+#   c_subdirectory    the same from a C-only project (main.c as C99, every
+#                     warning an error), which enables no C++ itself;
 #   components        the Runtime and Development installs hold their files
 #                     and not the other's;
 #   library           the shared library's soname and the names it exports.
@@ -97,7 +99,7 @@ elseif(WAY STREQUAL "shared_object")
     run("${CC}" ${c_flags} "${CONSUMER_DIR}/plugin_user.c" -L${WORK_DIR} -lplugin -Wl,-rpath,${WORK_DIR}
         -o "${WORK_DIR}/plugin_user")
     run_consumer("${WORK_DIR}/plugin_user")
-elseif(WAY STREQUAL "subdirectory")
+elseif(WAY STREQUAL "subdirectory" OR WAY STREQUAL "c_subdirectory")
     if(KIND STREQUAL "shared")
         set(shared ON)
     else()
@@ -107,8 +109,13 @@ elseif(WAY STREQUAL "subdirectory")
     foreach(package IN ITEMS PkgConfig Curses GTest benchmark nlohmann_json Python3 pybind11)
         list(APPEND no_finders -DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON)
     endforeach()
+    if(WAY STREQUAL "c_subdirectory")
+        set(language -DCONSUMER_LANGUAGE=C -DCMAKE_C_COMPILER=${CC})
+    else()
+        set(language "")
+    endif()
     run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" ${cmake_options}
-        -DCORDIC_SOURCE_DIR=${SOURCE_DIR} -DBUILD_SHARED_LIBS=${shared} ${no_finders})
+        -DCORDIC_SOURCE_DIR=${SOURCE_DIR} -DBUILD_SHARED_LIBS=${shared} ${no_finders} ${language})
     run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
     run_consumer("${WORK_DIR}/build/consumer")
 elseif(WAY STREQUAL "components")

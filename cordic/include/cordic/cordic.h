@@ -8,7 +8,9 @@
  * integer bit, fourteen fraction bits).
  *
  * Everything is callable from C; results come back through pointers.  C++
- * also gets reference forms of the same calls (at the end).  The tables are
+ * (C++11 on) also gets reference forms of the same calls (at the end).  The
+ * header needs only <stddef.h> and <stdint.h>; with cordic.c beside it, it
+ * is the whole engine for any C99 compiler.  The tables are
  * constants of the library, right from the first instruction: no call is
  * needed before the first rotation, and no floating point is needed on the
  * target (see cordic(3) and docs/accuracy.md). */
@@ -113,14 +115,21 @@ CORDIC_API void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int1
 CORDIC_API void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t* sine, int16_t* cosine);
 
 /* CORDIC_ONE over the magnification of `steps` rotation steps, rounded:
- * CORDIC_GAIN for fourteen.  Computed in floating point. */
+ * CORDIC_GAIN for fourteen and for any count above (the product goes on
+ * shrinking toward 9949.23), CORDIC_ONE for none (a count below 1).  From a
+ * constant table, which cordic_init checks. */
 CORDIC_API int16_t cordic_gain(int steps);
 
 #ifdef __cplusplus
 }  // extern "C"
 
-// Number of rotation steps, as a C++ constant.
+// Number of rotation steps, as a C++ constant: one object for the whole
+// program from C++17 on, a constant of each file before.
+#if __cplusplus >= 201703L
 inline constexpr int cordic_steps = CORDIC_STEPS;
+#else
+constexpr int cordic_steps = CORDIC_STEPS;
+#endif
 
 // The same calls with the results through references.
 inline void cordic_sin_cos(uint16_t angle, int16_t& sine, int16_t& cosine)
