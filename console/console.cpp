@@ -62,7 +62,7 @@ bool poll_key(KeyPress& press)
     for (;;) {
         const TerminalInput input = terminal_poll_key(press);
         if (input == TerminalInput::lost) terminal_lost();
-        if (input != TerminalInput::resized) return input == TerminalInput::key;
+        if (input != TerminalInput::screen_lost) return input == TerminalInput::key;
         show();
     }
 }

@@ -252,9 +252,9 @@ void put_capability(const char* text)
 // one did.  The terminal may have dropped or moved what it showed (rows cut
 // off when it shrank; a shell's output while the program was stopped), so
 // the next showing sends everything anew.
-bool take_resize()
+bool take_lost_screen()
 {
-    if (!take_job_control_events()) return false;
+    if (!take_screen_lost()) return false;
     int height = 0;
     int width = 0;
     set_curses_size(height, width);
@@ -336,7 +336,7 @@ void set_decoded(const DecodedKeys& keys)
     decoded_taken = 0;
 }
 
-enum class Arrival { bytes, resize, timeout, lost };
+enum class Arrival { bytes, screen_lost, timeout, lost };
 
 // How often a program in the background looks whether it has been brought
 // to the foreground: nothing tells it when a shell's "fg" gives it the
@@ -351,7 +351,7 @@ constexpr int background_look_ms = 100;
 Arrival wait_for_input(int timeout_ms)
 {
     for (;;) {
-        if (job_control_events_pending()) return Arrival::resize;
+        if (screen_lost_pending()) return Arrival::screen_lost;
         const bool background = !terminal_in_foreground();
         const int wait_ms =
             background && (timeout_ms < 0 || timeout_ms > background_look_ms) ? background_look_ms : timeout_ms;
@@ -365,7 +365,7 @@ Arrival wait_for_input(int timeout_ms)
         }
         if (background && terminal_in_foreground()) {
             take_terminal_in_foreground();
-            return Arrival::resize;
+            return Arrival::screen_lost;
         }
         if (ready == 0) {
             if (wait_ms == timeout_ms) return Arrival::timeout;
@@ -403,9 +403,9 @@ TerminalInput next_input(KeyPress& press, bool wait)
             // Something else wrote over the screen: all of it is sent anew.
             clearok(curscr, TRUE);
             repaint_all = true;
-            return TerminalInput::resized;
+            return TerminalInput::screen_lost;
         }
-        if (take_resize()) return TerminalInput::resized;
+        if (take_lost_screen()) return TerminalInput::screen_lost;
         if (input_start < input_end) {
             set_decoded(decode_key_byte(decoder, input[input_start++]));
             continue;
@@ -546,7 +546,7 @@ void terminal_close()
 void terminal_show(const ScreenModel& screen, uint32_t rows)
 {
     if (!curses_screen) return;
-    take_resize();
+    take_lost_screen();
     // In the background the terminal is a shell's: nothing is shown until
     // the program is brought back, and then all of it.
     if (!terminal_in_foreground()) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <initializer_list>
 
 #include <curses.h>
 #include <term.h>
@@ -137,13 +138,6 @@ void leave_terminal()
     set_output_blocking(false);
 }
 
-// Gives the terminal back, from the fatal signal's handler; every other
-// signal is blocked meanwhile.
-void give_terminal_back()
-{
-    leave_terminal();
-}
-
 // A second descriptor on the terminal of standard output, with its own file
 // description; -1 if there is none.
 int open_terminal_again()
@@ -162,29 +156,39 @@ int open_terminal_again()
     return fd;
 }
 
-// Collects what tputs sends (the capability with its padding expanded).
-LeavingBytes* collecting = nullptr;
+// Collects what tputs sends (a capability with its padding expanded) into
+// `collect_into`, which has room for `collect_room` bytes.
+char* collect_into = nullptr;
+size_t collect_room = 0;
 size_t collected = 0;
-bool overflowed = false;
 
 int collect(int c)
 {
-    if (collected < sizeof collecting->bytes)
-        collecting->bytes[collected++] = static_cast<char>(c);
-    else
-        overflowed = true;
+    if (collected < collect_room) collect_into[collected] = static_cast<char>(c);
+    ++collected;
     return c;
 }
 
-// Adds `text` (a capability, or one filled in with its parameters) to the
-// bytes collected, whole or not at all.
-void add_capability(const char* text)
+// Adds `text` (a capability, or one filled in with its parameters) after the
+// `length` bytes collected so far, and gives the new length.  A capability
+// is taken whole or not at all: one that does not fit is left out.
+size_t collect_capability(const char* text, size_t length)
 {
-    if (!text || text == reinterpret_cast<char*>(-1)) return;
-    const size_t before = collected;
-    overflowed = false;
+    if (!text || text == reinterpret_cast<char*>(-1)) return length;
+    collected = length;
     tputs(text, 1, collect);
-    if (overflowed) collected = before;
+    return collected <= collect_room ? collected : length;
+}
+
+// The capabilities `names` from the terminal description, one after the
+// other into `bytes` (`room` of them), and their length.
+size_t collect_capabilities(std::initializer_list<const char*> names, char* bytes, size_t room)
+{
+    collect_into = bytes;
+    collect_room = room;
+    size_t length = 0;
+    for (const char* name : names) length = collect_capability(tigetstr(name), length);
+    return length;
 }
 
 }  // namespace
@@ -197,29 +201,29 @@ void arm_fatal_signals()
     output_flags = fcntl(STDOUT_FILENO, F_GETFL);
     set_output_blocking(true);
 
-    armed = add_fatal_cleanup(give_terminal_back);
+    armed = add_fatal_cleanup(leave_terminal);
 }
 
 void prepare_leaving_sequence(int terminal_rows, int shell_row)
 {
-    collecting = &leaving[1 - leaving_in_use];
-    collected = 0;
+    LeavingBytes& next = leaving[1 - leaving_in_use];
     // Attributes and colours off, the cursor as normal, the keypad back in
     // its own mode: what endwin leaves.
-    for (const char* name : {"sgr0", "op", "cnorm", "rmkx"}) add_capability(tigetstr(name));
+    size_t length = collect_capabilities({"sgr0", "op", "cnorm", "rmkx"}, next.bytes, sizeof next.bytes);
     // The scroll region the whole terminal again (which also moves the
     // cursor): curses keeps it to the rows it draws on.
     const char* region = tigetstr("csr");
     if (region && region != reinterpret_cast<char*>(-1) && terminal_rows > 0)
-        add_capability(tiparm(region, 0, terminal_rows - 1));
+        length = collect_capability(tiparm(region, 0, terminal_rows - 1), length);
     // Without an alternate screen, the shell goes on below what was drawn.
     const char* address = tigetstr("cup");
     if (shell_row >= 0 && address && address != reinterpret_cast<char*>(-1)) {
-        add_capability(tiparm(address, shell_row < terminal_rows ? shell_row : terminal_rows - 1, 0));
-        if (shell_row >= terminal_rows) add_capability("\r\n");
+        length =
+            collect_capability(tiparm(address, shell_row < terminal_rows ? shell_row : terminal_rows - 1, 0), length);
+        if (shell_row >= terminal_rows) length = collect_capability("\r\n", length);
     }
-    add_capability(tigetstr("rmcup"));
-    collecting->length = static_cast<sig_atomic_t>(collected);
+    length = collect_capability(tigetstr("rmcup"), length);
+    next.length = static_cast<sig_atomic_t>(length);
     // The bytes are in place before a handler can see them.
     std::atomic_signal_fence(std::memory_order_release);
     leaving_in_use = 1 - leaving_in_use;
@@ -227,7 +231,7 @@ void prepare_leaving_sequence(int terminal_rows, int shell_row)
 
 void disarm_fatal_signals()
 {
-    remove_fatal_cleanup(give_terminal_back);
+    remove_fatal_cleanup(leave_terminal);
     armed = false;
     leaving[0].length = 0;
     leaving[1].length = 0;
@@ -348,16 +352,6 @@ void install(int sig, void (*handler)(int))
     sigaction(sig, &action, nullptr);
 }
 
-// Collects the entering bytes as tputs sends them.
-size_t entering_collected = 0;
-
-int collect_entering(int c)
-{
-    if (entering_collected < sizeof entering_bytes) entering_bytes[entering_collected] = static_cast<char>(c);
-    ++entering_collected;
-    return c;
-}
-
 }  // namespace
 
 void arm_job_control()
@@ -384,16 +378,9 @@ void prepare_job_control()
 {
     job_control_ready = 0;
     if (tcgetattr(STDIN_FILENO, &program_modes) != 0) return;
-    size_t length = 0;
     // The alternate screen, the keypad in the mode whose sequences terminfo
     // lists, and the cursor as normal: what curses sent when it started.
-    for (const char* name : {"smcup", "smkx", "cnorm"}) {
-        const char* text = tigetstr(name);
-        if (!text || text == reinterpret_cast<char*>(-1)) continue;
-        entering_collected = length;
-        tputs(text, 1, collect_entering);
-        if (entering_collected <= sizeof entering_bytes) length = entering_collected;  // whole or not at all
-    }
+    const size_t length = collect_capabilities({"smcup", "smkx", "cnorm"}, entering_bytes, sizeof entering_bytes);
     entering_length = static_cast<sig_atomic_t>(length);
     std::atomic_signal_fence(std::memory_order_release);
     job_control_ready = 1;
@@ -410,7 +397,7 @@ void disarm_job_control()
     sigemptyset(&found_blocked);
 }
 
-bool take_job_control_events()
+bool take_screen_lost()
 {
     // Cleared before the pipe is drained: one that comes after this point
     // is seen again.
@@ -420,7 +407,7 @@ bool take_job_control_events()
     return lost;
 }
 
-bool job_control_events_pending()
+bool screen_lost_pending()
 {
     return screen_lost != 0;
 }

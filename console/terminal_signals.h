@@ -19,8 +19,8 @@
 
 // Takes the terminal's modes, opens the terminal a second time, makes
 // standard output blocking (the flags it had come back with the modes) and
-// registers the clean-up (which installs the handlers).  Called once the terminal is known to be usable and before
-// anything changes its modes.  Only signals at their default action are
+// registers the clean-up (which installs the handlers).  Called once the
+// terminal is known to be usable and before anything changes its modes.  Only signals at their default action are
 // caught: one ignored when the program started stays ignored, and one that
 // something else handles already (a profiler, a sanitizer) stays its.
 void arm_fatal_signals();
@@ -66,10 +66,11 @@ void prepare_job_control();
 // been given back.
 void disarm_job_control();
 
-// Whether a resize or a continue came since the program last asked (either
-// way what the terminal showed is lost); asking clears it.
-bool take_job_control_events();
-bool job_control_events_pending();
+// Whether the screen is lost: a resize or a continue came since the
+// program last took it (either way what the terminal showed is gone).
+// Taking it clears it; screen_lost_pending only looks.
+bool take_screen_lost();
+bool screen_lost_pending();
 
 // A descriptor that becomes readable when one of the three signals came;
 // clear_job_control_wake empties it.
