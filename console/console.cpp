@@ -62,7 +62,7 @@ bool poll_key(KeyPress& press)
     for (;;) {
         const TerminalInput input = terminal_poll_key(press);
         if (input == TerminalInput::lost) terminal_lost();
-        if (input != TerminalInput::resized) return input == TerminalInput::key;
+        if (input != TerminalInput::screen_lost) return input == TerminalInput::key;
         show();
     }
 }
@@ -224,6 +224,11 @@ uint8_t read_whole_key()
 {
     scan_code_owed = false;
     return pc_key(next_key()).character;
+}
+
+uint32_t times_stopped()
+{
+    return terminal_continues();
 }
 
 bool key_waiting()

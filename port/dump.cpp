@@ -6,14 +6,14 @@
 #include <charconv>
 #include <cstring>
 
-std::string joined(std::initializer_list<std::string_view> parts)
+std::string dump_joined(std::initializer_list<std::string_view> parts)
 {
     std::string out;
     for (const std::string_view part : parts) out.append(part);
     return out;
 }
 
-std::string visible(std::string_view text)
+std::string dump_visible(std::string_view text)
 {
     constexpr size_t longest = 40;
     std::string out;
@@ -52,7 +52,7 @@ bool LineSource::next(DumpLine& line, std::string& problem)
             break;
         }
         if (line.text.size() == dump_line_limit) {
-            problem = joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
+            problem = dump_joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
             fault_line_ = number_;
             return false;
         }
@@ -145,7 +145,8 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
             }
             while (at < line.size() && padding(line[at]) && !field_end(at)) ++at;
             if (!field_end(at)) {
-                problem = joined({"'", visible(line.substr(at)), "' after a closing quote; expected a separator"});
+                problem =
+                    dump_joined({"'", dump_visible(line.substr(at)), "' after a closing quote; expected a separator"});
                 column = static_cast<uint32_t>(at + 1);
                 return false;
             }
@@ -167,15 +168,15 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
     }
 }
 
-std::string fault_message(const std::string& name, const DumpFault& fault)
+std::string dump_fault_message(const std::string& name, const DumpFault& fault)
 {
-    const std::string line = fault.line ? joined({":", std::to_string(fault.line)}) : "";
-    const std::string column = fault.column ? joined({":", std::to_string(fault.column)}) : "";
-    return joined({name, line, column, ": ", fault.what});
+    const std::string line = fault.line ? dump_joined({":", std::to_string(fault.line)}) : "";
+    const std::string column = fault.column ? dump_joined({":", std::to_string(fault.column)}) : "";
+    return dump_joined({name, line, column, ": ", fault.what});
 }
 
-bool next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
-                 std::optional<DumpFault>& fault)
+bool dump_next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
+                      std::optional<DumpFault>& fault)
 {
     std::string problem;
     while (source.next(line, problem)) {
@@ -190,7 +191,7 @@ bool next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, st
     return false;
 }
 
-bool name_matches(std::string_view name, std::string_view lower_case)
+bool dump_name_matches(std::string_view name, std::string_view lower_case)
 {
     if (name.size() != lower_case.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -200,7 +201,7 @@ bool name_matches(std::string_view name, std::string_view lower_case)
     return true;
 }
 
-std::optional<NumberText> number_text(std::string_view field, std::string& why)
+std::optional<NumberText> dump_number_text(std::string_view field, std::string& why)
 {
     NumberText n;
     std::string_view rest = field;
@@ -235,7 +236,7 @@ std::optional<NumberText> number_text(std::string_view field, std::string& why)
     return n;
 }
 
-std::optional<uint64_t> number_value(const NumberText& number, NumberBase base, std::string& why)
+std::optional<uint64_t> dump_number_value(const NumberText& number, NumberBase base, std::string& why)
 {
     const bool hex = base == NumberBase::hexadecimal;
     if (hex && number.sign) {
@@ -255,4 +256,40 @@ std::optional<uint64_t> number_value(const NumberText& number, NumberBase base, 
         return std::nullopt;
     }
     return value;
+}
+
+void DumpBaseVote::see(const NumberText& number, const Field& field, uint64_t line)
+{
+    if (decided_) return;
+    const bool hexadecimal = number.prefixed || number.hex_digits;
+    if (hexadecimal || number.sign) {
+        decided_ = true;
+        voted_ = hexadecimal ? NumberBase::hexadecimal : NumberBase::decimal;
+        because_ = dump_joined({"'", dump_visible(field.text), "' on line ", std::to_string(line),
+                                hexadecimal ? " is hexadecimal" : " has a sign"});
+        return;
+    }
+    if (number.padded && !padded_)
+        padded_ = DumpFault{line, field.column,
+                            dump_joined({"'", dump_visible(field.text),
+                                         "' could be decimal or hexadecimal, and no value of the file tells; "
+                                         "expected --import-format=decimal or --import-format=hex"})};
+}
+
+NumberBase DumpBaseVote::base(NumberBase asked, std::optional<DumpFault>& fault) const
+{
+    if (asked != NumberBase::automatic) return asked;
+    if (decided_) return voted_;
+    if (padded_) fault = padded_;
+    return NumberBase::decimal;
+}
+
+std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, DumpRange range, std::string& why)
+{
+    const bool negative = number.negative && value != 0;
+    if (negative ? !range.is_signed || value > 32768 : value > range.largest) {
+        why = dump_joined({"is outside ", range.is_signed ? "-32768" : "0", " to ", std::to_string(range.largest)});
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(negative ? 65536 - value : value);
 }

@@ -21,12 +21,12 @@ enum class NumberBase { automatic, decimal, hexadecimal };
 
 // The parts one after the other: messages are built with it rather than
 // with operator+ on temporaries (which GCC 12 warns about falsely at -O3).
-std::string joined(std::initializer_list<std::string_view> parts);
+std::string dump_joined(std::initializer_list<std::string_view> parts);
 
 // `text` quoted for a message: printable ASCII as it is, every other byte
 // (control bytes, NUL, ESC, bytes above 127) as \xNN, and at most 40 bytes
 // of it, then "...".
-std::string visible(std::string_view text);
+std::string dump_visible(std::string_view text);
 
 // One line of the input, without its line end (LF or CR LF).
 struct DumpLine {
@@ -96,16 +96,16 @@ struct DumpFault {
 };
 
 // "NAME:LINE:COLUMN: what", leaving out a line or column of 0.
-std::string fault_message(const std::string& name, const DumpFault& fault);
+std::string dump_fault_message(const std::string& name, const DumpFault& fault);
 
 // The next line that has fields (blank and comment lines are passed over),
 // split into `fields`; false at the end of the input, or on a fault with
 // `fault` set.
-bool next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
-                 std::optional<DumpFault>& fault);
+bool dump_next_fields(LineSource& source, FieldSplitter& splitter, DumpLine& line, std::vector<Field>& fields,
+                      std::optional<DumpFault>& fault);
 
 // Whether a header's name is `lower_case`, whatever the case it is written in.
-bool name_matches(std::string_view name, std::string_view lower_case);
+bool dump_name_matches(std::string_view name, std::string_view lower_case);
 
 // A whole number as written in a field: an optional sign (one at most), an
 // optional 0x, then digits.  The number's base is not decided here.
@@ -118,18 +118,58 @@ struct NumberText {
     std::string_view digits;
 };
 // The number's parts, or why the field is not a whole number.
-std::optional<NumberText> number_text(std::string_view field, std::string& why);
+std::optional<NumberText> dump_number_text(std::string_view field, std::string& why);
 
 // The rule by which NumberBase::automatic tells the base from the file: a
 // value with 0x or a digit a to f makes the file hexadecimal; a sign makes
-// it decimal; a file with both is refused; a file with neither is decimal,
-// unless a value is zero-padded (0123, as fixed-width hexadecimal dumps
-// write), and then the file could be either and is refused.
+// it decimal; the first value that is either decides; a file with neither is
+// decimal, unless a value is zero-padded (0123, as fixed-width hexadecimal
+// dumps write), and then the file could be either and is refused.
 inline constexpr const char* dump_base_rule =
     "values with 0x or a digit a-f make the file hexadecimal, a sign makes it decimal; "
     "plain digits are decimal unless zero-padded (0123), which could be either";
 
+// dump_base_rule applied to a dump's values, seen in file order.
+class DumpBaseVote {
+public:
+    // One value of the file, the field it was written in and its line.
+    void see(const NumberText& number, const Field& field, uint64_t line);
+
+    // Whether a value has decided the base (later values change nothing).
+    bool decided() const { return decided_; }
+
+    // The base for the whole file: `asked` unless automatic, else the vote,
+    // else decimal.  For a file that only a zero-padded value could tell,
+    // also sets `fault` (at the first such value; expected the base given).
+    NumberBase base(NumberBase asked, std::optional<DumpFault>& fault) const;
+
+    // Why the file was read in the base it was, for messages: "'0x1f' on
+    // line 3 is hexadecimal", "'-7' on line 2 has a sign"; empty when no
+    // value decided.
+    const std::string& because() const { return because_; }
+
+private:
+    bool decided_ = false;
+    NumberBase voted_ = NumberBase::decimal;
+    std::string because_;
+    std::optional<DumpFault> padded_;  // the first zero-padded value, as the fault it would be
+};
+
 // The value of `number` in `base` (decimal or hexadecimal), or why not: a
 // sign on a hexadecimal value, a digit a to f or 0x on a decimal one.  At
 // most 2^32 - 1; larger values are reported as too large.
-std::optional<uint64_t> number_value(const NumberText& number, NumberBase base, std::string& why);
+std::optional<uint64_t> dump_number_value(const NumberText& number, NumberBase base, std::string& why);
+
+// The values a register of a dump may take.  A signed register is 16-bit
+// two's complement, written either way: -32768 to 32767, or as the pattern
+// itself, 0 to 65535 (above 32767 negative: 65535 is -1).  Any other is 0
+// to `largest` (an angle, a quadrant, a direction bit).
+struct DumpRange {
+    bool is_signed = true;
+    uint32_t largest = 65535;
+};
+
+// `value` (read from `number`, whose sign it carries) as the 16-bit pattern
+// the register holds, or why not: "is outside -32768 to 65535", "is outside
+// 0 to 3".
+std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, DumpRange range, std::string& why);

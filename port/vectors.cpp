@@ -86,47 +86,49 @@ std::string vectors_csv()
     return out;
 }
 
-std::vector<MemoryFile> vectors_memory_files()
+std::vector<std::string> vectors_memory_files()
 {
-    struct Layout {
-        const char* suffix;
-        const char* what;
-    };
-    const Layout layouts[] = {
-        {memory_file_suffixes[0], "sine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
-        {memory_file_suffixes[1], "cosine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
-        {memory_file_suffixes[2],
-         "sine in bits 31:16, cosine in bits 15:0, 8 hex digits; line n is angle n, 65536 lines."},
-        {memory_file_suffixes[3], "quadrant 0 to 3, 1 hex digit; line n is angle n, 65536 lines."},
-        {memory_file_suffixes[4], "reduced angle r, 4 hex digits; line n is angle n, 65536 lines."},
-        {memory_file_suffixes[5],
-         "x, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {memory_file_suffixes[6],
-         "y, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {memory_file_suffixes[7],
-         "z, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
-        {memory_file_suffixes[8],
-         "directions, 4 hex digits; line n is angle n: bit i is step i's d (1 counter-clockwise)."},
-    };
-    std::vector<MemoryFile> files;
+    std::vector<std::string> files;
     const std::string conventions = commented("//");
-    for (const Layout& l : layouts) files.push_back({l.suffix, conventions + "// This file: " + l.what + "\n"});
+    for (const MemoryFileLayout& l : vectors_memory_layouts)
+        files.push_back(conventions + "// This file: " + l.what + "\n");
     for (uint32_t a = 0; a < angle_count; ++a) {
         const Trace t = trace_rotation(static_cast<uint16_t>(a));
-        append(files[0].text, "%04x\n", word(t.sine));
-        append(files[1].text, "%04x\n", word(t.cosine));
-        append(files[2].text, "%04x%04x\n", word(t.sine), word(t.cosine));
-        append(files[3].text, "%x\n", static_cast<unsigned>(t.quadrant));
-        append(files[4].text, "%04x\n", static_cast<unsigned>(t.reduced));
-        append(files[5].text, "%04x\n", word(t.x0));
-        append(files[6].text, "%04x\n", word(t.y0));
-        append(files[7].text, "%04x\n", word(t.z0));
-        for (const TraceStep& s : t.steps) {
-            append(files[5].text, "%04x\n", word(s.x));
-            append(files[6].text, "%04x\n", word(s.y));
-            append(files[7].text, "%04x\n", word(s.z));
+        for (size_t f = 0; f < std::size(vectors_memory_layouts); ++f) {
+            std::string& out = files[f];
+            switch (vectors_memory_layouts[f].content) {
+                case MemoryContent::sine:
+                    append(out, "%04x\n", word(t.sine));
+                    break;
+                case MemoryContent::cosine:
+                    append(out, "%04x\n", word(t.cosine));
+                    break;
+                case MemoryContent::result:
+                    append(out, "%04x%04x\n", word(t.sine), word(t.cosine));
+                    break;
+                case MemoryContent::quadrant:
+                    append(out, "%x\n", static_cast<unsigned>(t.quadrant));
+                    break;
+                case MemoryContent::reduced:
+                    append(out, "%04x\n", static_cast<unsigned>(t.reduced));
+                    break;
+                case MemoryContent::x:
+                    append(out, "%04x\n", word(t.x0));
+                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.x));
+                    break;
+                case MemoryContent::y:
+                    append(out, "%04x\n", word(t.y0));
+                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.y));
+                    break;
+                case MemoryContent::z:
+                    append(out, "%04x\n", word(t.z0));
+                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.z));
+                    break;
+                case MemoryContent::directions:
+                    append(out, "%04x\n", directions(t));
+                    break;
+            }
         }
-        append(files[8].text, "%04x\n", directions(t));
     }
     return files;
 }

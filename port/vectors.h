@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cordic/cordic.h"
+
 enum class VectorsFormat { csv, readmemh, c_header };
 
 // The conventions of every form, one line each, without a comment marker:
@@ -26,23 +28,37 @@ inline constexpr int vectors_csv_megabytes = 18;
 std::string vectors_csv();
 
 // Memory files for $readmemh, one word a line, lower-case hexadecimal, two's
-// complement, each opening with the conventions as `//` lines:
-//   .sin.hex, .cos.hex   4 digits; line n is angle n (65,536 lines)
-//   .result.hex          8 digits: the sine in bits 31:16, the cosine in 15:0
-//   .quadrant.hex        1 digit, 0 to 3; .reduced.hex  4 digits, r
-//   .x.hex, .y.hex, .z.hex  4 digits, 15 lines an angle: line 15n is angle
-//                        n's start, line 15n + 1 + i the register after step i
-//   .d.hex               4 digits, one an angle: bit i is step i's direction
-// `suffix` is appended to the prefix the user gives.
-inline constexpr const char* memory_file_suffixes[] = {
-    ".sin.hex", ".cos.hex", ".result.hex", ".quadrant.hex", ".reduced.hex", ".x.hex", ".y.hex", ".z.hex", ".d.hex",
+// complement, each opening with the conventions as `//` lines, one file for
+// each row of `vectors_memory_layouts`; the per-step reader (steps.h) reads
+// them by the same table.
+enum class MemoryContent { sine, cosine, result, quadrant, reduced, x, y, z, directions };
+struct MemoryFileLayout {
+    MemoryContent content;
+    const char* suffix;        // appended to the prefix the user gives
+    uint32_t words_per_angle;  // 1, or for x, y and z the start and each step
+    const char* what;          // the file's own line of conventions
 };
-struct MemoryFile {
-    std::string suffix;
-    std::string text;
+inline constexpr uint32_t memory_register_words = 1 + cordic_steps;  // the start and each step
+inline constexpr MemoryFileLayout vectors_memory_layouts[] = {
+    {MemoryContent::sine, ".sin.hex", 1, "sine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+    {MemoryContent::cosine, ".cos.hex", 1,
+     "cosine, 4 hex digits; line n (after these comments) is angle n, 65536 lines."},
+    {MemoryContent::result, ".result.hex", 1,
+     "sine in bits 31:16, cosine in bits 15:0, 8 hex digits; line n is angle n, 65536 lines."},
+    {MemoryContent::quadrant, ".quadrant.hex", 1, "quadrant 0 to 3, 1 hex digit; line n is angle n, 65536 lines."},
+    {MemoryContent::reduced, ".reduced.hex", 1, "reduced angle r, 4 hex digits; line n is angle n, 65536 lines."},
+    {MemoryContent::x, ".x.hex", memory_register_words,
+     "x, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+    {MemoryContent::y, ".y.hex", memory_register_words,
+     "y, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+    {MemoryContent::z, ".z.hex", memory_register_words,
+     "z, 4 hex digits, 15 lines an angle: line 15n is angle n's start, 15n + 1 + i after step i."},
+    {MemoryContent::directions, ".d.hex", 1,
+     "directions, 4 hex digits; line n is angle n: bit i is step i's d (1 counter-clockwise)."},
 };
-inline constexpr uint32_t memory_words_per_angle = 1 + 14;  // the start and each step
-std::vector<MemoryFile> vectors_memory_files();
+
+// The memory files' texts, in the table's order.
+std::vector<std::string> vectors_memory_files();
 
 // A C99 header holding every `stride`th angle's results (angles 0, stride,
 // 2 stride, ...) as a const table, with the conventions and how to use it

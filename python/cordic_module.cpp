@@ -16,8 +16,10 @@
 
 #include <cordic/cordic.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "port/trace.h"
@@ -91,6 +93,12 @@ std::string index_text(const py::array& array, const py::handle& flat)
 // copy cannot be allocated.
 py::array angle_array(const char* call, const py::handle& value)
 {
+    // The common case first, with no call into NumPy: an array the engine
+    // can read as it is.
+    if (py::isinstance<py::array_t<uint16_t, py::array::c_style>>(value)) {
+        auto ready = py::reinterpret_borrow<py::array>(value);
+        if (reinterpret_cast<uintptr_t>(ready.data()) % alignof(uint16_t) == 0) return ready;
+    }
     py::module_& np = numpy();
     auto array = py::reinterpret_steal<py::array>(np.attr("asarray")(value).release());
     const char kind = array.dtype().kind();
@@ -119,15 +127,25 @@ py::array angle_array(const char* call, const py::handle& value)
     return np.attr("asarray")(array, py::arg("dtype") = np.attr("uint16"), py::arg("order") = "C");
 }
 
+// Whether two arrays may share memory: for C-ordered ones, whether their
+// bytes overlap; else NumPy's own bound.
+bool may_share_memory(const py::array& a, const py::array& b)
+{
+    if ((a.flags() & b.flags() & py::array::c_style) != 0) {
+        const auto* a_first = static_cast<const char*>(a.data());
+        const auto* b_first = static_cast<const char*>(b.data());
+        return a.nbytes() != 0 && b.nbytes() != 0 && a_first < b_first + b.nbytes() && b_first < a_first + a.nbytes();
+    }
+    return numpy().attr("may_share_memory")(a, b).cast<bool>();
+}
+
 // Whether `array` is a native, C-ordered, aligned, writeable int16 array of
 // `shape` that shares no memory with `others`: one the engine can write.
 bool writable_in_place(const py::array& array, const py::array& a, const py::array& b)
 {
     const bool aligned = reinterpret_cast<uintptr_t>(array.data()) % alignof(int16_t) == 0;
-    py::module_& np = numpy();
     return (array.flags() & py::array::c_style) != 0 && aligned && array.writeable() &&
-           array.dtype().is(py::dtype::of<int16_t>()) && !np.attr("may_share_memory")(array, a).cast<bool>() &&
-           !np.attr("may_share_memory")(array, b).cast<bool>();
+           array.dtype().is(py::dtype::of<int16_t>()) && !may_share_memory(array, a) && !may_share_memory(array, b);
 }
 
 // The two arrays of out=(sines, cosines), each an int16 array of `shape`.
@@ -146,7 +164,9 @@ py::tuple checked_out(const py::object& out, const py::array& angles)
         if (dtype.kind() != 'i' || dtype.itemsize() != 2)
             throw py::type_error(std::string("sin_cos_many: out's ") + name + " must have dtype int16, not " +
                                  text(dtype));
-        if (!checked.attr("shape").equal(angles.attr("shape")))
+        const bool same_shape = checked.ndim() == angles.ndim() &&
+                                std::equal(angles.shape(), angles.shape() + angles.ndim(), checked.shape());
+        if (!same_shape)
             throw py::value_error(std::string("sin_cos_many: out's ") + name + " must have the angles' shape " +
                                   text(angles.attr("shape")) + ", not " + text(checked.attr("shape")));
         if (!checked.writeable()) throw py::value_error(std::string("sin_cos_many: out's ") + name + " is read-only");
@@ -161,6 +181,65 @@ py::tuple sin_cos(const py::handle& value)
     cordic_sin_cos(angle_from("sin_cos", value), &sine, &cosine);
     return py::make_tuple(sine, cosine);
 }
+
+// sin_cos as the interpreter calls it, with no layer between: an int from 0
+// to 65535 given by position (nearly every call) goes straight to the
+// engine and back as a tuple of two ints, so that the call costs about what
+// math.sin and math.cos together cost; anything else (a keyword, a NumPy
+// integer, a wrong type or value) takes sin_cos above, with its checks and
+// its messages.
+PyObject* sin_cos_call(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* keywords) noexcept
+{
+    if (count == 1 && keywords == nullptr && PyLong_CheckExact(args[0])) {
+        int overflow = 0;
+        const long angle = PyLong_AsLongAndOverflow(args[0], &overflow);
+        if (overflow == 0 && angle >= 0 && angle <= 65535) {
+            int16_t sine = 0;
+            int16_t cosine = 0;
+            cordic_sin_cos(static_cast<uint16_t>(angle), &sine, &cosine);
+            PyObject* pair = PyTuple_New(2);
+            PyObject* sine_object = PyLong_FromLong(sine);
+            PyObject* cosine_object = PyLong_FromLong(cosine);
+            if (pair == nullptr || sine_object == nullptr || cosine_object == nullptr) {
+                Py_XDECREF(pair);
+                Py_XDECREF(sine_object);
+                Py_XDECREF(cosine_object);
+                return nullptr;
+            }
+            PyTuple_SET_ITEM(pair, 0, sine_object);
+            PyTuple_SET_ITEM(pair, 1, cosine_object);
+            return pair;
+        }
+    }
+    const Py_ssize_t named = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
+    if (count + named != 1 ||
+        (named == 1 && PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(keywords, 0), "angle") != 0)) {
+        PyErr_SetString(PyExc_TypeError, "sin_cos() takes one argument, angle");
+        return nullptr;
+    }
+    try {
+        return sin_cos(py::handle(args[0])).release().ptr();
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    }
+    return nullptr;
+}
+
+PyMethodDef direct_calls[] = {
+    {"sin_cos", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(sin_cos_call)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "sin_cos(angle)\n--\n\n"
+     "The sine and cosine of one angle, (sine, cosine), as the engine gives them.\n\n"
+     "angle is an integer from 0 to 65535 (65,536 to the turn): an int, a NumPy\n"
+     "integer or a 0-d integer array; a bool or a float is refused with TypeError,\n"
+     "an angle outside that range with ValueError.  The results are ints in units\n"
+     "of 1/16384, from -16388 to 16388."},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 py::object sin_cos_many(const py::handle& value, const py::object& out)
 {
@@ -230,13 +309,7 @@ PYBIND11_MODULE(_cordic, m)
     numpy();
     cordic_init();
     m.doc() = "The compiled half of the cordic package; import cordic instead.";
-    m.def("sin_cos", &sin_cos, py::arg("angle"),
-          "sin_cos(angle)\n--\n\n"
-          "The sine and cosine of one angle, (sine, cosine), as the engine gives them.\n\n"
-          "angle is an integer from 0 to 65535 (65,536 to the turn): an int, a NumPy\n"
-          "integer or a 0-d integer array; a bool or a float is refused with TypeError,\n"
-          "an angle outside that range with ValueError.  The results are ints in units\n"
-          "of 1/16384, from -16388 to 16388.");
+    if (PyModule_AddFunctions(m.ptr(), direct_calls) != 0) throw py::error_already_set();
     m.def("sin_cos_many", &sin_cos_many, py::arg("angles"), py::arg("out") = py::none(),
           "sin_cos_many(angles, out=None)\n--\n\n"
           "The sines and cosines of many angles, (sines, cosines), bit for bit what\n"

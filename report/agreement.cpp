@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-EngineAgreement compare_with_engine(const Results& engine, const Results& imported)
+EngineAgreement agreement_with_engine(const Results& engine, const Results& imported)
 {
     EngineAgreement c;
     for (uint32_t a = 0; a < angle_count; ++a) {

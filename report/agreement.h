@@ -29,4 +29,4 @@ struct EngineAgreement {
 inline constexpr size_t differences_listed = 20;
 
 // The imported results against the engine's, over the angles given.
-EngineAgreement compare_with_engine(const Results& engine, const Results& imported);
+EngineAgreement agreement_with_engine(const Results& engine, const Results& imported);

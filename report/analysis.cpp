@@ -123,7 +123,7 @@ std::vector<double> as_samples(const std::vector<int16_t>& values)
 
 }  // namespace
 
-Results engine_results()
+Results analysis_engine_results()
 {
     // Every angle in one call of the batch engine, which gives exactly what
     // cordic_sin_cos gives.
@@ -137,7 +137,7 @@ Results engine_results()
     return r;
 }
 
-Results steps_results(int steps, int16_t gain)
+Results analysis_steps_results(int steps, int16_t gain)
 {
     Results r = empty_results();
     for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos_steps(turn(a), steps, gain, r.sine[a], r.cosine[a]);
@@ -207,18 +207,21 @@ Transforms& transforms()
 
 }  // namespace
 
-SpectralFigures spectral_figures(const std::vector<double>& samples)
+SpectralFigures analysis_spectral_figures(const std::vector<double>& samples)
 {
-    SpectralFigures f;
     const int n = static_cast<int>(samples.size());
-    if (n < 4) return f;
-    const int bins = n / 2 + 1;
+    if (n < 4) return {};
     Transforms& kept = transforms();
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::unique_ptr<RealTransform>& kept_transform = kept.by_size[n];
     if (!kept_transform) kept_transform = std::make_unique<RealTransform>(n);
-    const fftw_complex* out = kept_transform->transform(samples);
+    return analysis_spectral_figures_from_bins(kept_transform->transform(samples), n);
+}
 
+SpectralFigures analysis_spectral_figures_from_bins(const double (*out)[2], int n)
+{
+    SpectralFigures f;
+    const int bins = n / 2 + 1;
     // One-sided power: bins 1 to n/2 - 1 stand for two (the positive and
     // negative frequency), the Nyquist bin n/2 for one.
     auto power = [&](int k) {
@@ -244,7 +247,7 @@ SpectralFigures spectral_figures(const std::vector<double>& samples)
     return f;
 }
 
-Analysis analyse(const Reference& ref, const Results& results, uint32_t first, uint32_t angles)
+Analysis analysis_of(const Reference& ref, const Results& results, uint32_t first, uint32_t angles)
 {
     Analysis result;
     result.rotation = results.rotation;
@@ -262,13 +265,13 @@ Analysis analyse(const Reference& ref, const Results& results, uint32_t first, u
     result.cosine = function_figures(results.cosine, ref.cosine, ref.cosine_units, results.given, first, end, count);
     result.pair = pair.finish();
     if (count == angle_count) {
-        result.sine.spectrum = spectral_figures(as_samples(results.sine));
-        result.cosine.spectrum = spectral_figures(as_samples(results.cosine));
+        result.sine.spectrum = analysis_spectral_figures(as_samples(results.sine));
+        result.cosine.spectrum = analysis_spectral_figures(as_samples(results.cosine));
     }
     return result;
 }
 
-Invariants check_invariants(const Results& r)
+Invariants analysis_invariants(const Results& r)
 {
     Invariants inv;
     inv.magnitude_min = 1e9;
@@ -296,7 +299,7 @@ Invariants check_invariants(const Results& r)
     return inv;
 }
 
-LibraryFigures library_against(const Reference& ref)
+LibraryFigures analysis_library(const Reference& ref)
 {
     LibraryFigures lib{0, 0};
     for (uint32_t a = 0; a < angle_count; ++a) {
@@ -340,12 +343,12 @@ double fastest_nanoseconds_per_call(SinCos sin_cos)
 
 }  // namespace
 
-double engine_nanoseconds_per_call()
+double analysis_engine_nanoseconds()
 {
     return fastest_nanoseconds_per_call([](uint16_t angle, int16_t& s, int16_t& c) { cordic_sin_cos(angle, s, c); });
 }
 
-double steps_nanoseconds_per_call(int steps, int16_t gain)
+double analysis_steps_nanoseconds(int steps, int16_t gain)
 {
     return fastest_nanoseconds_per_call(
         [steps, gain](uint16_t angle, int16_t& s, int16_t& c) { cordic_sin_cos_steps(angle, steps, gain, s, c); });

@@ -14,12 +14,12 @@
 // The 14-step engine on all 65,536 angles, from one cordic_sin_cos_many call
 // (the same bits as cordic_sin_cos): the one pass of the engine over every
 // angle that the report's figures, invariants, CSV and plot read.
-Results engine_results();
+Results analysis_engine_results();
 
 // The same rotation with `steps` steps from `gain`, on all angles, one
 // cordic_sin_cos_steps call at a time (the step sweep): a pass of its own,
 // so that its fourteen-step row checks the engine's pass independently.
-Results steps_results(int steps, int16_t gain);
+Results analysis_steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
 // nearest unit, from -histogram_reach to +histogram_reach; errors beyond
@@ -39,7 +39,11 @@ struct SpectralFigures {
 
 // The spectral figures of `samples` (65,536 values, any scale: the figures
 // are ratios), by one real FFT (FFTW).
-SpectralFigures spectral_figures(const std::vector<double>& samples);
+SpectralFigures analysis_spectral_figures(const std::vector<double>& samples);
+
+// The same figures from the n / 2 + 1 bins of a real FFT of n samples (as
+// FFTW's r2c transform gives them, real and imaginary parts).
+SpectralFigures analysis_spectral_figures_from_bins(const double (*bins)[2], int n);
 
 // One function (sine or cosine) over a run of angles.  Errors are the
 // routine's value (over 16384) minus the reference.
@@ -87,10 +91,10 @@ struct Analysis {
 
 // The results given among the `angles` angles from `first`, against the
 // reference; the spectral figures when all 65,536 angles are given.
-Analysis analyse(const Reference& ref, const Results& results, uint32_t first = 0, uint32_t angles = angle_count);
+Analysis analysis_of(const Reference& ref, const Results& results, uint32_t first = 0, uint32_t angles = angle_count);
 
 // The invariants of a complete set of results (the engine's).
-Invariants check_invariants(const Results& results);
+Invariants analysis_invariants(const Results& results);
 
 // How far the double-precision library, on the angle as the screens form
 // it (u / 16384 * pi / 2 in double, so the rounding of the angle counts
@@ -99,11 +103,11 @@ struct LibraryFigures {
     long double sine_worst;
     long double cosine_worst;
 };
-LibraryFigures library_against(const Reference& ref);
+LibraryFigures analysis_library(const Reference& ref);
 
 // Nanoseconds per call of the engine's own cordic_sin_cos, over all angles
 // in a scattered order (the fastest of a few rounds).
-double engine_nanoseconds_per_call();
+double analysis_engine_nanoseconds();
 
 // The same for cordic_sin_cos_steps with `steps` steps from `gain`.
-double steps_nanoseconds_per_call(int steps, int16_t gain);
+double analysis_steps_nanoseconds(int steps, int16_t gain);

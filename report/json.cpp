@@ -187,8 +187,8 @@ nlohmann::ordered_json verdict_json(const Verdict& v)
         nlohmann::ordered_json first = nullptr;
         if (c.first)
             first = {{"angle_units", c.first->angle},
-                     {"stage", slot_stage(c.first->slot)},
-                     {"register", slot_register(c.first->slot)},
+                     {"stage", steps_slot_stage(c.first->slot)},
+                     {"register", steps_slot_register(c.first->slot)},
                      {"expected", c.first->expected},
                      {"found", c.first->found}};
         checks.push_back({{"name", "per-step agreement with the engine"},

@@ -32,9 +32,9 @@ struct Reference {
 // cos(a) and sin(90° - a) = cos(a) pick the same values again).  The
 // quarter turns' zeros (cosine at 90° and 270°, sine at 180°) come out as
 // true zeros.
-Reference compute_reference();
+Reference reference_compute();
 
 // The same reference with MPFR called on every angle, for checking the one
 // above: equal on every angle but the three zeros, where MPFR's value is
 // the sine or cosine of pi rounded to 128 bits, within `bound` of zero.
-Reference compute_reference_on_every_angle();
+Reference reference_compute_on_every_angle();

@@ -45,7 +45,8 @@ namespace {
 SweepRow sweep_row(const Reference& reference, int steps, bool timed)
 {
     const int16_t gain = cordic_gain(steps);
-    return {analyse(reference, steps_results(steps, gain)), timed ? steps_nanoseconds_per_call(steps, gain) : 0};
+    return {analysis_of(reference, analysis_steps_results(steps, gain)),
+            timed ? analysis_steps_nanoseconds(steps, gain) : 0};
 }
 
 }  // namespace
@@ -53,15 +54,15 @@ SweepRow sweep_row(const Reference& reference, int steps, bool timed)
 Report report_build(const ReportRequest& request, const ReportInputs& inputs)
 {
     Report report;
-    report.reference = compute_reference();
-    report.engine = engine_results();
-    report.full = analyse(report.reference, report.engine);
-    report.first_quadrant = analyse(report.reference, report.engine, 0, 16384);
+    report.reference = reference_compute();
+    report.engine = analysis_engine_results();
+    report.full = analysis_of(report.reference, report.engine);
+    report.first_quadrant = analysis_of(report.reference, report.engine, 0, 16384);
     report.screen = first_quadrant_figures();
-    report.invariants = check_invariants(report.engine);
-    report.library = library_against(report.reference);
+    report.invariants = analysis_invariants(report.engine);
+    report.library = analysis_library(report.reference);
     report.timed = request.timing;
-    if (request.timing) report.engine_nanoseconds = engine_nanoseconds_per_call();
+    if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
     for (int steps = 1; steps <= cordic_steps; ++steps)
         report.sweep.push_back(sweep_row(report.reference, steps, request.timing));
     if (request.trace) report.trace = trace_rotation(*request.trace);
@@ -69,12 +70,12 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
         ImportFigures im;
         im.name = inputs.import_name;
         im.results = inputs.imported;
-        im.agreement = compare_with_engine(report.engine, *inputs.imported);
-        im.imported = analyse(report.reference, *inputs.imported);
+        im.agreement = agreement_with_engine(report.engine, *inputs.imported);
+        im.imported = analysis_of(report.reference, *inputs.imported);
         Results same_angles = report.engine;
         same_angles.given = inputs.imported->given;
         same_angles.count = inputs.imported->count;
-        im.engine = analyse(report.reference, same_angles);
+        im.engine = analysis_of(report.reference, same_angles);
         im.diagnosis = diagnose(report.engine, *inputs.imported);
         report.import = std::move(im);
     }

@@ -311,7 +311,7 @@ TEST(ImportLines, CountedPastTwoToTheThirtySecond)
     LineSource source(std::string_view("angle,sine,cosine\n0,-1,16388\n0,-1,16388\n"), 4294967295u);
     Results results;
     std::string problem;
-    EXPECT_FALSE(read_import(source, "port.csv", NumberBase::automatic, results, problem));
+    EXPECT_FALSE(import_read(source, "port.csv", NumberBase::automatic, results, problem));
     EXPECT_EQ(problem, "port.csv:4294967297:1: angle 0 is given twice (first on line 4294967296)");
 }
 

@@ -73,7 +73,7 @@ struct Case {
 TEST(Diagnosis, EachFaultIsNamedWithItsEvidence)
 {
     cordic_init();
-    const Results engine = engine_results();
+    const Results engine = analysis_engine_results();
     const std::vector<Case> cases = {
         {"swapped", swapped, {PatternKind::swapped}, "sine and cosine swapped"},
         {"sign-magnitude negatives",
@@ -180,7 +180,7 @@ TEST(Diagnosis, EachFaultIsNamedWithItsEvidence)
 TEST(Diagnosis, ALoneFaultIsNotTakenForAPattern)
 {
     cordic_init();
-    const Results engine = engine_results();
+    const Results engine = analysis_engine_results();
     for (const uint16_t angle : {uint16_t{10923}, uint16_t{100}, uint16_t{40000}}) {
         SCOPED_TRACE(angle);
         Results port = engine;

@@ -252,7 +252,7 @@ TEST(ReportVerdict, GateCases)
 {
     const ScratchFolder scratch;
     cordic_init();
-    const Results engine = engine_results();
+    const Results engine = analysis_engine_results();
     Results one_off = engine;
     --one_off.sine[10923];
     const Results ties = ties_turned_the_other_way();

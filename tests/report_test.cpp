@@ -55,7 +55,7 @@ TEST(Report, ReferenceAtKnownAngles)
 TEST(ReportReference, UnfoldedFromTheOctantItEqualsMpfrOnEveryAngle)
 {
     const Reference& unfolded = report().reference;
-    const Reference direct = compute_reference_on_every_angle();
+    const Reference direct = reference_compute_on_every_angle();
     ASSERT_EQ(unfolded.sine.size(), angle_count);
     ASSERT_EQ(direct.sine.size(), angle_count);
     struct Zero {
@@ -229,7 +229,7 @@ TEST(ReportSpectrum, FiguresOfSignalsWithAKnownSpectrum)
         {"a spur beside the fundamental", 0.0, {{1, 16384.0, 0}, {2, 1.0, 0.5}}, 2},
     };
     for (const Case& c : cases) {
-        const SpectralFigures f = spectral_figures(synthesise(c.size, c.dc, c.tones));
+        const SpectralFigures f = analysis_spectral_figures(synthesise(c.size, c.dc, c.tones));
         const double signal = power_of(c.tones[0], c.size);
         double noise = 0;
         double largest = 0;
@@ -297,7 +297,7 @@ TEST(ReportSpectrum, PhaseAndMagnitudeOfAKnownFault)
         turned.given[a] = true;
     }
     turned.count = angle_count;
-    const Analysis a = analyse(r.reference, turned);
+    const Analysis a = analysis_of(r.reference, turned);
     const double rounding_in_angle_units = 0.71 / 16384 * 65536 / (2 * M_PI);  // half a unit each way, at radius 1
     EXPECT_NEAR(a.pair.worst_phase_units, 3.0, rounding_in_angle_units);
     EXPECT_GT(a.pair.worst_phase_units, 3.0);
@@ -332,8 +332,8 @@ TEST(ReportSpectrum, PhaseErrorsAgreeWithThePlainComputation)
     };
     Case cases[] = {
         {"the engine, whose worst is one of two mirrored angles", r.engine},
-        {"one step: errors of tens of degrees", steps_results(1, cordic_gain(1))},
-        {"eight steps", steps_results(8, cordic_gain(8))},
+        {"one step: errors of tens of degrees", analysis_steps_results(1, cordic_gain(1))},
+        {"eight steps", analysis_steps_results(8, cordic_gain(8))},
         {"a point at the origin, which has no direction", r.engine},
         {"a point beyond a quarter turn out", r.engine},
     };
@@ -348,7 +348,7 @@ TEST(ReportSpectrum, PhaseErrorsAgreeWithThePlainComputation)
         // the worst: where the worst first occurs.
         uint32_t first_worst = 0;
         while (plain[first_worst] < worst - 1e-10) ++first_worst;
-        const PairFigures pair = analyse(r.reference, c.results).pair;
+        const PairFigures pair = analysis_of(r.reference, c.results).pair;
         EXPECT_NEAR(pair.worst_phase_units, worst, 1e-12 * worst) << c.why;
         EXPECT_EQ(pair.worst_phase_angle, first_worst) << c.why;
     }

@@ -20,6 +20,7 @@ import re
 import subprocess
 import sys
 import textwrap
+import tracemalloc
 
 import numpy as np
 import pytest
@@ -169,6 +170,27 @@ def test_wrong_input_is_refused(call, argument, error, message):
         call(argument)
 
 
+def test_sin_cos_takes_its_one_angle_by_position_or_by_name():
+    assert cordic.sin_cos(angle=10923) == cordic.sin_cos(10923) == (14191, 8191)
+    for args, keywords in [((), {}), ((1, 2), {}), ((), {"angel": 1}), ((1,), {"angle": 1})]:
+        with pytest.raises(TypeError, match="sin_cos\\(\\) takes one argument, angle"):
+            cordic.sin_cos(*args, **keywords)
+
+
+def test_a_loop_writing_to_out_allocates_no_arrays():
+    # The interpreter's and NumPy's own small objects come to some kilobytes;
+    # one array of results would be 128 KB.
+    out = (np.empty(65536, np.int16), np.empty(65536, np.int16))
+    cordic.sin_cos_many(ANGLES, out=out)
+    tracemalloc.start()
+    for _ in range(100):
+        cordic.sin_cos_many(ANGLES, out=out)
+    peak = tracemalloc.get_traced_memory()[1]
+    tracemalloc.stop()
+    assert peak < 65536, f"{peak} bytes at the peak"
+    assert np.array_equal(out[0], PLAIN_SIN) and np.array_equal(out[1], PLAIN_COS)
+
+
 @pytest.mark.parametrize(
     "out, error, message",
     [
@@ -243,6 +265,7 @@ def test_the_readme_scoreboard(tmp_path, fault, unsigned):
 
 
 def test_help_signatures_and_stub_agree():
+    assert str(inspect.signature(cordic.sin_cos)) == "(angle)"
     assert str(inspect.signature(cordic.sin_cos_many)) == "(angles, out=None)"
     assert str(inspect.signature(cordic.trace)) == "(angle)"
     text = pydoc.render_doc(cordic, renderer=pydoc.plaintext)

@@ -196,7 +196,7 @@ void fuzz_built(Source& in)
     Results results;
     std::string problem;
     ImportDialect dialect;
-    const bool read = read_import(source, "dump", base, results, problem, &dialect);
+    const bool read = import_read(source, "dump", base, results, problem, &dialect);
     check_message(problem);
     if (c.fault != Fault::none) {
         check(!read, "a faulty dump was read", text.substr(0, 400));
@@ -238,7 +238,7 @@ void fuzz_raw(const uint8_t* data, size_t size)
     LineSource source(std::string_view(reinterpret_cast<const char*>(data), size));
     Results results;
     std::string problem;
-    if (!read_import(source, "raw", NumberBase::automatic, results, problem)) {
+    if (!import_read(source, "raw", NumberBase::automatic, results, problem)) {
         check(!problem.empty(), "a refusal without a message");
         check_message(problem);
         return;

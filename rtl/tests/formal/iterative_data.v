@@ -1,0 +1,39 @@
+`default_nettype none
+// The formal check of cordic_iterative's data path (the default member):
+// an angle taken from any state has, N + 1 clocks later, the rule's results
+// (cordic_rule) on the outputs with out_valid.  The registers start free
+// (every state, reachable or not); the check resets the module in its
+// first clock and offers the free angle in its second, so the angle is
+// taken from the state a reset leaves, with every data register still free.
+// That covers an angle taken in any run: the edge that takes an angle
+// writes every register the later steps read (x, y, z, the step and the
+// signs) from the angle alone; what it leaves (out_valid and the outputs,
+// still the previous angle's) the steps never read.  ce high; rst only in
+// the first clock.
+module cordic_iterative_data (
+    input wire        clk,
+    input wire [15:0] in_angle
+);
+    localparam N = 14;
+    reg  [4:0]  clocks = 5'd0;
+    always @(posedge clk) if (clocks != N + 2) clocks <= clocks + 5'd1;
+
+    wire        in_ready;
+    wire        out_valid;
+    wire [15:0] out_sin, out_cos;
+    cordic_iterative dut (
+        .clk(clk), .rst(clocks == 5'd0), .ce(1'b1), .in_valid(clocks == 5'd1), .in_ready(in_ready),
+        .in_angle(in_angle), .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
+
+    reg  [15:0] taken;
+    always @(posedge clk) if (clocks == 5'd1) taken <= in_angle;
+
+    wire [15:0] rule_sin, rule_cos;
+    cordic_rule rule (.angle(taken), .sine(rule_sin), .cosine(rule_cos));
+
+    always @* begin
+        if (clocks == 5'd1) assert (in_ready);
+        if (clocks == N + 2) assert (out_valid && out_sin == rule_sin && out_cos == rule_cos);
+    end
+endmodule
+`default_nettype wire
