@@ -21,13 +21,16 @@
 #include "report/outputs.h"
 #include "report/report.h"
 #include "support/output.h"
+#include "support/shown_text.h"
 #include "support/standard_streams.h"
 
 namespace {
 
+// One line on standard error; the names and values in it come from the
+// command line and may hold control codes, shown as \xNN.
 void complain(const std::string& message)
 {
-    std::fprintf(stderr, "cordic-report: %s\n", message.c_str());
+    std::fprintf(stderr, "cordic-report: %s\n", shown_text(message).c_str());
 }
 
 int usage_error(const std::string& message)
