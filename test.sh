@@ -16,8 +16,9 @@ need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev lib
     g++-arm-linux-gnueabihf qemu-user clang-format iverilog python3 python3-jsonschema \
     gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm \
     python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-setuptools python3-venv
-# The RTL checks (rtl/): Verilator and Yosys, beside Icarus Verilog above.
-need_packages verilator yosys
+# The RTL checks (rtl/): Verilator, Yosys (with ABC, for the formal proofs)
+# and GHDL (the VHDL modules), beside Icarus Verilog above.
+need_packages verilator yosys ghdl
 
 werror=OFF
 for arg in "$@"; do
