@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "app/screens.h"
 #include "cordic/cordic.h"
@@ -13,19 +14,23 @@
 
 namespace {
 
-#define CORDIC_BENCH_USAGE "Usage: cordic-bench [-h | --help | --version]\n"
+constexpr const char* usage_line = "Usage: cordic-bench [-h | --help | --version]\n";
 
-constexpr const char* usage_line = CORDIC_BENCH_USAGE;
-
-constexpr const char* help_text = CORDIC_BENCH_USAGE
-    "An interactive test bench, on an 80x25 text screen, for the 14-step\n"
-    "fixed-point CORDIC sine and cosine: one angle against the math library in\n"
-    "degrees or CORDIC units, the differences for 0 to 89 degrees, the worst and\n"
-    "average error over the first quadrant, and a fixed-point hexagon timed\n"
-    "against a floating-point one.  The menu's keys are 1 to 6; 6 or Q quits.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n";
+// The help, its last sentence about the menu from the menu's own table.
+std::string help_text()
+{
+    return std::string(usage_line) +
+           "An interactive test bench, on an 80x25 text screen, for the 14-step\n"
+           "fixed-point CORDIC sine and cosine: one angle against the math library in\n"
+           "degrees or CORDIC units, the differences for 0 to 89 degrees, the worst and\n"
+           "average error over the first quadrant, and a fixed-point hexagon timed\n"
+           "against a floating-point one.  " +
+           menu_keys_sentence() +
+           "\n"
+           "\n"
+           "  -h, --help     show this help and exit\n"
+           "      --version  show the version and exit\n";
+}
 
 // Refuses `argument` on one line, control bytes shown as \xNN so that
 // none reaches the terminal as such, then the usage.  Returns status 2.
@@ -52,7 +57,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
         if (help || std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(help ? help_text : "cordic-bench " CORDIC_VERSION "\n", stdout);
+            std::fputs(help ? help_text().c_str() : "cordic-bench " CORDIC_VERSION "\n", stdout);
             return flush_standard_output("cordic-bench") ? 0 : 1;
         }
         return refuse(argv[i]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.h"
 
@@ -10,6 +11,10 @@
 // returns the code of the key pressed, as read_whole_key gives it (0 for a
 // key without a character code).
 uint8_t show_menu();
+
+// "The menu's keys are 1 to 6; 6 or Q quits.", from the menu's table, for
+// the help.
+std::string menu_keys_sentence();
 
 // The menu loop: runs the chosen tests until a quit key, then clears the
 // screen.  Returns the program's exit status (0).

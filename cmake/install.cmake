@@ -18,11 +18,13 @@ include(CMakePackageConfigHelpers)
 
 # The man pages are written in roff by hand; only the version is filled in.
 # Installed programs find a shared engine beside them, in the install's
-# library folder, wherever the prefix is.
+# library folder, wherever the prefix is; in a folder the linker searches
+# anyway (a distribution's /usr/lib/<triplet>) they need no search path.
 file(RELATIVE_PATH cordic_bin_to_lib "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" cordic_system_libdir)
 foreach(program IN ITEMS cordic-bench cordic-report)
     if(TARGET ${program})
-        if(BUILD_SHARED_LIBS)
+        if(BUILD_SHARED_LIBS AND cordic_system_libdir EQUAL -1)
             set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${cordic_bin_to_lib}")
         endif()
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)

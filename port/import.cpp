@@ -275,6 +275,7 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
         line_of[angle] = row.line;
         ++results.count;
     }
+    results.line = std::move(line_of);
 }
 
 }  // namespace

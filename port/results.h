@@ -24,6 +24,7 @@ struct Results {
     std::vector<int16_t> cosine;
     std::vector<bool> given;           // [angle]: whether the angle has a result
     uint32_t count = 0;                // angles given
+    std::vector<uint64_t> line;        // [angle]: the dump's line that gave it (empty unless read from a dump)
     std::optional<Rotation> rotation;  // none for imported results
 };
 

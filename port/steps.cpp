@@ -67,13 +67,15 @@ struct ByAngle {
     std::vector<uint64_t> line_of = std::vector<uint64_t>(angle_count, 0);  // 0: not given
 };
 
-void collect(const ByAngle& by, PortSteps& steps)
+// `lines`: whether line_of holds the lines (a CSV), not only a mark.
+void collect(const ByAngle& by, bool lines, PortSteps& steps)
 {
     steps = {};
     for (uint32_t a = 0; a < angle_count; ++a) {
         if (!by.line_of[a]) continue;
         steps.angles.push_back(static_cast<uint16_t>(a));
         steps.values.push_back(by.values[a]);
+        steps.lines.push_back(lines ? by.line_of[a] : 0);
     }
 }
 
@@ -90,10 +92,12 @@ std::optional<size_t> slot_of(std::string_view name)
 }
 
 // One pass over the CSV: pass 0 checks the layout and every number's shape
-// and finds the base; pass 1 reads the values in it.
-std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle& by)
+// and finds the base, keeping the lines with fields in `kept` (each other
+// line as an empty one, so the numbers stay); pass 1 reads the values in
+// the base from what pass 0 kept.  The input is read once, so a pipe or
+// standard input serves as well as a file.
+std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, ByAngle& by, std::string* kept)
 {
-    LineSource source(in);
     FieldSplitter splitter;
     DumpLine line;
     std::vector<Field> fields;
@@ -102,7 +106,15 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
     size_t needed = 0;
     bool header = false;
     DumpBaseVote vote;
+    uint64_t kept_lines = 0;
+    uint32_t rows = 0;
     while (dump_next_fields(source, splitter, line, fields, fault)) {
+        if (kept) {
+            kept->append(line.number - 1 - kept_lines, '\n');
+            kept->append(line.text);
+            if (line.ended) kept->push_back('\n');
+            kept_lines = line.number;
+        }
         if (!header) {
             header = true;
             bool angle = false;
@@ -124,6 +136,8 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
                              "(quadrant, reduced, x_start, ..., d0, x0, y0, z0, ..., sine, cosine)"};
             continue;
         }
+        if (++rows > angle_count)
+            return Fault{line.number, 0, "more than 65536 rows; expected each angle at most once"};
         if (fields.size() < needed)
             return Fault{line.number, 0,
                          dump_joined({line.ended ? "the row has " : "the input ends part-way through this line: ",
@@ -169,31 +183,32 @@ std::optional<Fault> csv_pass(std::FILE* in, int pass, NumberBase& base, ByAngle
     return std::nullopt;
 }
 
-bool read_csv(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem)
+bool read_csv(std::FILE* in, const std::string& path, NumberBase base, PortSteps& steps, std::string& problem)
 {
+    const std::string name = path == "-" ? "standard input" : path;
     auto by = std::make_unique<ByAngle>();
-    for (int pass = 0; pass < 2; ++pass) {
-        std::FILE* in = std::fopen(path.c_str(), "r");
-        if (!in) {
-            problem = dump_joined({"cannot read ", path, ": ", std::strerror(errno)});
-            return false;
-        }
-        const std::optional<Fault> fault = csv_pass(in, pass, base, *by);
-        std::fclose(in);
-        if (fault) {
-            problem = dump_fault_message(path, *fault);
-            return false;
-        }
+    std::string kept;
+    LineSource file(in);
+    std::optional<Fault> fault = csv_pass(file, 0, base, *by, &kept);
+    if (!fault) {
+        LineSource again(kept);
+        fault = csv_pass(again, 1, base, *by, nullptr);
     }
-    collect(*by, steps);
+    if (fault) {
+        problem = dump_fault_message(name, *fault);
+        return false;
+    }
+    collect(*by, true, steps);
     if (steps.angles.empty()) {
-        problem = dump_joined({path, ": no rows after the header"});
+        problem = dump_joined({name, ": no rows after the header"});
         return false;
     }
     return true;
 }
 
-std::optional<Fault> read_words(std::FILE* in, std::vector<uint32_t>& words)
+// At most `most` words: the first word past them is a fault, so that an
+// endless file is refused where it passes what the angles can hold.
+std::optional<Fault> read_words(std::FILE* in, size_t most, std::vector<uint32_t>& words)
 {
     LineSource source(in);
     FieldSplitter splitter;
@@ -202,6 +217,10 @@ std::optional<Fault> read_words(std::FILE* in, std::vector<uint32_t>& words)
     std::optional<Fault> fault;
     while (dump_next_fields(source, splitter, line, fields, fault)) {
         if (fields.size() != 1) return Fault{line.number, fields[1].column, "expected one hexadecimal word a line"};
+        if (words.size() == most)
+            return Fault{line.number, 0,
+                         dump_joined({"a word past the ", std::to_string(most),
+                                      " that the 65536 angles hold; expected the file to end"})};
         std::string why;
         const std::optional<NumberText> n = dump_number_text(fields[0].text, why);
         std::optional<uint64_t> value;
@@ -229,7 +248,7 @@ bool read_memory_files(const std::string& prefix, PortSteps& steps, std::string&
             return false;
         }
         std::vector<uint32_t> words;
-        const std::optional<Fault> fault = read_words(in, words);
+        const std::optional<Fault> fault = read_words(in, size_t{layout.words_per_angle} * angle_count, words);
         std::fclose(in);
         if (fault) {
             problem = dump_fault_message(path, *fault);
@@ -295,7 +314,7 @@ bool read_memory_files(const std::string& prefix, PortSteps& steps, std::string&
             {"cannot read ", prefix, ": no such file, nor memory files ", prefix, ".x.hex, ", prefix, ".y.hex, ..."});
         return false;
     }
-    collect(*by, steps);
+    collect(*by, false, steps);
     if (steps.angles.empty()) {
         problem = dump_joined({first_file, ": no words"});
         return false;
@@ -332,10 +351,14 @@ std::string steps_slot_register(size_t slot)
 
 bool steps_read(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem)
 {
-    std::FILE* probe = std::fopen(path.c_str(), "r");
-    if (probe) {
-        std::fclose(probe);
-        return read_csv(path, base, steps, problem);
+    if (path == "-") return read_csv(stdin, path, base, steps, problem);
+    // Opened once and read once: a FIFO or a <(...) substitution is read
+    // like a file.
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (in) {
+        const bool ok = read_csv(in, path, base, steps, problem);
+        std::fclose(in);
+        return ok;
     }
     if (errno != ENOENT) {
         problem = dump_joined({"cannot read ", path, ": ", std::strerror(errno)});
@@ -355,7 +378,8 @@ StepCheck steps_check(const PortSteps& steps)
             if (!found) continue;
             ++check.values;
             if (*found == expected[slot] || check.first) continue;
-            check.first = StepDifference{steps.angles[k], slot, shown(slot, expected[slot]), shown(slot, *found)};
+            check.first = StepDifference{steps.angles[k], slot, shown(slot, expected[slot]), shown(slot, *found),
+                                         steps.lines.empty() ? 0 : steps.lines[k]};
         }
     }
     return check;

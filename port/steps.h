@@ -30,15 +30,18 @@ std::string steps_slot_register(size_t slot);
 struct PortSteps {
     std::vector<uint16_t> angles;                                         // in increasing order
     std::vector<std::array<std::optional<uint16_t>, step_slots>> values;  // [k]: angles[k]'s slots
+    std::vector<uint64_t> lines;  // [k]: the CSV's line that gave angles[k]; 0 for the memory files
 };
 
-// Reads `path`: a CSV in the vectors' layout when it is a file (a header
+// Reads `path`: a CSV in the vectors' layout when it is a file, a pipe or
+// '-' (standard input), read once (a header
 // naming `angle` and any of the other columns, in any case and order, other
 // columns ignored; comments, separators and numbers as port/dump.h reads
 // them, the base by `base` over the whole file); otherwise the memory files
 // PATH.quadrant.hex, .reduced.hex, .x.hex, .y.hex, .z.hex, .d.hex, .sin.hex,
 // .cos.hex, .result.hex, as many as are there (at least one), in
-// hexadecimal, angle 0 on.  False with `problem` ("FILE:LINE:COLUMN: ...").
+// hexadecimal, angle 0 on, each at most the words of 65536 angles.  False
+// with `problem` ("FILE:LINE:COLUMN: ...").
 bool steps_read(const std::string& path, NumberBase base, PortSteps& steps, std::string& problem);
 
 // The port's results as its per-step values give them: each angle that has
@@ -52,6 +55,7 @@ struct StepDifference {
     uint16_t angle = 0;
     size_t slot = 0;
     int expected = 0, found = 0;  // as signed values (quadrant, reduced, d as they are)
+    uint64_t line = 0;            // the CSV's line of the angle; 0 for the memory files
 };
 struct StepCheck {
     uint32_t angles = 0;

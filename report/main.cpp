@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ int run(const Options& options)
             return exit_wrong_use;
         }
         inputs.port_steps = &port_steps;
+        inputs.steps_name = options.import_steps_path;
         if (options.request.max_error && !inputs.imported && !steps_results(port_steps)) {
             complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
                      " gives no angle both a sine and a cosine; give them, or --import=FILE");
@@ -153,5 +155,13 @@ int main(int argc, char** argv)
     if (const auto problem = options_check(options)) return usage_error(*problem);
     if (options.help) return print_and_exit(options_usage());
     if (options.version) return print_and_exit("cordic-report " CORDIC_VERSION "\n");
-    return run(options);
+    // Memory that runs out (a limit on the address space, a file far larger
+    // than any dump) ends the run with its reason and a status of its own,
+    // the outputs' temporaries removed as the stack unwinds.
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        complain("out of memory (the address space or the memory is exhausted)");
+        return exit_out_of_memory;
+    }
 }

@@ -211,7 +211,8 @@ const HelpSection help_sections[] = {
      "1  the verdict failed: a check above did not hold (the reason on standard error)\n"
      "2  wrong use (an unknown option, a bad value) or an import file that cannot be read or is malformed; "
      "found before any work, and nothing else is written\n"
-     "3  an output could not be written (the reason on standard error), whatever the verdict"},
+     "3  an output could not be written (the reason on standard error), whatever the verdict\n"
+     "4  the memory ran out (said on standard error); nothing is written"},
 };
 
 constexpr int help_width = 79;

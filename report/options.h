@@ -19,6 +19,7 @@ enum ExitStatus : int {
     exit_verdict_failed = 1,  // a check of the verdict failed
     exit_wrong_use = 2,       // a wrong option or value, an unreadable or malformed input
     exit_output_failed = 3,   // an output could not be written
+    exit_out_of_memory = 4,   // the memory ran out
 };
 
 // Everything the command line asks for.

@@ -5,8 +5,29 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace {
+
+// GMP's allocation, which MPFR uses, ends the process with abort() when it
+// fails; these throw std::bad_alloc instead, so that the report ends with
+// its reason like any other allocation that fails.  (The C libraries are
+// built with unwind tables, as the x86-64 and AArch64 ABIs have them.)
+void* gmp_allocate(size_t size)
+{
+    if (void* p = std::malloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* gmp_reallocate(void* old, size_t, size_t size)
+{
+    if (void* p = std::realloc(old, size)) return p;
+    throw std::bad_alloc();
+}
+void gmp_free(void* p, size_t)
+{
+    std::free(p);
+}
 
 constexpr int precision_bits = 128;
 constexpr uint32_t quarter = angle_count / 4;
@@ -58,6 +79,7 @@ void mpfr_sin_cos_up_to(uint32_t last, std::vector<long double>& sine, std::vect
 {
     sine.resize(last + 1);
     cosine.resize(last + 1);
+    mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
     mpfr_t pi, angle, s, c;
     mpfr_inits2(precision_bits, pi, angle, s, c, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(pi, MPFR_RNDN);

@@ -40,6 +40,7 @@ struct ReportInputs {
     const Results* imported = nullptr;      // another routine's results, to compare and measure
     std::string import_name;                // how messages name them
     const PortSteps* port_steps = nullptr;  // --import-steps: a port's per-step values, checked by the verdict
+    std::string steps_name;                 // how messages name them
 };
 
 // The imported routine against the engine and against the reference.

@@ -80,11 +80,28 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
     Verdict v;
     v.routine = routine_under_test(inputs);
     const std::string routine = std::string(routine_name(v.routine)) + "'s";
+    // Each check's line, kept with its name and the place of its first
+    // fault for the CI forms.
+    auto add = [&](const char* name, bool passed, std::string line, std::optional<CheckPlace> place) {
+        v.lines.push_back(line);
+        if (!passed) v.failures.push_back(line);
+        v.checks.push_back({name, passed, std::move(line), std::move(place)});
+    };
+    // The import's place of an angle: its file and the dump's line.
+    auto import_place = [&](uint16_t angle) {
+        const Results& im = *r.import->results;
+        return CheckPlace{angle, r.import->name, im.line.empty() ? 0 : im.line[angle]};
+    };
     if (r.import) {
         v.agreement = agreement_check(r.import->agreement, request.allowed_difference);
-        v.lines.push_back(agreement_line(*v.agreement));
-        if (!v.agreement->passed) v.failures.push_back(v.lines.back());
-        for (const DifferingAngle& d : r.import->agreement.first_differences) v.first_differing.push_back(d.angle);
+        const EngineAgreement& a = r.import->agreement;
+        std::optional<CheckPlace> place;
+        if (!v.agreement->passed)
+            place =
+                import_place(request.allowed_difference ? a.largest_difference_angle : a.first_differences[0].angle);
+        add("agreement with the engine", v.agreement->passed, agreement_line(*v.agreement), place);
+        for (const DifferingAngle& d : a.first_differences) v.first_differing.push_back(d.angle);
+        v.diagnosis = diagnosis_lines(r.import->diagnosis);
     }
     if (request.max_error) {
         // The routine under test's results: the engine's, the imported
@@ -96,19 +113,24 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
         }
         const Analysis& measured = r.import ? r.import->imported : port ? *port : r.full;
         v.error = error_check(measured, *request.max_error);
-        v.lines.push_back(error_line(*v.error, routine.c_str()));
-        if (!v.error->passed) v.failures.push_back(v.lines.back());
+        std::optional<CheckPlace> place;
+        if (!v.error->passed && r.import) place = import_place(v.error->worst_angle);
+        if (!v.error->passed && !r.import && inputs.port_steps)
+            place = CheckPlace{v.error->worst_angle, inputs.steps_name, 0};
+        add("worst error against the reference", v.error->passed, error_line(*v.error, routine.c_str()), place);
     }
     if (inputs.port_steps) {
         v.steps = steps_check(*inputs.port_steps);
         const StepCheck& c = *v.steps;
-        v.lines.push_back(c.first
-                              ? "per-step agreement with the engine: FAIL: first at " +
-                                    steps_difference_text(*c.first) + "; limit: bit for bit"
-                              : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
-                                            "limit: bit for bit",
-                                            static_cast<unsigned long long>(c.values), c.angles));
-        if (c.first) v.failures.push_back(v.lines.back());
+        std::optional<CheckPlace> place;
+        if (c.first) place = CheckPlace{c.first->angle, inputs.steps_name, c.first->line};
+        add("per-step agreement with the engine", !c.first,
+            c.first ? "per-step agreement with the engine: FAIL: first at " + steps_difference_text(*c.first) +
+                          "; limit: bit for bit"
+                    : report_text("per-step agreement with the engine: pass: %llu values of %u angles equal; "
+                                  "limit: bit for bit",
+                                  static_cast<unsigned long long>(c.values), c.angles),
+            place);
     }
     if (!v.first_differing.empty()) {
         std::string list;

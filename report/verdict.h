@@ -54,6 +54,23 @@ struct ErrorCheck {
     bool passed = true;
 };
 
+// Where a check's first fault shows: the angle, and the file and line of
+// the port's that gave it (line 0: not known, as for memory files).
+struct CheckPlace {
+    uint16_t angle = 0;
+    std::string file;
+    uint64_t line = 0;
+};
+
+// One check as the CI forms report it: its name, whether it held, its line
+// ("NAME: pass|FAIL: FIGURE; limit: LIMIT") and where it first failed.
+struct VerdictCheck {
+    std::string name;
+    bool passed = true;
+    std::string line;
+    std::optional<CheckPlace> place;
+};
+
 // Whether the routine under test passes every check asked for.  Each check
 // is named, with its figure and its limit, in `lines`.
 struct Verdict {
@@ -64,6 +81,8 @@ struct Verdict {
     std::vector<uint16_t> first_differing;  // the lowest angles that differ from the engine
     std::vector<std::string> lines;         // one a check: "NAME: pass|FAIL: FIGURE; limit: LIMIT"
     std::vector<std::string> failures;      // what standard error says when it fails
+    std::vector<VerdictCheck> checks;       // the checks in the order of `lines`
+    std::vector<std::string> diagnosis;     // with differing angles: the patterns that explain them
     bool given() const { return agreement || error || steps; }
     bool passed() const
     {

@@ -4,10 +4,19 @@
 // vectors pass.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cordic/cordic.h"
@@ -185,6 +194,102 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
     EXPECT_EQ(part_way.status, 2);
     EXPECT_EQ(part_way.err, "cordic-report: " + scratch.path("cut.x.hex") +
                                 ": 983039 words, which stop part-way through angle 65535 (15 words an angle)\n");
+}
+
+// Writes to the FIFO at `path` from a thread of its own: `write` once a
+// reader opens it (until the write fails, for an endless writer), then, if
+// the run is still going a minute after, opens it once more and closes it,
+// so that a reader which opens the file a second time sees its end instead
+// of waiting for ever.
+class FifoWriter {
+public:
+    FifoWriter(std::string path, std::function<void(int fd)> write) : path_(std::move(path))
+    {
+        mkfifo(path_.c_str(), 0600);
+        thread_ = std::thread([this, write] {
+            const int fd = open(path_.c_str(), O_WRONLY);
+            if (fd >= 0) {
+                write(fd);
+                close(fd);
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_condition_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+                const int again = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (again >= 0) close(again);
+            }
+        });
+    }
+    ~FifoWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_condition_.notify_one();
+        // A writer still blocked on open (the run never read the FIFO) is
+        // let go by opening it for reading.
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        thread_.join();
+        if (fd >= 0) close(fd);
+    }
+
+private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable done_condition_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Per-step values are read once, from whatever the path is: standard
+// input, a FIFO (as <(...) gives) as well as a file; and a memory file that
+// never ends is refused at the first word past the 65536 angles, holding no
+// more than that in memory (the run is held to an address-space limit
+// where the sanitizers do not need their own).
+TEST(ImportSteps, ReadOnceFromAPipeAndStoppedWhereTheAnglesEnd)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // the endless writer stops on EPIPE
+    const ScratchFolder scratch;
+    const std::string csv_path = scratch.path("golden.csv");
+    ASSERT_EQ(run_report({"--vectors=" + csv_path, "--no-timing"}).status, 0);
+    const std::string csv = read_file(csv_path);
+    const std::string pass = "per-step agreement with the engine: pass: 4128768 values of 65536 angles equal";
+
+    RunSetup from_stdin;
+    from_stdin.stdin_path = csv_path;
+    const ProgramRun piped = run_report({"--import-steps=-", "--no-timing"}, from_stdin);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find(pass), std::string::npos);
+
+    {
+        const FifoWriter writer(scratch.path("fifo.csv"), [&](int fd) {
+            for (size_t at = 0; at < csv.size();) {
+                const ssize_t n = write(fd, csv.data() + at, csv.size() - at);
+                if (n <= 0) return;
+                at += static_cast<size_t>(n);
+            }
+        });
+        const ProgramRun fifo = run_report({"--import-steps=" + scratch.path("fifo.csv"), "--no-timing"});
+        EXPECT_EQ(fifo.status, 0) << fifo.err;
+        EXPECT_NE(fifo.out.find(pass), std::string::npos);
+    }
+    {
+        const FifoWriter writer(scratch.path("endless.x.hex"), [](int fd) {
+            std::string lines;
+            for (size_t i = 0; i < 4096; ++i) lines += "0000\n";
+            while (write(fd, lines.data(), lines.size()) > 0) {
+            }
+        });
+        RunSetup limited;
+#ifndef CORDIC_SANITIZED
+        limited.address_space_limit = rlim_t{1} << 30;
+#endif
+        const ProgramRun endless = run_report({"--import-steps=" + scratch.path("endless"), "--no-timing"}, limited);
+        EXPECT_EQ(endless.status, 2) << endless.err;
+        EXPECT_EQ(endless.err, "cordic-report: " + scratch.path("endless.x.hex") +
+                                   ":983041: a word past the 983040 that the 65536 angles hold; expected the file to "
+                                   "end\n");
+    }
 }
 
 }  // namespace

@@ -526,3 +526,30 @@ TEST(ReportOutput, AnAppendOnlyFolderIsRefusedBeforeAnyWork)
 }
 
 }  // namespace
+
+#ifndef CORDIC_SANITIZED
+// Memory that runs out ends the run with one line and status 4, never an
+// abort, with no temporary left beside the outputs.  The address-space
+// limits are from a run with every output: below 19 MB the program does not
+// load, from 31 MB it completes; in between an allocation of the import,
+// the report or a writer fails, wherever that falls.  (The sanitizers need
+// terabytes of address space of their own, so these run in the plain builds.)
+TEST(ReportOutput, MemoryThatRunsOutGivesItsReasonAndStatusFour)
+{
+    const ScratchFolder scratch;
+    std::string dump = "angle,sine,cosine\n";
+    for (int a = 0; a < 65536; ++a) dump += std::to_string(a) + ",0,0\n";
+    write_file(scratch.path("port.csv"), dump);
+    for (const rlim_t megabytes : {20, 24, 28}) {
+        SCOPED_TRACE(megabytes);
+        RunSetup limited;
+        limited.address_space_limit = megabytes << 20;
+        const ProgramRun run = run_report({"--no-timing", "--import=" + scratch.path("port.csv"),
+                                           "--csv=" + scratch.path("out.csv"), "--plot=" + scratch.path("out.png")},
+                                          limited);
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.err, "cordic-report: out of memory (the address space or the memory is exhausted)\n");
+        EXPECT_EQ(scratch.names(), std::vector<std::string>{"port.csv"});
+    }
+}
+#endif

@@ -122,6 +122,10 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
         dup2(out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         signal(SIGPIPE, setup.reader_gone && setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (setup.address_space_limit != RLIM_INFINITY) {
+            const rlimit limit{setup.address_space_limit, setup.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (setup.file_size_limit != RLIM_INFINITY) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{setup.file_size_limit, setup.file_size_limit};

@@ -17,13 +17,14 @@ struct ProgramRun {
 };
 
 struct RunSetup {
-    std::string stdin_path;                  // standard input from this file (else /dev/null)
-    std::string stdout_path;                 // standard output to this file, /dev/full say (else captured)
-    bool reader_gone = false;                // standard output a pipe whose reader has closed
-    bool ignore_sigpipe = true;              // with reader_gone: SIGPIPE ignored, so writes fail with EPIPE
-    rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
-    bool close_stdout = false;               // started with standard output closed (>&-)
-    bool close_stderr = false;               // started with standard error closed (2>&-)
+    std::string stdin_path;                      // standard input from this file (else /dev/null)
+    std::string stdout_path;                     // standard output to this file, /dev/full say (else captured)
+    bool reader_gone = false;                    // standard output a pipe whose reader has closed
+    bool ignore_sigpipe = true;                  // with reader_gone: SIGPIPE ignored, so writes fail with EPIPE
+    rlim_t file_size_limit = RLIM_INFINITY;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    rlim_t address_space_limit = RLIM_INFINITY;  // RLIMIT_AS in bytes (not under the sanitizers' shadow memory)
+    bool close_stdout = false;                   // started with standard output closed (>&-)
+    bool close_stderr = false;                   // started with standard error closed (2>&-)
     // Sent once the program is blocked writing standard output (a pipe left
     // unread until it is full), which holds it in the middle of its writing;
     // then standard output is read to its end.  0: none.
