@@ -20,8 +20,9 @@ need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev lib
     gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm \
     python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-setuptools python3-venv man-db \
     dpkg-dev debhelper dh-python lintian
-# The RTL checks (rtl/): Verilator and Yosys, beside Icarus Verilog above.
-need_packages verilator yosys
+# The RTL checks (rtl/): Verilator, Yosys (with ABC, for the formal proofs)
+# and GHDL (the VHDL modules), beside Icarus Verilog above.
+need_packages verilator yosys ghdl
 # The engine on the small processors (tests/targets/, in the release tests)
 # and on AArch64: their compilers, C libraries and simulators.
 need_packages gcc-avr avr-libc simavr sdcc sdcc-ucsim qemu-system-misc gcc-riscv64-unknown-elf \
