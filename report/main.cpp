@@ -39,7 +39,8 @@ int usage_error(const std::string& message)
 int print_and_exit(const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
-    return flush_standard_output("cordic-report") ? exit_success : exit_output_failed;
+    // Its message begins as every other of the report's errors does.
+    return flush_standard_output("cordic-report: error") ? exit_success : exit_output_failed;
 }
 
 // Reads the import from `path` ('-': standard input).  False with

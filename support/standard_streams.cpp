@@ -34,7 +34,7 @@ bool flush_standard_output(const char* program)
     const bool flushed = std::fflush(stdout) == 0;
     if (flushed && !failed_before && !std::ferror(stdout)) return true;
     const int error = !flushed && errno ? errno : earlier_error;
-    std::fprintf(stderr, "%s: error: cannot write standard output: %s\n", program,
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
                  error ? std::strerror(error) : "a write failed");
     return false;
 }
