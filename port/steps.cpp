@@ -147,11 +147,15 @@ std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, By
         std::array<std::optional<uint16_t>, step_slots> row;
         for (const auto& [f, slot] : columns) {
             const Field& field = fields[f];
-            const std::string quoted = dump_joined(
-                {slot == angle_column ? "angle" : steps_slot_name(slot), " '", dump_visible(field.text), "'"});
+            // The field named and quoted, for a fault only: built on every
+            // field, it cost more than reading the numbers.
+            const auto quoted = [&field, slot = slot] {
+                return dump_joined(
+                    {slot == angle_column ? "angle" : steps_slot_name(slot), " '", dump_visible(field.text), "'"});
+            };
             std::string why;
             const std::optional<NumberText> n = dump_number_text(field.text, why);
-            if (!n) return Fault{line.number, field.column, dump_joined({quoted, " ", why})};
+            if (!n) return Fault{line.number, field.column, dump_joined({quoted(), " ", why})};
             if (pass == 0) {
                 vote.see(*n, field, line.number);
                 continue;
@@ -160,7 +164,7 @@ std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, By
             std::optional<uint16_t> word;
             if (value)
                 word = dump_word(*n, *value, slot == angle_column ? DumpRange{false, 65535} : slot_range(slot), why);
-            if (!word) return Fault{line.number, field.column, dump_joined({quoted, " ", why})};
+            if (!word) return Fault{line.number, field.column, dump_joined({quoted(), " ", why})};
             if (slot == angle_column)
                 angle = *word;
             else
