@@ -10,6 +10,7 @@
 
 #include "app/screens.h"
 #include "cordic/cordic.h"
+#include "support/shown_text.h"
 #include "support/standard_streams.h"
 
 namespace {
@@ -32,18 +33,12 @@ std::string help_text()
            "      --version  show the version and exit\n";
 }
 
-// Refuses `argument` on one line, control bytes shown as \xNN so that
-// none reaches the terminal as such, then the usage.  Returns status 2.
+// Refuses `argument` on one line, control codes (C1 too) shown as \xNN so
+// that none reaches the terminal as such, then the usage.  Returns status 2.
 int refuse(const char* argument)
 {
     std::fputs(argument[0] == '-' ? "cordic-bench: unknown option '" : "cordic-bench: unexpected argument '", stderr);
-    for (const char* c = argument; *c; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == 0x7F)
-            std::fprintf(stderr, "\\x%02X", byte);
-        else
-            std::fputc(byte, stderr);
-    }
+    std::fputs(shown_text(argument).c_str(), stderr);
     std::fputs("'\n", stderr);
     std::fputs(usage_line, stderr);
     return 2;

@@ -15,16 +15,20 @@ constexpr int iterations = 1000;
 // Times `iterations` hexagons by `routine` about centre (320, 240) from
 // start (400, 305).  The routine is called through a volatile pointer, so
 // every one of the calls is made: the compiler can neither see into it nor
-// merge or hoist the calls.
+// merge or hoist the calls.  A measurement that a stop (Ctrl-Z) fell into
+// has the time stopped in it: it is made again.
 int16_t time_hexagons(HexagonRoutine routine)
 {
     HexagonRoutine volatile call = routine;
-    ClockReading start;
-    ClockReading end;
-    read_clock(start);
-    for (int i = 0; i < iterations; ++i) call(320, 240, 400, 305);
-    read_clock(end);
-    return elapsed_hundredths(start, end);
+    for (;;) {
+        const uint32_t stops = times_stopped();
+        ClockReading start;
+        ClockReading end;
+        read_clock(start);
+        for (int i = 0; i < iterations; ++i) call(320, 240, 400, 305);
+        read_clock(end);
+        if (times_stopped() == stops) return elapsed_hundredths(start, end);
+    }
 }
 
 int32_t hundredths_since_midnight(const ClockReading& t)
@@ -45,7 +49,7 @@ struct PerCall {
 // `iterations` calls of each routine in turn, each round timed on its own,
 // until the two together have run for per_call_budget.  Taking turns gives
 // both the same state of the machine; a clock reading per 1,000 calls costs
-// next to nothing.
+// next to nothing.  A stop in the middle starts the measurement afresh.
 PerCall time_per_call()
 {
     using clock = std::chrono::steady_clock;
@@ -54,12 +58,19 @@ PerCall time_per_call()
     clock::duration cordic_time{};
     clock::duration float_time{};
     int64_t rounds = 0;
+    uint32_t stops = times_stopped();
     while (cordic_time + float_time < per_call_budget) {
+        if (times_stopped() != stops) {
+            stops = times_stopped();
+            cordic_time = float_time = clock::duration{};
+            rounds = 0;
+        }
         const clock::time_point start = clock::now();
         for (int i = 0; i < iterations; ++i) cordic(320, 240, 400, 305);
         const clock::time_point between = clock::now();
         for (int i = 0; i < iterations; ++i) library(320, 240, 400, 305);
         const clock::time_point end = clock::now();
+        if (times_stopped() != stops) continue;
         cordic_time += between - start;
         float_time += end - between;
         ++rounds;

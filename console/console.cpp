@@ -226,6 +226,11 @@ uint8_t read_whole_key()
     return pc_key(next_key()).character;
 }
 
+uint32_t times_stopped()
+{
+    return terminal_continues();
+}
+
 bool key_waiting()
 {
     show();

@@ -98,5 +98,10 @@ uint8_t read_whole_key();
 // Whether a key press is waiting for read_key, without taking it.
 bool key_waiting();
 
+// How many times the program was stopped (Ctrl-Z, SIGSTOP) and continued
+// so far: a measurement of time across which it changed has the time
+// stopped in it.
+uint32_t times_stopped();
+
 // The local time of day, to the hundredth of a second.
 void read_clock(ClockReading& reading);

@@ -13,12 +13,29 @@ namespace {
 
 // Where an escape sequence has got to.
 enum Stage : uint8_t {
-    idle,          // no sequence
-    escape,        // ESC
-    control,       // ESC [ and what follows: CSI parameters, intermediates, final
-    single_shift,  // ESC O and what follows, by the same grammar
-    table_only,    // past the grammar's end, still the beginning of a table entry
+    idle,           // no sequence
+    escape,         // ESC
+    control,        // ESC [ and what follows: CSI parameters, intermediates, final
+    single_shift,   // ESC O and what follows, by the same grammar
+    table_only,     // past the grammar's end, still the beginning of a table entry
+    mouse,          // the three bytes of an X10 mouse report, after ESC [ M
+    string,         // the text of a string the terminal sends (OSC, DCS, APC, PM, SOS)
+    string_escape,  // an ESC in such a string: ST (ESC \) if a backslash follows
+    string_lead,    // a 0xC2 in such a string in UTF-8: ST (U+009C) if 0x9C follows
 };
+
+// The 8-bit control codes that begin what their 7-bit forms (ESC and a
+// letter) begin, and ST, which ends a string.
+constexpr unsigned char csi_8bit = 0x9B;
+constexpr unsigned char ss3_8bit = 0x8F;
+constexpr unsigned char st_8bit = 0x9C;
+
+// ESC and one of these begins a string: OSC (ESC ]), DCS (ESC P), APC
+// (ESC _), PM (ESC ^) and SOS (ESC X).  Their 8-bit forms are 0x40 more.
+constexpr bool begins_string(unsigned char letter)
+{
+    return letter == ']' || letter == 'P' || letter == '_' || letter == '^' || letter == 'X';
+}
 
 constexpr KeyPress key(Key k)
 {
@@ -218,6 +235,8 @@ void reset_sequence(KeyDecoder& d)
     d.digits = false;
     d.parameter_ended = false;
     d.has_shorter = false;
+    d.mouse_bytes = 0;
+    d.string_text = false;
 }
 
 // The key a sequence stands for when it ends before its grammar or its
@@ -228,6 +247,48 @@ KeyPress abandoned(const KeyDecoder& d)
     if (d.has_shorter) return d.shorter;
     if (d.stage == escape) return character(27);
     return unknown_key;
+}
+
+// What a sequence cut short by the escape delay comes to: a string or a
+// mouse report is no key (an ESC P with nothing after it was Alt-P);
+// anything else is abandoned.
+bool cut_short(const KeyDecoder& d, KeyPress& press)
+{
+    if (d.stage == mouse || d.stage == string_escape || d.stage == string_lead || (d.stage == string && d.string_text))
+        return false;
+    press = d.stage == string ? unknown_key : abandoned(d);
+    return true;
+}
+
+// What the terminal reports that no key sends: a mouse report in the SGR
+// (ESC [ < ... M or m) or urxvt (ESC [ b;x;y M) form, a focus report (ESC [ I,
+// ESC [ O), and its replies to queries, which carry a private marker.
+bool is_report(const KeyDecoder& d, unsigned char final)
+{
+    if (d.stage != control) return false;
+    if (d.private_marker) return true;
+    if (d.intermediates) return false;
+    const bool bare = d.length == 3;  // ESC [ and the final
+    return (bare && (final == 'I' || final == 'O')) || (!bare && (final == 'M' || final == 'm'));
+}
+
+// Begins the sequence or string that the 8-bit control `code` introduces,
+// as its 7-bit form would; false for a code that introduces none.
+bool begin_8bit_control(KeyDecoder& d, char32_t code)
+{
+    if (code == csi_8bit || code == ss3_8bit) {
+        d.stage = code == csi_8bit ? control : single_shift;
+        d.sequence[0] = 0x1B;
+        d.sequence[1] = code == csi_8bit ? '[' : 'O';
+        d.length = 2;
+        return true;
+    }
+    if (code >= 0x80 && code <= 0x9F && begins_string(static_cast<unsigned char>(code - 0x40))) {
+        d.stage = string;
+        d.string_text = true;
+        return true;
+    }
+    return code == st_8bit;  // an ST outside any string: nothing
 }
 
 // A byte outside any escape sequence.
@@ -261,10 +322,13 @@ void start_or_character(KeyDecoder& d, unsigned char byte, DecodedKeys& out)
         if (restart) continue;  // the byte may begin a character of its own
         if (result == static_cast<size_t>(-1)) {
             // With no locale to decode them (LANG=C), the bytes 128 to 255
-            // are keys whose PC code is the byte itself.
-            if (byte >= 0x80 && MB_CUR_MAX == 1) push(out, character(cp437_to_unicode(byte)));
+            // are keys whose PC code is the byte itself, but for the 8-bit
+            // controls that begin a sequence or a string.
+            if (byte >= 0x80 && MB_CUR_MAX == 1 && !begin_8bit_control(d, byte))
+                push(out, character(cp437_to_unicode(byte)));
             return;
         }
+        if (begin_8bit_control(d, static_cast<char32_t>(wide))) return;
         push(out, character(static_cast<char32_t>(wide)));
         d.after_carriage_return = wide == L'\r';
         return;
@@ -307,6 +371,34 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
         character_byte(d, byte, out);
         return out;
     }
+    if (d.stage == mouse) {
+        // The button and the two coordinates, each a byte of any value.
+        if (--d.mouse_bytes == 0) reset_sequence(d);
+        return out;
+    }
+    if (d.stage == string || d.stage == string_escape || d.stage == string_lead) {
+        // However long, a string is no key; it ends at ST (ESC and a
+        // backslash, or its 8-bit form: 0x9C where bytes are characters of
+        // their own, U+009C in UTF-8) or BEL, and CAN or SUB cancel it.  An
+        // ESC that does not begin ST ends the string and begins a sequence
+        // of its own.
+        const bool after_escape = d.stage == string_escape;
+        const bool st_8 = byte == st_8bit && (MB_CUR_MAX == 1 || d.stage == string_lead);
+        if ((after_escape && byte == '\\') || byte == 0x07 || byte == 0x18 || byte == 0x1A || st_8) {
+            reset_sequence(d);
+            return out;
+        }
+        if (after_escape) {
+            reset_sequence(d);
+            d.stage = escape;
+            d.sequence[0] = 0x1B;
+            d.length = 1;
+            return decode_key_byte(d, byte);
+        }
+        d.string_text = true;
+        d.stage = byte == 0x1B ? string_escape : byte == 0xC2 && MB_CUR_MAX > 1 ? string_lead : string;
+        return out;
+    }
     if (d.length < sizeof d.sequence)
         d.sequence[d.length++] = byte;
     else
@@ -316,6 +408,12 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
     TableMatch match{nullptr, false};
     match_table(d, whole_sequences, sizeof whole_sequences / sizeof whole_sequences[0], match);
     match_table(d, d.extra, d.extra_count, match);
+    if (d.stage == escape && begins_string(byte) && !match.exact && !match.longer) {
+        // A string, unless the terminal's own keys begin so (a VT52's F1 is
+        // ESC P).
+        d.stage = string;
+        return out;
+    }
 
     // The sequence as the built-in tables read it, else as the terminal's
     // own table does.
@@ -340,8 +438,15 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
         if (grammar != Grammar::continuing) d.stage = table_only;
         return out;
     }
+    if (grammar == Grammar::complete && d.stage == control && byte == 'M' && d.length == 3 && !match.exact) {
+        // X10's mouse report: ESC [ M, then three bytes of any value.
+        d.stage = mouse;
+        d.mouse_bytes = 3;
+        return out;
+    }
     if (is_complete) {
-        if (!(grammar == Grammar::complete && is_paste_marker(d, byte))) push(out, complete);
+        const bool nothing = grammar == Grammar::complete && (is_paste_marker(d, byte) || is_report(d, byte));
+        if (!nothing) push(out, complete);
         reset_sequence(d);
         return out;
     }
@@ -373,7 +478,8 @@ DecodedKeys end_key_wait(KeyDecoder& d)
 {
     DecodedKeys out{};
     if (d.stage != idle) {
-        push(out, abandoned(d));
+        KeyPress press{};
+        if (cut_short(d, press)) push(out, press);
         reset_sequence(d);
     }
     if (d.alt) {

@@ -8,7 +8,13 @@
 // SS3 (ESC O) sequence is read whole by its grammar and comes out as one key
 // without a character code.  No byte of an escape sequence ever comes out as
 // a key of its own, and the markers of a bracketed paste come out as
-// nothing.
+// nothing.  Nor does what a terminal sends that no key sends: its mouse
+// reports (X10's ESC [ M and three bytes, SGR's ESC [ < ... M), focus
+// reports (ESC [ I, ESC [ O), its replies to queries (a CSI sequence with a
+// private marker) and the strings it sends back (OSC, DCS, APC, PM and SOS,
+// ended by ST or BEL), whatever their length.  The 8-bit forms of the
+// introducers (CSI 0x9B, SS3 0x8F, the strings' and ST), as a terminal in
+// 8-bit mode sends them, are read as their 7-bit forms.
 //
 // A pure routine over a small state: the terminal layer (terminal_curses.cpp)
 // feeds the bytes it reads and says when no byte came for a while (a lone
@@ -48,6 +54,8 @@ struct KeyDecoder {
     uint16_t parameter;    // the first parameter's value, up to 9999
     bool digits;           // the first parameter has digits
     bool parameter_ended;  // a byte other than a digit came among the parameters
+    uint8_t mouse_bytes;   // the bytes of an X10 mouse report still to come
+    bool string_text;      // a string has begun (an ESC P alone is Alt-P)
     // A complete key kept while a longer sequence that begins with the same
     // bytes may still come (the Linux console's F1, ESC [ [ A, begins with
     // the complete ESC [ [).
@@ -88,7 +96,8 @@ KeyDecoder make_key_decoder(const KeySequence* extra = nullptr, size_t extra_cou
 // Alt and that key: one key without a character code.  A sequence broken off
 // by a byte that cannot go on with it is one key without a character code
 // (or the complete key it began with), and the byte starts afresh.  The
-// bracketed paste markers ESC [200~ and ESC [201~ are no key press.
+// bracketed paste markers ESC [200~ and ESC [201~ are no key press, nor
+// are the terminal's reports and strings.
 DecodedKeys decode_key_byte(KeyDecoder& decoder, unsigned char byte);
 
 // What the decoder is waiting for.
@@ -96,6 +105,7 @@ KeyWait key_decoder_wait(const KeyDecoder& decoder);
 
 // No byte came within the escape delay: an Escape alone is Escape, a
 // sequence cut short (or an ESC with part of a character) is one key without
-// a character code (or the complete key it began with), and a line feed that
-// comes later is a key again.
+// a character code (or the complete key it began with), a string or a mouse
+// report cut short is none (an ESC P with nothing after it is Alt-P), and a
+// line feed that comes later is a key again.
 DecodedKeys end_key_wait(KeyDecoder& decoder);

@@ -68,6 +68,11 @@ PcKey pc_key(const KeyPress& press)
         if (press.character == 127) return {8, 0};
         if (press.character == 0) return {0, nul_scan_code};
         const int code = cp437_from_unicode(press.character);
+        // Code page 437's pictures of the control codes (a typed "←" is
+        // 0x1B's, "♪" 0x0D's) are characters, not the controls: a PC cannot
+        // type them, so they are keys it does not have.
+        const bool picture_of_control = press.character >= 0x80 && (code < 0x20 || code == 0x7F);
+        if (code >= 0 && picture_of_control) return {0, 0};
         return {static_cast<uint8_t>(code < 0 ? '?' : code), 0};
     }
     const auto index = static_cast<size_t>(press.key) - 1;

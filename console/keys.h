@@ -58,5 +58,6 @@ struct PcKey {
 // 127 becomes Backspace 8; a character that code page 437 lacks is "?", as
 // the screen shows it); for a key without a character code 0 and its scan
 // code.  NUL is such a key, as on a PC (0, then 3), and so is a key the PC
-// does not have (0, then 0).
+// does not have (0, then 0), a typed picture of a control code ("←", "♪")
+// among them.
 PcKey pc_key(const KeyPress& press);

@@ -36,11 +36,15 @@ enum class TerminalInput : uint8_t {
     key,          // a key press, in the KeyPress given
     none,         // nothing waiting (terminal_poll_key only)
     screen_lost,  // the terminal changed its size, or the program was stopped
-                  // and continued, and has lost what it showed: show the
-                  // screen again (terminal_show then sends all of it)
+                  // and continued, or Ctrl-L asked for a redraw (something else
+                  // wrote over the screen), and has lost what it showed: show
+                  // the screen again (terminal_show then sends all of it)
     lost,         // the terminal has gone (hang-up, end of input): nothing more
                   // can be read
 };
+
+// How many times the program was stopped and continued so far.
+uint32_t terminal_continues();
 
 // Waits for the next key press, resize or continue, or finds the terminal
 // gone.

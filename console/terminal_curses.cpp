@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +38,9 @@ bool utf8 = false;
 
 enum class Colours { none, eight, sixteen };
 Colours colours = Colours::none;
+// Without colours, what shows a foreground other than light grey: bold, or
+// on a terminal without bold what it has (underline, standout, reverse).
+attr_t emphasis = A_BOLD;
 
 // PC colour number (0 to 7) -> curses colour.  PC red (4) is ANSI red (1).
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -63,7 +67,7 @@ void curses_attributes(uint8_t pc, attr_t& attributes, short& pair)
             break;
         case Colours::none:
             pair = 0;
-            if (foreground != 7) attributes |= A_BOLD;
+            if (foreground != 7) attributes |= emphasis;
             if (background != 0) attributes |= A_REVERSE;
             break;
     }
@@ -84,8 +88,18 @@ short background_colour(int pc)
     return pc == 0 ? -1 : curses_colour[pc];
 }
 
+bool has_string(const char* name)
+{
+    const char* text = tigetstr(name);
+    return text && text != reinterpret_cast<char*>(-1);
+}
+
 void init_colours()
 {
+    emphasis = has_string("bold")   ? A_BOLD
+               : has_string("smul") ? A_UNDERLINE
+               : has_string("smso") ? A_STANDOUT
+                                    : A_REVERSE;
     const char* no_color = std::getenv("NO_COLOR");
     if (!has_colors() || (no_color && *no_color)) return;
     start_color();
@@ -192,6 +206,46 @@ void set_curses_size(int& height, int& width)
 ScreenView shown_view{};
 bool repaint_all = true;
 
+// ---------------------------------------------------------------- leaving
+
+// Whether the terminal has an alternate screen, which gives the shell its
+// own screen back on leaving.  Without one the shell goes on on the
+// bench's screen, on the row below the lowest one drawn on (0-based; 0 when
+// nothing is drawn, as after a quit, which clears it).
+bool alternate_screen = false;
+int shell_row = 0;
+
+// The row below the lowest one of `view` that shows a character.
+int row_below_drawing(const ScreenModel& screen, const ScreenView& view)
+{
+    for (int row = view.height; row > 0; --row)
+        for (int column = 0; column < view.width; ++column) {
+            const uint8_t c = screen.cells[view.first_row + row - 2][view.first_column - 1 + column].character;
+            if (c != ' ' && c != 0) return row;
+        }
+    return 0;
+}
+
+// The bytes a fatal signal or a stop leaves the terminal with, for its size
+// now and what is drawn.
+void update_leaving_sequence()
+{
+    int height = 0;
+    int width = 0;
+    terminal_size(height, width);
+    prepare_leaving_sequence(height, alternate_screen ? -1 : shell_row);
+}
+
+int put_byte(int c)
+{
+    return std::putchar(c);
+}
+
+void put_capability(const char* text)
+{
+    if (text && text != reinterpret_cast<char*>(-1)) tputs(text, 1, put_byte);
+}
+
 // ---------------------------------------------------------------- resizes
 
 // Takes up the size of this moment if a resize or a continue came; true if
@@ -207,6 +261,7 @@ bool take_lost_screen()
     resizeterm(height, width);
     clearok(curscr, TRUE);
     repaint_all = true;
+    update_leaving_sequence();
     return true;
 }
 
@@ -283,24 +338,43 @@ void set_decoded(const DecodedKeys& keys)
 
 enum class Arrival { bytes, screen_lost, timeout, lost };
 
+// How often a program in the background looks whether it has been brought
+// to the foreground: nothing tells it when a shell's "fg" gives it the
+// terminal while it runs.
+constexpr int background_look_ms = 100;
+
 // Waits up to `timeout_ms` (-1: for ever) for bytes from the terminal, which
 // go into `input`, or for a resize or continue.  `lost`: the terminal is
-// gone (hang-up, end of input); nothing more can be read.
+// gone (hang-up, end of input); nothing more can be read.  In the
+// background the terminal is the shell's: its keys are left to it, and the
+// program takes the terminal again as soon as it is in the foreground.
 Arrival wait_for_input(int timeout_ms)
 {
     for (;;) {
         if (screen_lost_pending()) return Arrival::screen_lost;
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {job_control_wake_fd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, timeout_ms);
+        const bool background = !terminal_in_foreground();
+        const int wait_ms =
+            background && (timeout_ms < 0 || timeout_ms > background_look_ms) ? background_look_ms : timeout_ms;
+        pollfd fds[2] = {{job_control_wake_fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int ready = poll(fds, background ? 1 : 2, wait_ms);
         if (ready < 0) {
             // Interrupted by a signal that does not end the program (a
             // resize, a stop and continue): look again.
             if (errno == EINTR) continue;
             return Arrival::lost;
         }
-        if (ready == 0) return Arrival::timeout;
-        if (fds[1].revents) clear_job_control_wake();
-        if (fds[0].revents & POLLIN) {
+        if (background && terminal_in_foreground()) {
+            take_terminal_in_foreground();
+            return Arrival::screen_lost;
+        }
+        if (ready == 0) {
+            if (wait_ms == timeout_ms) return Arrival::timeout;
+            if (timeout_ms > 0) timeout_ms -= wait_ms;
+            continue;
+        }
+        if (fds[0].revents) clear_job_control_wake();
+        if (background) continue;
+        if (fds[1].revents & POLLIN) {
             const ssize_t count = read(STDIN_FILENO, input, sizeof input);
             if (count > 0) {
                 input_start = 0;
@@ -309,11 +383,14 @@ Arrival wait_for_input(int timeout_ms)
             }
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             return Arrival::lost;  // end of input, or a read error (EIO after a hang-up)
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return Arrival::lost;
         }
     }
 }
+
+// Ctrl-L, which asks for the whole screen to be drawn again.
+constexpr char32_t redraw_key = 0x0C;
 
 // The next key press or resize.  `wait`: for as long as it takes; otherwise
 // only what is waiting now, and the escape delay for the rest of a sequence
@@ -321,7 +398,13 @@ Arrival wait_for_input(int timeout_ms)
 TerminalInput next_input(KeyPress& press, bool wait)
 {
     for (;;) {
-        if (take_decoded(press)) return TerminalInput::key;
+        if (take_decoded(press)) {
+            if (!(press.key == Key::character && press.character == redraw_key)) return TerminalInput::key;
+            // Something else wrote over the screen: all of it is sent anew.
+            clearok(curscr, TRUE);
+            repaint_all = true;
+            return TerminalInput::screen_lost;
+        }
         if (take_lost_screen()) return TerminalInput::screen_lost;
         if (input_start < input_end) {
             set_decoded(decode_key_byte(decoder, input[input_start++]));
@@ -349,6 +432,13 @@ char problem_text[160];
 const char* check_terminal()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
+    // Keys read from one terminal while the screen is on another would be
+    // read in that terminal's own modes, which the bench neither sets nor
+    // puts back.
+    struct stat keys {};
+    struct stat screen {};
+    if (fstat(STDIN_FILENO, &keys) != 0 || fstat(STDOUT_FILENO, &screen) != 0 || keys.st_rdev != screen.st_rdev)
+        return "standard input and output must be the same terminal";
     const char* term = std::getenv("TERM");
     if (!term || !*term) return "TERM is not set; set it to your terminal's type (for example xterm-256color)";
     int error = 0;
@@ -407,7 +497,9 @@ const char* terminal_open()
         return "the terminal could not be set up";
     }
     set_term(curses_screen);
-    prepare_leaving_sequence();
+    alternate_screen = has_string("smcup") && has_string("rmcup");
+    shell_row = 0;
+    update_leaving_sequence();
     cbreak();
     noecho();
     nonl();
@@ -430,7 +522,20 @@ const char* terminal_open()
 void terminal_close()
 {
     if (!curses_screen) return;
+    int height = 0;
+    int width = 0;
+    terminal_size(height, width);
+    // The scroll region the whole terminal again, while still on the
+    // bench's screen: curses keeps it to the rows it draws on.
+    const char* region = tigetstr("csr");
+    if (region && region != reinterpret_cast<char*>(-1)) put_capability(tiparm(region, 0, height - 1));
+    std::fflush(stdout);
     endwin();
+    if (!alternate_screen) {
+        // The shell goes on below what was drawn.
+        put_capability(tiparm(tigetstr("cup"), shell_row < height ? shell_row : height - 1, 0));
+        if (shell_row >= height) std::fputs("\r\n", stdout);
+    }
     delscreen(curses_screen);
     curses_screen = nullptr;
     std::fflush(stdout);
@@ -458,8 +563,20 @@ void terminal_show(const ScreenModel& screen, uint32_t rows)
     }
     shown_view = view;
     repaint_all = false;
+    if (!alternate_screen) {
+        const int below = row_below_drawing(screen, view);
+        if (below != shell_row) {
+            shell_row = below;
+            update_leaving_sequence();
+        }
+    }
     move(screen.row - view.first_row, screen.column - view.first_column);
     refresh();
+}
+
+uint32_t terminal_continues()
+{
+    return static_cast<uint32_t>(continues_so_far());
 }
 
 TerminalInput terminal_wait_key(KeyPress& press)

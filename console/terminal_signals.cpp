@@ -35,8 +35,20 @@ volatile sig_atomic_t modes_saved = 0;
 // O_NONBLOCK on standard output instead would change the file description
 // that the shell shares, and leave it non-blocking after the program.
 volatile sig_atomic_t terminal_fd = -1;
-char leaving_bytes[256];
-volatile sig_atomic_t leaving_length = 0;
+// The leaving bytes are made anew when what they must do changes (the
+// terminal's size, the rows drawn on): into the buffer the handlers do not
+// read, which then becomes the one they read.
+struct LeavingBytes {
+    char bytes[320];
+    volatile sig_atomic_t length;
+};
+LeavingBytes leaving[2] = {};
+volatile sig_atomic_t leaving_in_use = 0;
+// The file status flags of standard output as the program found them, or
+// -1.  A program before may have left the terminal non-blocking; the bench
+// writes to it blocking, so that a terminal that stops reading makes it
+// wait rather than spin, and gives the flags back as it found them.
+volatile sig_atomic_t output_flags = -1;
 
 bool armed = false;
 
@@ -48,10 +60,9 @@ long now_ms()
 }
 
 // Writes `bytes` (the leaving bytes, or on a continue the entering ones)
-// without ever blocking, waiting at most leaving_wait_ms for room.  When the terminal has no room at all, what it
-// has not yet taken is the painting of a screen that is about to be left:
-// it is dropped (TCOFLUSH), which makes room on a link that is merely full.
-// Output that is stopped stays stopped, and then the bytes are given up.
+// to `fd` without ever blocking, waiting at most leaving_wait_ms for room.  When the terminal has no room at all, what
+// it has not yet taken is the painting of a screen that is about to be left: it is dropped (TCOFLUSH), which makes room
+// on a link that is merely full. Output that is stopped stays stopped, and then the bytes are given up.
 void write_briefly(int fd, const char* bytes, size_t length)
 {
     size_t done = 0;
@@ -86,16 +97,45 @@ bool in_foreground(int fd)
     return group < 0 || group == getpgrp();
 }
 
+// Standard output blocking (`blocking`) or with the flags it was found
+// with.  Only async-signal-safe calls.
+void set_output_blocking(bool blocking)
+{
+    const int flags = output_flags;
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags);
+}
+
+// Writes `bytes` to the terminal without ever blocking: on the program's
+// own descriptor, or where the terminal could not be opened again (it
+// belongs to another user, after su) on standard output, non-blocking for
+// the moment.
+void write_to_terminal(const char* bytes, size_t length)
+{
+    if (length == 0) return;
+    if (terminal_fd >= 0) {
+        write_briefly(terminal_fd, bytes, length);
+        return;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) return;
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    write_briefly(STDOUT_FILENO, bytes, length);
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 // Puts back the modes the terminal had before the program and leaves the
 // full-screen state: for a fatal signal, and for a stop.  Only
 // async-signal-safe calls.
 void leave_terminal()
 {
     const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
-    if (!in_foreground(fd)) return;
-    // TCSANOW: the modes change at once, without waiting for output to drain.
-    if (modes_saved) tcsetattr(fd, TCSANOW, &original_modes);
-    if (terminal_fd >= 0 && leaving_length > 0) write_briefly(fd, leaving_bytes, static_cast<size_t>(leaving_length));
+    if (in_foreground(fd)) {
+        // TCSANOW: the modes change at once, without waiting for output to drain.
+        if (modes_saved) tcsetattr(fd, TCSANOW, &original_modes);
+        const LeavingBytes& bytes = leaving[leaving_in_use];
+        write_to_terminal(bytes.bytes, static_cast<size_t>(bytes.length));
+    }
+    set_output_blocking(false);
 }
 
 // A second descriptor on the terminal of standard output, with its own file
@@ -129,21 +169,25 @@ int collect(int c)
     return c;
 }
 
+// Adds `text` (a capability, or one filled in with its parameters) after the
+// `length` bytes collected so far, and gives the new length.  A capability
+// is taken whole or not at all: one that does not fit is left out.
+size_t collect_capability(const char* text, size_t length)
+{
+    if (!text || text == reinterpret_cast<char*>(-1)) return length;
+    collected = length;
+    tputs(text, 1, collect);
+    return collected <= collect_room ? collected : length;
+}
+
 // The capabilities `names` from the terminal description, one after the
-// other into `bytes` (`room` of them), and their length.  A capability is
-// taken whole or not at all: one that does not fit is left out.
+// other into `bytes` (`room` of them), and their length.
 size_t collect_capabilities(std::initializer_list<const char*> names, char* bytes, size_t room)
 {
     collect_into = bytes;
     collect_room = room;
     size_t length = 0;
-    for (const char* name : names) {
-        const char* text = tigetstr(name);
-        if (!text || text == reinterpret_cast<char*>(-1)) continue;
-        collected = length;
-        tputs(text, 1, collect);
-        if (collected <= room) length = collected;
-    }
+    for (const char* name : names) length = collect_capability(tigetstr(name), length);
     return length;
 }
 
@@ -154,28 +198,46 @@ void arm_fatal_signals()
     if (armed) return;
     modes_saved = tcgetattr(STDOUT_FILENO, &original_modes) == 0;
     terminal_fd = open_terminal_again();
+    output_flags = fcntl(STDOUT_FILENO, F_GETFL);
+    set_output_blocking(true);
 
     armed = add_fatal_cleanup(leave_terminal);
 }
 
-void prepare_leaving_sequence()
+void prepare_leaving_sequence(int terminal_rows, int shell_row)
 {
-    leaving_length = 0;
+    LeavingBytes& next = leaving[1 - leaving_in_use];
     // Attributes and colours off, the cursor as normal, the keypad back in
-    // its own mode, and the alternate screen left: what endwin leaves.
-    const size_t length =
-        collect_capabilities({"sgr0", "op", "cnorm", "rmkx", "rmcup"}, leaving_bytes, sizeof leaving_bytes);
-    // The bytes are in place before a handler can see their length.
+    // its own mode: what endwin leaves.
+    size_t length = collect_capabilities({"sgr0", "op", "cnorm", "rmkx"}, next.bytes, sizeof next.bytes);
+    // The scroll region the whole terminal again (which also moves the
+    // cursor): curses keeps it to the rows it draws on.
+    const char* region = tigetstr("csr");
+    if (region && region != reinterpret_cast<char*>(-1) && terminal_rows > 0)
+        length = collect_capability(tiparm(region, 0, terminal_rows - 1), length);
+    // Without an alternate screen, the shell goes on below what was drawn.
+    const char* address = tigetstr("cup");
+    if (shell_row >= 0 && address && address != reinterpret_cast<char*>(-1)) {
+        length =
+            collect_capability(tiparm(address, shell_row < terminal_rows ? shell_row : terminal_rows - 1, 0), length);
+        if (shell_row >= terminal_rows) length = collect_capability("\r\n", length);
+    }
+    length = collect_capability(tigetstr("rmcup"), length);
+    next.length = static_cast<sig_atomic_t>(length);
+    // The bytes are in place before a handler can see them.
     std::atomic_signal_fence(std::memory_order_release);
-    leaving_length = static_cast<sig_atomic_t>(length);
+    leaving_in_use = 1 - leaving_in_use;
 }
 
 void disarm_fatal_signals()
 {
     remove_fatal_cleanup(leave_terminal);
     armed = false;
-    leaving_length = 0;
+    leaving[0].length = 0;
+    leaving[1].length = 0;
     modes_saved = 0;
+    set_output_blocking(false);
+    output_flags = -1;
     const int fd = terminal_fd;
     terminal_fd = -1;
     if (fd >= 0) close(fd);
@@ -211,6 +273,10 @@ struct Handled {
     struct sigaction previous;
 };
 Handled handled[] = {{SIGWINCH, false, {}}, {SIGTSTP, false, {}}, {SIGCONT, false, {}}};
+// Those of the three that the program found blocked (a mask inherited from
+// its parent): unblocked while it runs, since a resize or a continue that
+// never arrives leaves the screen unpainted; blocked again when it leaves.
+sigset_t found_blocked;
 
 void wake()
 {
@@ -255,15 +321,22 @@ extern "C" void stop_for_job_control(int)
 // state at once, so that what a screen update interrupted by the stop still
 // sends lands on the bench's screen; then the size is taken again and the
 // screen repainted whole, as after a resize.
+// The program's modes and the full-screen state, in the foreground.  Only
+// async-signal-safe calls.
+void enter_terminal()
+{
+    const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
+    if (job_control_ready) set_output_blocking(true);
+    if (job_control_ready && in_foreground(fd)) {
+        tcsetattr(fd, TCSANOW, &program_modes);
+        write_to_terminal(entering_bytes, static_cast<size_t>(entering_length));
+    }
+}
+
 extern "C" void continue_after_stop(int)
 {
     const int saved_errno = errno;
-    const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
-    if (job_control_ready && in_foreground(fd)) {
-        tcsetattr(fd, TCSANOW, &program_modes);
-        if (terminal_fd >= 0 && entering_length > 0)
-            write_briefly(fd, entering_bytes, static_cast<size_t>(entering_length));
-    }
+    enter_terminal();
     screen_lost = 1;
     continue_count = continue_count + 1;
     wake();
@@ -284,6 +357,13 @@ void install(int sig, void (*handler)(int))
 void arm_job_control()
 {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    sigset_t ours, mask;
+    sigemptyset(&ours);
+    sigemptyset(&found_blocked);
+    for (const Handled& h : handled) sigaddset(&ours, h.sig);
+    if (sigprocmask(SIG_UNBLOCK, &ours, &mask) == 0)
+        for (const Handled& h : handled)
+            if (sigismember(&mask, h.sig) == 1) sigaddset(&found_blocked, h.sig);
     for (Handled& h : handled) {
         if (h.caught || sigaction(h.sig, nullptr, &h.previous) != 0) continue;
         // A stop that was ignored when the program started (a shell without
@@ -313,6 +393,8 @@ void disarm_job_control()
         if (h.caught) sigaction(h.sig, &h.previous, nullptr);
         h.caught = false;
     }
+    sigprocmask(SIG_BLOCK, &found_blocked, nullptr);
+    sigemptyset(&found_blocked);
 }
 
 bool take_screen_lost()
@@ -341,6 +423,17 @@ void clear_job_control_wake()
     if (wake_pipe[0] >= 0)
         while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
         }
+}
+
+long continues_so_far()
+{
+    return continue_count;
+}
+
+void take_terminal_in_foreground()
+{
+    enter_terminal();
+    screen_lost = 1;
 }
 
 bool terminal_in_foreground()

@@ -17,17 +17,22 @@
 // then a shell owns the terminal's modes and screen.
 #pragma once
 
-// Takes the terminal's modes, opens the terminal a second time and registers
-// the clean-up (which installs the handlers).  Called once the terminal is known to be usable and before
-// anything changes its modes.  Only signals at their default action are
+// Takes the terminal's modes, opens the terminal a second time, makes
+// standard output blocking (the flags it had come back with the modes) and
+// registers the clean-up (which installs the handlers).  Called once the
+// terminal is known to be usable and before anything changes its modes.  Only signals at their default action are
 // caught: one ignored when the program started stays ignored, and one that
 // something else handles already (a profiler, a sanitizer) stays its.
 void arm_fatal_signals();
 
 // Takes from the terminal description the bytes that leave the full-screen
-// state (attributes, cursor, keypad and the alternate screen).  Called once
-// curses has loaded the description.
-void prepare_leaving_sequence();
+// state (attributes, cursor, keypad, the scroll region as the whole of
+// `terminal_rows`, and the alternate screen); on a terminal without an
+// alternate screen, `shell_row` (0-based; -1: none) is where the cursor
+// goes, a row below what was drawn (past the last row: a new line at the
+// bottom).  Called once curses has loaded the description, and again when
+// either changes.
+void prepare_leaving_sequence(int terminal_rows, int shell_row);
 
 // Unregisters the clean-up (the last one to go puts back the signals' former
 // handlers) and closes the second descriptor; called once the terminal has
@@ -45,7 +50,8 @@ void disarm_fatal_signals();
 // resize only notes that the size changed.  Each wakes a wait for keys
 // through job_control_wake_fd.
 
-// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT.  Called before
+// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT and unblocks them
+// (disarm_job_control blocks again those found blocked).  Called before
 // curses starts, so that curses leaves them to the program; a stop ignored
 // when the program started stays ignored.
 void arm_job_control();
@@ -77,3 +83,12 @@ void clear_job_control_wake();
 // shows nothing until it is brought to the foreground, whose continue takes
 // the terminal again.
 bool terminal_in_foreground();
+
+// How many times the program was continued after a stop (or a stop was
+// discarded) so far.
+long continues_so_far();
+
+// Brought to the foreground with no continue (a shell's "fg" of a job that
+// runs in the background sends none): takes the terminal as a continue
+// does, and notes the screen lost.
+void take_terminal_in_foreground();

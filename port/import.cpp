@@ -4,11 +4,34 @@
 // read in one base and a later one in another.
 #include "port/import.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "port/member.h"
+
 namespace {
+
+// The widths a dump's numbers are read in: the default member's 16/16, or
+// another member's W and P.
+struct Widths {
+    int value_bits = 16;
+    int angle_bits = 16;
+    bool is_default() const { return value_bits == 16 && angle_bits == 16; }
+    uint64_t turn() const { return uint64_t{1} << angle_bits; }
+    uint64_t patterns() const { return uint64_t{1} << value_bits; }  // 2^W
+    std::string lowest() const { return dump_joined({"-", std::to_string(patterns() / 2)}); }
+    std::string highest() const { return std::to_string(patterns() / 2 - 1); }
+};
+
+std::string hex_text(uint64_t v)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
 
 using Fault = DumpFault;
 
@@ -22,16 +45,18 @@ void keep_first(std::optional<Fault>& kept, Fault fault)
 enum Role { angle_role, sine_role, cosine_role, packed_role };
 constexpr const char* role_names[] = {"angle", "sine", "cosine", "packed word"};
 
-std::string expected(Role role)
+std::string expected(Role role, const Widths& w)
 {
     switch (role) {
         case angle_role:
-            return "expected an angle, 0 to 65535";
+            return dump_joined({"expected an angle, 0 to ", std::to_string(w.turn() - 1)});
         case packed_role:
             return "expected 8 hexadecimal digits: the sine in bits 31:16, the cosine in bits 15:0";
         default:
-            return "expected a whole number, -32768 to 32767 or, as 16-bit two's complement, 0 to 65535 "
-                   "(hexadecimal 0 to ffff)";
+            return dump_joined({"expected a whole number, ", w.lowest(), " to ", w.highest(), " or, as ",
+                                std::to_string(w.value_bits), "-bit two's complement, 0 to ",
+                                std::to_string(w.patterns() - 1), " (hexadecimal 0 to ", hex_text(w.patterns() - 1),
+                                ")"});
     }
 }
 
@@ -132,7 +157,7 @@ std::optional<Fault> decide_layout(const std::vector<Field>& fields, uint64_t li
 }
 
 // One line with fields after the first: a row, kept as written.
-std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& line, Scan& scan)
+std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& line, Scan& scan, const Widths& w)
 {
     const bool headed = scan.layout == ImportLayout::header;
     if (fields.size() < scan.needed || (!headed && fields.size() > scan.needed)) {
@@ -144,8 +169,9 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
             return Fault{line.number, 0, dump_joined({"the input ends part-way through this line: ", counts})};
         return Fault{line.number, 0, dump_joined({"the row has ", counts})};
     }
-    if (scan.rows.size() == angle_count)
-        return Fault{line.number, 0, "more than 65536 rows; expected each angle at most once"};
+    if (scan.rows.size() == w.turn())
+        return Fault{line.number, 0,
+                     dump_joined({"more than ", std::to_string(w.turn()), " rows; expected each angle at most once"})};
     Row row;
     row.line = line.number;
     row.ended = line.ended;
@@ -154,7 +180,7 @@ std::optional<Fault> add_row(const std::vector<Field>& fields, const DumpLine& l
     return std::nullopt;
 }
 
-Scan scan_lines(LineSource& source)
+Scan scan_lines(LineSource& source, const Widths& w)
 {
     Scan scan;
     FieldSplitter splitter;
@@ -164,9 +190,9 @@ Scan scan_lines(LineSource& source)
     while (!fault && dump_next_fields(source, splitter, line, fields, fault)) {
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
-            if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan);
+            if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan, w);
         } else {
-            fault = add_row(fields, line, scan);
+            fault = add_row(fields, line, scan, w);
         }
     }
     scan.fault = std::move(fault);
@@ -195,9 +221,24 @@ Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault
     return {vote.base(asked, fault), vote.because()};
 }
 
-// One value of a row as a 16-bit pattern (an angle, or a two's complement
-// sine or cosine), or the fault.
-std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, const Base& base,
+// `value` (read from `number`) as the pattern of another member's widths:
+// an angle 0 to 2^P - 1, or a sine or cosine -2^(W-1) to 2^W - 1 (W-bit
+// two's complement written either way), as dump_word does for 16 bits.
+std::optional<uint32_t> member_word(const NumberText& number, uint64_t value, bool is_angle, const Widths& w,
+                                    std::string& why)
+{
+    const bool negative = number.negative && value != 0;
+    const uint64_t largest = is_angle ? w.turn() - 1 : w.patterns() - 1;
+    if (negative ? is_angle || value > w.patterns() / 2 : value > largest) {
+        why = dump_joined({"is outside ", is_angle ? "0" : w.lowest(), " to ", std::to_string(largest)});
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(negative ? w.patterns() - value : value);
+}
+
+// One value of a row as a pattern of the widths' bits (an angle, or a two's
+// complement sine or cosine), or the fault.
+std::optional<uint32_t> value_of(const Field& field, Role role, uint64_t line, const Base& base, const Widths& w,
                                  std::optional<Fault>& fault)
 {
     const std::string quoted = dump_joined({role_names[role], " '", dump_visible(field.text), "'"});
@@ -208,19 +249,33 @@ std::optional<uint16_t> value_of(const Field& field, Role role, uint64_t line, c
     if (!value) {
         if (!base.because.empty() && why.find("read as") != std::string::npos)
             why = dump_joined({why, " (", base.because, ")"});
-        fault = Fault{line, field.column, dump_joined({quoted, " ", why, "; ", expected(role)})};
+        fault = Fault{line, field.column, dump_joined({quoted, " ", why, "; ", expected(role, w)})};
         return std::nullopt;
     }
     const bool angle = role == angle_role;
-    const std::optional<uint16_t> word = dump_word(*n, *value, {!angle, 65535}, why);
+    std::optional<uint32_t> word;
+    if (w.is_default()) {
+        if (const std::optional<uint16_t> w16 = dump_word(*n, *value, {!angle, 65535}, why)) word = *w16;
+    } else {
+        word = member_word(*n, *value, angle, w, why);
+    }
     if (!word)
-        fault = Fault{line, field.column,
-                      angle ? dump_joined({quoted, " ", why}) : dump_joined({quoted, " ", why, "; ", expected(role)})};
+        fault =
+            Fault{line, field.column,
+                  angle ? dump_joined({quoted, " ", why}) : dump_joined({quoted, " ", why, "; ", expected(role, w)})};
     return word;
 }
 
-// Every row into `results`, with the first fault among them.
-void convert_rows(const Scan& scan, const Base& base, Results& results, std::optional<Fault>& first)
+// Where converted rows go: whether an angle is given already, and the
+// store of one angle's two patterns.
+struct Sink {
+    std::vector<bool>& given;
+    std::function<void(uint64_t angle, uint32_t sine, uint32_t cosine)> store;
+    std::vector<uint64_t>* line = nullptr;  // where each angle was given, when the results keep it
+};
+
+// Every row into `sink`, with the first fault among them.
+void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink, std::optional<Fault>& first)
 {
     std::optional<Fault> fault;
     struct Keep {  // the row's fault, if any, joins the others in file order
@@ -231,13 +286,21 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
             if (fault) keep_first(first, std::move(*fault));
         }
     } keep{fault, first};
-    std::vector<uint64_t> line_of(angle_count, 0);  // where each angle was given
+    std::vector<uint64_t> line_of(w.turn(), 0);  // where each angle was given
     for (size_t index = 0; index < scan.rows.size(); ++index) {
         const Row& row = scan.rows[index];
-        uint32_t angle = static_cast<uint32_t>(index);
-        uint16_t sine = 0, cosine = 0;
+        uint64_t angle = index;
+        uint32_t sine = 0, cosine = 0;
         if (scan.layout == ImportLayout::packed) {
             const Field& word = row.values[0];
+            if (w.value_bits != 16) {
+                keep_first(fault, Fault{row.line, 0,
+                                        dump_joined({"one value a line is a packed word of two 16-bit values, and "
+                                                     "this format's values are ",
+                                                     std::to_string(w.value_bits),
+                                                     "-bit; expected angle sine cosine or sine cosine a line"})});
+                return;
+            }
             std::string why;
             const std::optional<NumberText> n = dump_number_text(word.text, why);
             std::optional<uint64_t> value;
@@ -246,15 +309,15 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
                 keep_first(fault,
                            Fault{row.line, word.column,
                                  dump_joined({row.ended ? "" : "the input ends part-way through ", "packed word '",
-                                              dump_visible(word.text), "'; ", expected(packed_role)})});
+                                              dump_visible(word.text), "'; ", expected(packed_role, w)})});
                 return;
             }
-            sine = static_cast<uint16_t>(*value >> 16);
-            cosine = static_cast<uint16_t>(*value & 0xffff);
+            sine = static_cast<uint32_t>(*value >> 16);
+            cosine = static_cast<uint32_t>(*value & 0xffff);
         } else {
-            std::array<uint16_t, 3> v{};
+            std::array<uint32_t, 3> v{};
             for (size_t r = 0; r < scan.roles.size(); ++r) {
-                const std::optional<uint16_t> value = value_of(row.values[r], scan.roles[r], row.line, base, fault);
+                const std::optional<uint32_t> value = value_of(row.values[r], scan.roles[r], row.line, base, w, fault);
                 if (!value) return;
                 v[static_cast<size_t>(scan.roles[r])] = *value;
             }
@@ -262,20 +325,49 @@ void convert_rows(const Scan& scan, const Base& base, Results& results, std::opt
             sine = v[sine_role];
             cosine = v[cosine_role];
         }
-        if (results.given[angle]) {
+        if (sink.given[angle]) {
             const Field& at = row.values[0];
             keep_first(fault, Fault{row.line, scan.roles[0] == angle_role ? at.column : 0,
                                     dump_joined({"angle ", std::to_string(angle), " is given twice (first on line ",
                                                  std::to_string(line_of[angle]), ")"})});
             return;
         }
-        results.given[angle] = true;
-        results.sine[angle] = static_cast<int16_t>(sine);
-        results.cosine[angle] = static_cast<int16_t>(cosine);
+        sink.given[angle] = true;
+        sink.store(angle, sine, cosine);
         line_of[angle] = row.line;
-        ++results.count;
     }
-    results.line = std::move(line_of);
+    if (sink.line) *sink.line = std::move(line_of);
+}
+
+// A pattern of `bits` bits as the two's complement value it stands for.
+int32_t signed_value(uint32_t pattern, int bits)
+{
+    const int64_t half = int64_t{1} << (bits - 1);
+    return static_cast<int32_t>(pattern >= half ? pattern - 2 * half : pattern);
+}
+
+// The whole read: scan, base, rows, the first fault in the file.
+bool read_rows(LineSource& source, const std::string& name, NumberBase base, const Widths& w, Sink sink,
+               std::string& problem, ImportDialect* dialect)
+{
+    const Scan scan = scan_lines(source, w);
+    // The rows were all read before the scan's own fault, if any: a fault
+    // among them comes first in the file.
+    std::optional<Fault> fault;
+    const Base decided = decide_base(scan, base, fault);
+    convert_rows(scan, decided, w, sink, fault);
+    if (scan.fault) keep_first(fault, *scan.fault);
+    if (!fault && !scan.decided)
+        fault =
+            Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
+    if (!fault && std::find(sink.given.begin(), sink.given.end(), true) == sink.given.end())
+        fault = Fault{scan.end_line, 0, "no results after the header"};
+    if (fault) {
+        problem = dump_fault_message(name, *fault);
+        return false;
+    }
+    if (dialect) *dialect = {scan.layout, decided.base};
+    return true;
 }
 
 }  // namespace
@@ -284,23 +376,34 @@ bool import_read(LineSource& source, const std::string& name, NumberBase base, R
                  ImportDialect* dialect)
 {
     results = empty_results();
-    const Scan scan = scan_lines(source);
-    // The rows were all read before the scan's own fault, if any: a fault
-    // among them comes first in the file.
-    std::optional<Fault> fault;
-    const Base decided = decide_base(scan, base, fault);
-    convert_rows(scan, decided, results, fault);
-    if (scan.fault) keep_first(fault, *scan.fault);
-    if (!fault && !scan.decided)
-        fault =
-            Fault{scan.end_line, 0, "no results; expected a header naming angle, sine and cosine, or lines of values"};
-    if (!fault && results.count == 0) fault = Fault{scan.end_line, 0, "no results after the header"};
-    if (fault) {
-        problem = dump_fault_message(name, *fault);
-        return false;
-    }
-    if (dialect) *dialect = {scan.layout, decided.base};
-    return true;
+    Sink sink{results.given,
+              [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+                  results.sine[angle] = static_cast<int16_t>(signed_value(sine, 16));
+                  results.cosine[angle] = static_cast<int16_t>(signed_value(cosine, 16));
+                  ++results.count;
+              },
+              &results.line};
+    return read_rows(source, name, base, Widths{}, sink, problem, dialect);
+}
+
+bool import_read_member(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem, ImportDialect* dialect)
+{
+    results = member_empty_results(format);
+    const Widths w{format.value_bits, format.angle_bits};
+    Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+                  results.sine[angle] = signed_value(sine, w.value_bits);
+                  results.cosine[angle] = signed_value(cosine, w.value_bits);
+                  ++results.count;
+              }};
+    return read_rows(source, name, base, w, sink, problem, dialect);
+}
+
+bool import_read_member(std::FILE* in, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem)
+{
+    LineSource source(in);
+    return import_read_member(source, name, base, format, results, problem, nullptr);
 }
 
 bool import_read(std::FILE* in, const std::string& name, NumberBase base, Results& results, std::string& problem,

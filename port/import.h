@@ -9,6 +9,7 @@
 #include <string>
 
 #include "port/dump.h"
+#include "port/member.h"
 #include "port/results.h"
 
 // The layouts, told from the first line that is neither blank nor a
@@ -45,3 +46,12 @@ bool import_read(std::FILE* in, const std::string& name, NumberBase base, Result
                  ImportDialect* dialect = nullptr);
 bool import_read(LineSource& source, const std::string& name, NumberBase base, Results& results, std::string& problem,
                  ImportDialect* dialect = nullptr);
+
+// The same for a port of another member of the family: sine and cosine in
+// units of 1/one of `format`, decimal -2^(W-1) to 2^(W-1) - 1 or W-bit two's
+// complement (0 to 2^W - 1, hexadecimal too), angles 0 to 2^P - 1; the
+// packed layout only for 16-bit values.  Messages name the member's ranges.
+bool import_read_member(LineSource& source, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem, ImportDialect* dialect = nullptr);
+bool import_read_member(std::FILE* in, const std::string& name, NumberBase base, const CordicFormat& format,
+                        MemberResults& results, std::string& problem);

@@ -209,16 +209,19 @@ Transforms& transforms()
 
 SpectralFigures analysis_spectral_figures(const std::vector<double>& samples)
 {
-    SpectralFigures f;
     const int n = static_cast<int>(samples.size());
-    if (n < 4) return f;
-    const int bins = n / 2 + 1;
+    if (n < 4) return {};
     Transforms& kept = transforms();
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::unique_ptr<RealTransform>& kept_transform = kept.by_size[n];
     if (!kept_transform) kept_transform = std::make_unique<RealTransform>(n);
-    const fftw_complex* out = kept_transform->transform(samples);
+    return analysis_spectral_figures_from_bins(kept_transform->transform(samples), n);
+}
 
+SpectralFigures analysis_spectral_figures_from_bins(const double (*out)[2], int n)
+{
+    SpectralFigures f;
+    const int bins = n / 2 + 1;
     // One-sided power: bins 1 to n/2 - 1 stand for two (the positive and
     // negative frequency), the Nyquist bin n/2 for one.
     auto power = [&](int k) {

@@ -41,6 +41,10 @@ struct SpectralFigures {
 // are ratios), by one real FFT (FFTW).
 SpectralFigures analysis_spectral_figures(const std::vector<double>& samples);
 
+// The same figures from the n / 2 + 1 bins of a real FFT of n samples (as
+// FFTW's r2c transform gives them, real and imaginary parts).
+SpectralFigures analysis_spectral_figures_from_bins(const double (*bins)[2], int n);
+
 // One function (sine or cosine) over a run of angles.  Errors are the
 // routine's value (over 16384) minus the reference.
 struct FunctionFigures {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,17 +15,22 @@
 #include "cordic/cordic.h"
 #include "port/import.h"
 #include "port/steps.h"
+#include "report/explore.h"
+#include "report/member_report.h"
 #include "report/options.h"
 #include "report/outputs.h"
 #include "report/report.h"
 #include "support/output.h"
+#include "support/shown_text.h"
 #include "support/standard_streams.h"
 
 namespace {
 
+// One line on standard error; the names and values in it come from the
+// command line and may hold control codes, shown as \xNN.
 void complain(const std::string& message)
 {
-    std::fprintf(stderr, "cordic-report: %s\n", message.c_str());
+    std::fprintf(stderr, "cordic-report: %s\n", shown_text(message).c_str());
 }
 
 int usage_error(const std::string& message)
@@ -64,6 +70,107 @@ struct OpenedForm {
     std::vector<std::unique_ptr<Output>> files;  // those that are files
     bool written = true;                         // false: the writer failed, nothing is committed
 };
+
+// The file an option names, opened (its temporary created beside it); none
+// for an option not given or for standard output.  For the runs of other
+// members and of --explore, which write their own few forms.
+std::unique_ptr<Output> open_file(const std::string& path)
+{
+    if (path.empty() || path == "-") return nullptr;
+    auto out = std::make_unique<Output>();
+    if (!out->open(path)) complain(out->problem());
+    return out;
+}
+
+// Commits each output, complaining of the ones that fail; false if one did.
+bool commit_all(std::initializer_list<Output*> outputs)
+{
+    bool written = true;
+    for (Output* out : outputs) {
+        if (!out || out->commit()) continue;
+        complain(out->problem());
+        written = false;
+    }
+    return written;
+}
+
+// --explore: the table (or JSON) on standard output, the rows in --csv.
+int run_explore(const Options& options)
+{
+    Output standard_output;
+    standard_output.open("-");
+    const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
+    if (csv_file && !csv_file->ok()) return exit_output_failed;
+    const Exploration e = explore(*options.explore, options.request.timing, options.need_enob);
+    if (options.json) standard_output.put(explore_json(e));
+    if (!options.json && options.csv_path != "-") explore_print(e, standard_output);
+    if (!options.csv_path.empty()) explore_csv(e, csv_file ? *csv_file : standard_output);
+    return commit_all({&standard_output, csv_file.get()}) ? exit_success : exit_output_failed;
+}
+
+// Another member than the default (--format): its import read and checked
+// and every output opened before the work, as for the default member.
+int run_member(const Options& options)
+{
+    const CordicFormat& format = *options.format;
+    MemberRequest request;
+    request.format = format;
+    request.timing = options.request.timing;
+    request.trace = options.trace_angle;
+    request.max_error = options.request.max_error;
+    request.allowed_difference = options.request.allowed_difference;
+    MemberResults imported;
+    if (!options.import_path.empty()) {
+        request.import_name = options.import_path == "-" ? "standard input" : options.import_path;
+        std::FILE* in = options.import_path == "-" ? stdin : std::fopen(options.import_path.c_str(), "r");
+        if (!in) {
+            complain("cannot read " + options.import_path + ": " + std::strerror(errno));
+            return exit_wrong_use;
+        }
+        std::string problem;
+        const bool ok = import_read_member(in, request.import_name, options.import_base, format, imported, problem);
+        if (in != stdin) std::fclose(in);
+        if (!ok) {
+            complain(problem);
+            return exit_wrong_use;
+        }
+        request.imported = &imported;
+    }
+    Output standard_output;
+    standard_output.open("-");
+    const bool memory_files = options.vectors_format == VectorsFormat::readmemh;
+    const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
+    const std::unique_ptr<Output> vectors_file = memory_files ? nullptr : open_file(options.vectors_path);
+    std::unique_ptr<Output> sine_file, cosine_file;
+    if (!options.vectors_path.empty() && memory_files) {
+        sine_file = open_file(options.vectors_path + ".sin.hex");
+        cosine_file = open_file(options.vectors_path + ".cos.hex");
+    }
+    for (const Output* file : {csv_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get()}) {
+        if (file && !file->ok()) return exit_output_failed;
+    }
+
+    const MemberReport report = member_report_build(request);
+    if (options.json) standard_output.put(member_report_json(report));
+    if (!options.json && options.csv_path != "-" && options.vectors_path != "-")
+        member_report_table(report, standard_output);
+    if (!options.csv_path.empty()) member_report_csv(report, csv_file ? *csv_file : standard_output);
+    auto into = [](Output& out) {
+        return [&out](std::string_view text) {
+            out.write(text.data(), text.size());
+            return out.ok();
+        };
+    };
+    if (!options.vectors_path.empty() && !memory_files)
+        member_vectors_csv(format, into(vectors_file ? *vectors_file : standard_output));
+    if (sine_file) member_memory_file(format, report.member, 's', into(*sine_file));
+    if (cosine_file) member_memory_file(format, report.member, 'c', into(*cosine_file));
+    const bool written =
+        commit_all({&standard_output, csv_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get()});
+    for (const std::string& line : report.failures) complain("verdict: " + line);
+    if (!written) return exit_output_failed;
+    return report.passed() ? exit_success : exit_verdict_failed;
+}
 
 // Everything that can be found wrong is found before the work: the import
 // is read and checked, and every output is opened.  Then the report is
@@ -155,10 +262,13 @@ int main(int argc, char** argv)
     if (const auto problem = options_check(options)) return usage_error(*problem);
     if (options.help) return print_and_exit(options_usage());
     if (options.version) return print_and_exit("cordic-report " CORDIC_VERSION "\n");
+    if (options.trace_angle) options.request.trace = static_cast<uint16_t>(*options.trace_angle);
     // Memory that runs out (a limit on the address space, a file far larger
     // than any dump) ends the run with its reason and a status of its own,
     // the outputs' temporaries removed as the stack unwinds.
     try {
+        if (options.explore) return run_explore(options);
+        if (options_other_member(options)) return run_member(options);
         return run(options);
     } catch (const std::bad_alloc&) {
         complain("out of memory (the address space or the memory is exhausted)");

@@ -48,14 +48,28 @@ Problem read_units(const char* option, const std::string& value, std::optional<L
     return std::nullopt;
 }
 
-Problem read_angle(const std::string& value, std::optional<uint16_t>& angle)
+// The angle's range is the format's, checked with the whole request.
+Problem read_angle(const std::string& value, Options& options)
 {
     unsigned long number = 0;
     const char* end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc() || stop != end || number > 65535)
-        return "--trace needs an angle from 0 to 65535, not '" + value + "'";
-    angle = static_cast<uint16_t>(number);
+    options.trace_typed = value;
+    options.trace_angle = value.empty() || error != std::errc() || stop != end || number > 0xFFFFFFFFu
+                              ? 0xFFFFFFFFu
+                              : static_cast<uint32_t>(number);
+    return std::nullopt;
+}
+
+Problem read_need_enob(const std::string& value, std::optional<double>& bits)
+{
+    const char* text = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double b = *text ? std::strtod(text, &end) : -1;
+    if (!*text || errno != 0 || *end != '\0' || !std::isfinite(b) || b <= 0)
+        return "--need-enob needs a number of bits above 0, not '" + value + "'";
+    bits = b;
     return std::nullopt;
 }
 
@@ -158,8 +172,35 @@ const OptionRow option_table[] = {
      "beside the agreement with the engine, never in its place",
      [](Options& o, const std::string& v) { return read_units("max-error", v, o.request.max_error); }},
     {"trace", 0, "ANGLE",
-     "show one angle (0 to 65535) step by step: the fold, the start, x, y and z after each step, the unfold",
-     [](Options& o, const std::string& v) { return read_angle(v, o.request.trace); }},
+     "show one angle (0 to 65535, or to 2^P - 1 with --format) step by step: the fold, the start, x, y and z "
+     "after each step, the unfold",
+     [](Options& o, const std::string& v) { return read_angle(v, o); }},
+    {"format", 0, "W/P/N",
+     "judge another member of the family: W value bits (one = 2^(W-2)), P angle bits (2^P to the turn), N "
+     "steps; W and P 8 to 24, N 1 to 32 (16/16/14 is the default, the engine itself); the figures, the trace, "
+     "--csv, --vectors (csv or readmemh: FILE.sin.hex and FILE.cos.hex), --import of a port of that format "
+     "(values of W bits, angles of P) and the verdict then apply to that member, on all its 2^P angles, in "
+     "its units (1/one)",
+     [](Options& o, const std::string& v) -> Problem {
+         CordicFormat f;
+         if (Problem problem = member_parse(v, f)) return problem;
+         o.format = f;
+         return std::nullopt;
+     }},
+    {"explore", 0, "W[/P[/N]]",
+     "measure every member of a range on all its angles and print a table: worst error, RMS, SFDR, ENOB, the "
+     "ENOB the last step added and the time a call; W and N a number or a range A-B, P a number (without it "
+     "P = W), N 1 to W without it (8-24, 12-24/16, 16/16/10-16); --csv and --json give the same rows",
+     [](Options& o, const std::string& v) -> Problem {
+         ExploreRange range;
+         if (Problem problem = explore_parse(v, range)) return problem;
+         o.explore = range;
+         return std::nullopt;
+     }},
+    {"need-enob", 0, "BITS",
+     "with --explore, name the members that meet an ENOB of BITS (sine and cosine): the fewest steps for each "
+     "value width, and the smallest member",
+     [](Options& o, const std::string& v) { return read_need_enob(v, o.need_enob); }},
     {"vectors", 0, "FILE",
      "write golden vectors for a test bench to FILE ('-' for standard output): for every angle the quadrant "
      "(0 to 3), the reduced angle, the start, each step's direction and x, y and z after it, and the results, "
@@ -312,9 +353,32 @@ std::optional<std::string> options_parse(int argc, char** argv, Options& options
     return std::nullopt;
 }
 
+bool options_other_member(const Options& o)
+{
+    return o.format && !member_is_default(*o.format);
+}
+
 std::optional<std::string> options_check(const Options& o)
 {
     if (o.help || o.version) return std::nullopt;  // nothing else is done
+    const uint64_t turn = o.format ? o.format->turn : angle_count;
+    if (o.trace_angle && *o.trace_angle > turn - 1)
+        return "--trace needs an angle from 0 to " + std::to_string(turn - 1) + ", not '" + o.trace_typed + "'";
+    if (o.need_enob && !o.explore) return "--need-enob needs --explore: it names the members that meet it";
+    if (o.explore) {
+        if (o.format || !o.import_path.empty() || !o.import_steps_path.empty() || o.trace_angle ||
+            !o.vectors_path.empty() || !o.plot_path.empty() || o.request.max_error)
+            return "--explore measures a range of members: it takes --csv, --json, --need-enob and --no-timing only";
+    }
+    if (options_other_member(o)) {
+        const std::string member = " (--format=" + member_name(*o.format) + ")";
+        if (!o.plot_path.empty()) return "--plot draws the default member only, not another" + member;
+        if (!o.import_steps_path.empty())
+            return "--import-steps checks the default member's steps only, not another's" + member;
+        if (o.vectors_format == VectorsFormat::c_header)
+            return "--vectors-format=c-header writes the default member only; another" + member +
+                   " takes csv or readmemh";
+    }
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";

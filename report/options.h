@@ -10,7 +10,9 @@
 #include <string>
 
 #include "port/dump.h"
+#include "port/member.h"
 #include "port/vectors.h"
+#include "report/explore.h"
 #include "report/report.h"
 
 // The exit statuses, as --help, the man page and the README state them.
@@ -21,6 +23,10 @@ enum ExitStatus : int {
     exit_output_failed = 3,   // an output could not be written
     exit_out_of_memory = 4,   // the memory ran out
 };
+
+// Whether the run is of a member other than the default (--format given and
+// not 16/16/14).
+bool options_other_member(const struct Options& options);
 
 // Everything the command line asks for.
 struct Options {
@@ -35,6 +41,11 @@ struct Options {
     bool json = false;                                  // --json
     bool help = false;                                  // -h, --help
     bool version = false;                               // --version
+    std::optional<CordicFormat> format;                 // --format=W/P/N (none: the default member)
+    std::optional<uint32_t> trace_angle;                // --trace=ANGLE, checked against the format's turn
+    std::string trace_typed;                            // as typed, for messages
+    std::optional<ExploreRange> explore;                // --explore=W[/P[/N]]
+    std::optional<double> need_enob;                    // --need-enob=BITS
     ReportRequest request;                              // timing, trace and the verdict's limits
 };
 

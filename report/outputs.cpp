@@ -3,6 +3,7 @@
 // check that no two outputs are one file.
 #include "report/outputs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "port/vectors.h"
@@ -172,6 +173,11 @@ std::optional<std::string> outputs_check(const Options& options)
         for (const std::string& path : form.paths(options)) users += path == "-";
     }
     if (users > 1) return "only one of " + outputs_on_standard_output("and") + " can write to standard output";
+    // The trace is part of the table (or of the JSON), which a CSV or the
+    // vectors on standard output leave out.
+    if (options.request.trace && !options.json && standard_output_taken(options))
+        return "--trace writes to standard output, which " +
+               std::string(options.csv_path == "-" ? "--csv=-" : "--vectors=-") + " takes";
     for (const OutputForm& form : forms)
         if (Problem problem = form.check(options)) return problem;
     return std::nullopt;
@@ -179,11 +185,16 @@ std::optional<std::string> outputs_check(const Options& options)
 
 std::optional<std::string> outputs_same_file(const Options& options)
 {
-    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"}};  // how named, path
+    // How named, and the path.  A file replaced by one that is also standard
+    // error would lose the reasons written there: refused as for standard
+    // output.  (Standard output and standard error one file between them is
+    // the caller's choice, 2>&1.)
+    std::vector<std::pair<std::string, std::string>> outputs = {{"standard output", "-"},
+                                                                {"standard error", "/dev/stderr"}};
     for (const OutputPath& p : outputs_paths(options))
         outputs.emplace_back(std::string(p.option) + "=" + p.path, p.path);
     for (size_t i = 0; i < outputs.size(); ++i)
-        for (size_t j = i + 1; j < outputs.size(); ++j)
+        for (size_t j = std::max<size_t>(i + 1, 2); j < outputs.size(); ++j)
             if (same_output(outputs[i].second, outputs[j].second))
                 return outputs[j].first + " and " + outputs[i].first + " are the same file";
     return std::nullopt;

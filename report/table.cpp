@@ -8,6 +8,7 @@
 #include "cordic/cordic.h"
 #include "report/report.h"
 #include "support/output.h"
+#include "support/shown_text.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void print_trace(Output& out, const Trace& t)
 void print_import(Output& out, const ImportFigures& im)
 {
     const EngineAgreement& c = im.agreement;
-    out.print("\nImported results: %s, %u of %u angles\n", im.name.c_str(), c.compared, angle_count);
+    out.print("\nImported results: %s, %u of %u angles\n", shown_text(im.name).c_str(), c.compared, angle_count);
     out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
     if (!c.first_differences.empty()) {
         out.print("  %s:\n", c.compared - c.agree > c.first_differences.size() ? "the first angles that differ"

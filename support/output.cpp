@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +146,9 @@ bool append_only(const std::string& folder)
 }  // namespace
 
 struct ListedTemporary {
-    char* name = nullptr;  // nul-terminated; read by the handler only while in_use
+    char* name = nullptr;  // nul-terminated, in `folder`; read by the handler only while in_use
     size_t capacity = 0;   // bytes of `name`
+    volatile sig_atomic_t folder = -1;
     volatile sig_atomic_t in_use = 0;
     ListedTemporary* next = nullptr;
 };
@@ -157,12 +160,12 @@ std::atomic<ListedTemporary*> listed_temporaries{nullptr};
 void remove_temporaries()
 {
     for (ListedTemporary* t = listed_temporaries.load(std::memory_order_acquire); t; t = t->next)
-        if (t->in_use) ::unlink(t->name);
+        if (t->in_use) ::unlinkat(t->folder, t->name, 0);
 }
 
-// Lists `name`; nullptr when no memory is left for it (the temporary is
-// then written unlisted, as before the list existed).
-ListedTemporary* list_temporary(const std::string& name)
+// Lists `name` in the folder `folder`; nullptr when no memory is left for
+// it (the temporary is then written unlisted, as before the list existed).
+ListedTemporary* list_temporary(int folder, const std::string& name)
 {
     ListedTemporary* entry = nullptr;
     for (ListedTemporary* t = listed_temporaries.load(std::memory_order_acquire); t && !entry; t = t->next)
@@ -180,10 +183,56 @@ ListedTemporary* list_temporary(const std::string& name)
         listed_temporaries.store(entry, std::memory_order_release);
     }
     std::memcpy(entry->name, name.c_str(), name.size() + 1);
+    entry->folder = folder;
     std::atomic_signal_fence(std::memory_order_release);  // the name is in place before the handler can see it
     entry->in_use = 1;
     add_fatal_cleanup(remove_temporaries);
     return entry;
+}
+
+// The temporary's name for a file named `base`: ".BASE.XXXXXX", with as
+// much of BASE as fits in `longest` bytes (a name the folder's file system
+// takes), cut between characters, so that any name that fits has a
+// temporary that fits.
+std::string temporary_pattern(const std::string& base, long longest)
+{
+    constexpr size_t added = 8;  // the dot before, the dot and six letters after
+    size_t keep = base.size();
+    if (longest > 0 && keep + added > static_cast<size_t>(longest)) {
+        keep = static_cast<size_t>(longest) > added ? static_cast<size_t>(longest) - added : 0;
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    }
+    std::string pattern(1, '.');
+    pattern.append(base, 0, keep);
+    pattern.append(".XXXXXX");
+    return pattern;
+}
+
+// Creates a new file from `pattern` (its last six letters replaced) in the
+// folder `folder`, as mkostemp does in a path; the name made is left in
+// `pattern`.  -1 with errno set.
+int create_temporary(int folder, std::string& pattern)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t state = 0;
+    if (state == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        state = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 20) ^
+                (static_cast<uint64_t>(::getpid()) << 40) ^ 0x9E3779B97F4A7C15u;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            pattern[i] = letters[state % (sizeof letters - 1)];
+        }
+        const int fd = ::openat(folder, pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The permissions a new file gets from the umask, as the shell's > gives.
@@ -251,23 +300,33 @@ bool Output::open(const std::string& path)
         target_.clear();
         return false;
     }
-    std::string pattern = folder_of(target_) + "/." + base_of(target_) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+#ifdef O_PATH
+    folder_fd_ = ::open(folder_of(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    folder_fd_ = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (folder_fd_ < 0) {
+        fail(errno);
+        target_.clear();
+        return false;
+    }
+    target_base_ = base_of(target_);
+    std::string name = temporary_pattern(target_base_, ::fpathconf(folder_fd_, _PC_NAME_MAX));
     // No signal between the temporary's creation and its listing, or it
     // could be left behind.
     sigset_t all, before;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fd_ = create_temporary(folder_fd_, name);
     const int error = errno;
     if (fd_ >= 0) {
-        temporary_ = name.data();
-        listed_ = list_temporary(temporary_);
+        temporary_ = name;
+        listed_ = list_temporary(folder_fd_, temporary_);
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd_ < 0) {
         fail(error);
+        discard();
         target_.clear();
         return false;
     }
@@ -340,7 +399,7 @@ bool Output::commit()
     if (::close(fd_) != 0 && ok()) fail(errno);
     fd_ = -1;
     if (ok() && !temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+        if (::renameat(folder_fd_, temporary_.c_str(), folder_fd_, target_base_.c_str()) == 0) {
             forget_temporary();
         } else {
             fail(errno);
@@ -352,12 +411,18 @@ bool Output::commit()
 
 void Output::discard()
 {
-    if (fd_ >= 0 && owns_fd_) ::close(fd_);
-    fd_ = -1;
     // A temporary that cannot be removed (the folder's attributes changed
     // under the run) at least does not keep a copy of the output.
-    if (!temporary_.empty() && ::unlink(temporary_.c_str()) != 0) (void)::truncate(temporary_.c_str(), 0);
+    if (!temporary_.empty() && ::unlinkat(folder_fd_, temporary_.c_str(), 0) != 0) {
+        const int fd = fd_ >= 0 ? fd_ : ::openat(folder_fd_, temporary_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) (void)::ftruncate(fd, 0);
+        if (fd >= 0 && fd != fd_) ::close(fd);
+    }
+    if (fd_ >= 0 && owns_fd_) ::close(fd_);
+    fd_ = -1;
     forget_temporary();
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+    folder_fd_ = -1;
 }
 
 void Output::forget_temporary()

@@ -2,9 +2,12 @@
 // or a file.
 //
 // A file is written under a temporary name in its own folder (".NAME.XXXXXX",
-// beside NAME) and renamed into place by commit() only when it is complete,
-// so a run that fails leaves no partial file and keeps whatever file was
-// there before.  A path that names something other than a regular file (a
+// beside NAME, NAME cut short where the whole would be too long a name) and
+// renamed into place by commit() only when it is complete, so a run that
+// fails leaves no partial file and keeps whatever file was there before.
+// The temporary is made, renamed and removed through a descriptor of the
+// folder, so a folder moved or renamed during the run still gets its file
+// and keeps no temporary.  A path that names something other than a regular file (a
 // terminal, a pipe, /dev/null) is written directly, as the shell would.  A
 // fatal signal removes the temporaries too (fatal_signals.h); only a kill
 // that cannot be caught (SIGKILL) leaves one behind.  The first failed write
@@ -75,8 +78,10 @@ private:
 
     int fd_ = -1;
     bool owns_fd_ = false;               // false for standard output
+    int folder_fd_ = -1;                 // the folder of target_ and the temporary
     std::string target_;                 // the path renamed to on commit; empty: written in place
-    std::string temporary_;              // the temporary file, while it exists
+    std::string target_base_;            // its name in the folder
+    std::string temporary_;              // the temporary's name in the folder, while it exists
     ListedTemporary* listed_ = nullptr;  // where the signal handler finds its name
     std::string name_;
     std::string buffer_;

@@ -59,6 +59,11 @@ const char* terminal_open()
 
 void terminal_close() {}
 
+uint32_t terminal_continues()
+{
+    return 0;
+}
+
 void terminal_show(const ScreenModel& screen, uint32_t)
 {
     shown.push_back(screen);

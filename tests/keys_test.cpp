@@ -141,12 +141,10 @@ TEST_F(KeyDecoding, OtherSequencesAreOneKeyWithoutACharacter)
 {
     const std::vector<DecodeCase> cases = {
         {{"\x1b[99~z"}, {k(Key::unknown), ch('z')}, "an unknown number"},
-        {{"\x1b[?1;2cz"}, {k(Key::unknown), ch('z')}, "a private marker (a terminal's reply)"},
-        {{"\x1b[<0;10;5Mz"}, {k(Key::unknown), ch('z')}, "a mouse report"},
         {{"\x1b[200~45\r\x1b[201~"}, {ch('4'), ch('5'), ch('\r')}, "bracketed paste marks are no keys"},
         {{"\x1b[200~", "x", "\x1b[201~", "\x1b[201~"}, {ch('x')}, "each marker on its own"},
-        {{"\x1b[200;5~\x1b[?200~\x1b[2000~"},
-         {k(Key::unknown), k(Key::unknown), k(Key::unknown)},
+        {{"\x1b[200;5~\x1b[2000~"},
+         {k(Key::unknown), k(Key::unknown)},
          "other sequences with the same number are keys"},
         {{"\x1b[2 qz"}, {k(Key::unknown), ch('z')}, "an intermediate byte"},
         {{"\x1bOzq"}, {k(Key::unknown), ch('q')}, "an unknown SS3 final"},
@@ -159,6 +157,39 @@ TEST_F(KeyDecoding, OtherSequencesAreOneKeyWithoutACharacter)
         {{"\x1b[1\x1b[B"}, {k(Key::unknown), k(Key::down)}, "broken off by the next sequence"},
         {{"\x1b[[", pause, "A"}, {k(Key::unknown), ch('A')}, "ESC [ [ alone is complete"},
         {{"\x1b[[x"}, {k(Key::unknown), ch('x')}, "ESC [ [ and a byte of no table entry"},
+    };
+    expect_decoded(cases);
+}
+
+// What a terminal sends that no key sends is no key press, however long,
+// split or cut short: mouse and focus reports, replies to queries, and the
+// strings it sends back.
+TEST_F(KeyDecoding, WhatTheTerminalReportsIsNoKey)
+{
+    const std::string long_text(1000, 'x');
+    const std::vector<DecodeCase> cases = {
+        {{"\x1b[M A6z"}, {ch('z')}, "an X10 mouse click at column 33, row 22"},
+        {{"\x1b[M#\xFF\x1b", "z"}, {ch('z')}, "X10 coordinates of any byte, ESC among them"},
+        {{"\x1b[M", " A", "6z"}, {ch('z')}, "an X10 report split across reads"},
+        {{"\x1b[M ", pause, "z"}, {ch('z')}, "an X10 report cut short"},
+        {{"\x1b[<0;33;22M\x1b[<0;33;22mz"}, {ch('z')}, "an SGR click: press and release"},
+        {{"\x1b[32;33;22Mz"}, {ch('z')}, "a urxvt mouse report"},
+        {{"\x1b[I\x1b[Oz"}, {ch('z')}, "focus in and out"},
+        {{"\x1b[?64;1;2c\x1b[>1;10;0c\x1b[?1004;1$yz"}, {ch('z')}, "replies to queries"},
+        {{"\x1b]11;rgb:0000/0000/0000\x1b\\z"}, {ch('z')}, "an OSC 11 reply ended by ST"},
+        {{"\x1b]11;rgb:ffff/ffff/ffff\x07z"}, {ch('z')}, "an OSC 11 reply ended by BEL"},
+        {{"\x1bP1$r0m\x1b\\\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\z"}, {ch('z')}, "DCS, APC, PM and SOS"},
+        {{"\x1b]" + long_text, long_text + "\x07z"}, {ch('z')}, "a string longer than any sequence"},
+        {{"\x1b]11;rgb:00", pause, "z"}, {ch('z')}, "a string cut short"},
+        {{"\x1b]abc\x18z\x1bPdef\x1az"}, {ch('z'), ch('z')}, "CAN and SUB cancel a string"},
+        {{"\x1b]11;rgb\x1b[Az"}, {k(Key::up), ch('z')}, "an ESC that is no ST ends the string"},
+        {{"\x1bP", pause, "z"}, {k(Key::unknown), ch('z')}, "ESC P alone is Alt-P"},
+        {{"\xC2\x9B"
+          "C\xC2\x8F"
+          "A\xC2\x9D"
+          "11;x\xC2\x9Cz"},
+         {k(Key::right), k(Key::up), ch('z')},
+         "8-bit controls in UTF-8"},
     };
     expect_decoded(cases);
 }
@@ -207,21 +238,40 @@ TEST_F(KeyDecoding, EscapeCarriageReturnAndOtherBytes)
 }
 
 // With no locale to decode them (LANG=C), each byte 128 to 255 is a key
-// whose PC code is the byte; ASCII and the sequences are as before.
+// whose PC code is the byte, but for the 8-bit controls that introduce a
+// sequence or a string (CSI 0x9B, SS3 0x8F, DCS 0x90, SOS 0x98, OSC 0x9D,
+// PM 0x9E, APC 0x9F) and ST (0x9C), which are read as their 7-bit forms;
+// ASCII and the sequences are as before.
 TEST(KeyDecodingInTheCLocale, EightBitBytesAreKeysOfTheirOwnCode)
 {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    const std::string controls = "\x8F\x90\x98\x9B\x9C\x9D\x9E\x9F";
     std::string bytes;
-    for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
-    const std::vector<KeyPress> got = decode({bytes + "a\x1b[A\xE9"});
-    std::setlocale(LC_CTYPE, saved.c_str());
-    ASSERT_EQ(got.size(), 128u + 3) << describe(got);
     for (int b = 0x80; b <= 0xFF; ++b)
-        EXPECT_EQ(pc_key(got[static_cast<size_t>(b - 0x80)]), (PcKey{static_cast<uint8_t>(b), 0})) << b;
-    EXPECT_EQ(pc_key(got[128]), (PcKey{'a', 0}));
-    EXPECT_EQ(got[129].key, Key::up);
-    EXPECT_EQ(pc_key(got[130]), (PcKey{0xE9, 0}));
+        if (controls.find(static_cast<char>(b)) == std::string::npos) bytes += static_cast<char>(b);
+    const std::vector<KeyPress> got = decode({bytes + "a\x1b[A\xE9"});
+    const std::vector<KeyPress> eight_bit =
+        decode({"\x9B"
+                "C\x8F"
+                "A\x9B"
+                "6~\x9D"
+                "11;x\x9C\x90"
+                "1$r\x07\x9B<0;1;1M\x9Cz"});
+    std::setlocale(LC_CTYPE, saved.c_str());
+    ASSERT_EQ(got.size(), bytes.size() + 3) << describe(got);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        EXPECT_EQ(pc_key(got[i]), (PcKey{b, 0})) << int{b};
+    }
+    EXPECT_EQ(pc_key(got[bytes.size()]), (PcKey{'a', 0}));
+    EXPECT_EQ(got[bytes.size() + 1].key, Key::up);
+    EXPECT_EQ(pc_key(got[bytes.size() + 2]), (PcKey{0xE9, 0}));
+    ASSERT_EQ(eight_bit.size(), 4u) << describe(eight_bit);
+    EXPECT_EQ(eight_bit[0].key, Key::right);
+    EXPECT_EQ(eight_bit[1].key, Key::up);
+    EXPECT_EQ(eight_bit[2].key, Key::page_down);
+    EXPECT_EQ(pc_key(eight_bit[3]), (PcKey{'z', 0}));
 }
 
 // The terminal's own sequences (from terminfo) count where the built-in
@@ -250,10 +300,10 @@ TEST_F(KeyDecoding, WhatTheDecoderWaitsFor)
         KeyWait wait;
     };
     const Case cases[] = {
-        {"a", KeyWait::nothing},         {"\x1b", KeyWait::sequence},   {"\x1b[1;5", KeyWait::sequence},
-        {"\x1bO", KeyWait::sequence},    {"\x1b[A", KeyWait::nothing},  {"\r", KeyWait::line_feed},
-        {"\r\n", KeyWait::nothing},      {"\x1b[[", KeyWait::sequence}, {"\xC3", KeyWait::nothing},
-        {"\x1b\xC3", KeyWait::sequence},
+        {"a", KeyWait::nothing},         {"\x1b", KeyWait::sequence},     {"\x1b[1;5", KeyWait::sequence},
+        {"\x1bO", KeyWait::sequence},    {"\x1b[A", KeyWait::nothing},    {"\r", KeyWait::line_feed},
+        {"\r\n", KeyWait::nothing},      {"\x1b[[", KeyWait::sequence},   {"\xC3", KeyWait::nothing},
+        {"\x1b\xC3", KeyWait::sequence}, {"\x1b]11;", KeyWait::sequence}, {"\x1b[M", KeyWait::sequence},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder = make_key_decoder();
@@ -278,6 +328,10 @@ TEST(KeyCodes, PcCodesOfKeyPresses)
         {ch(U'\u20AC'), {'?', 0}},
         {ch(U'\U0001F600'), {'?', 0}},
         {ch(0), {0, 3}},
+        {ch(U'←'), {0, 0}},
+        {ch(U'♪'), {0, 0}},
+        {ch(U'§'), {0, 0}},
+        {ch(U'⌂'), {0, 0}},
         {ch(19), {19, 0}},
         {k(Key::enter), {13, 0}},
         {k(Key::backspace), {8, 0}},

@@ -113,6 +113,13 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
         {{"--max-error=ten"}, "--max-error needs a number of units, 0 or more, not 'ten'"},
         {{"--max-error=nan"}, "--max-error needs a number of units, 0 or more, not 'nan'"},
         {{"--import="}, "--import needs a file name"},
+        {{"--trace=1", "--csv=-"}, "--trace writes to standard output, which --csv=- takes"},
+        {{"--trace=1", "--vectors=-"}, "--trace writes to standard output, which --vectors=- takes"},
+        {{"--trace=\x1b[2J\x1b]0;title\x07"},
+         "--trace needs an angle from 0 to 65535, not '\\x1b[2J\\x1b]0;title\\x07'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "unrecognized option '--\\xc2\\x9b2J'"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = run_report(c.arguments);
@@ -122,6 +129,13 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
             << c.arguments[0];
         EXPECT_EQ(run.out, "") << c.arguments[0];
     }
+    // Names from the command line in the other messages: shown the same way.
+    const ProgramRun folder = run_report({"--csv=/no/such/\x1b[2J/a.csv"});
+    EXPECT_EQ(folder.status, 3);
+    EXPECT_EQ(folder.err, "cordic-report: cannot write /no/such/\\x1b[2J/a.csv: No such file or directory\n");
+    const ProgramRun import = run_report({"--import=/no/such/\x1b]0;title\x07.csv"});
+    EXPECT_EQ(import.status, 2);
+    EXPECT_EQ(import.err, "cordic-report: cannot read /no/such/\\x1b]0;title\\x07.csv: No such file or directory\n");
     const ProgramRun help = run_report({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: cordic-report [OPTION]...", 0), 0u);
@@ -320,6 +334,38 @@ TEST(ReportOutput, EveryFatalSignalWhileWritingLeavesNoTemporary)
     }
 }
 
+// The output's folder moved (renamed) while the run writes: the file is
+// renamed into place in the folder where it now is, and no temporary is
+// left there; a signal then removes the temporary from it as well.  Names
+// as long as a folder takes (255 bytes, and 248, whose temporary's name
+// would be longer than that) are written as the shell's > writes them.
+TEST(ReportOutput, TheTemporaryFollowsItsFolderAndFitsWhereTheNameFits)
+{
+    for (const int sig : {0, SIGTERM}) {
+        SCOPED_TRACE(sig ? "then SIGTERM" : "then the end of the run");
+        const ScratchFolder scratch;
+        const std::string before = scratch.path("out");
+        const std::string after = scratch.path("moved");
+        ASSERT_EQ(mkdir(before.c_str(), 0755), 0);
+        RunSetup setup;
+        setup.signal_when_blocked = sig;
+        setup.when_blocked = [&] { ASSERT_EQ(rename(before.c_str(), after.c_str()), 0); };
+        const ProgramRun run = run_report({"--vectors=-", "--csv=" + before + "/a.csv", "--no-timing"}, setup);
+        EXPECT_EQ(run.status, sig ? 128 + sig : 0) << run.err;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(after)) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, sig ? std::vector<std::string>{} : std::vector<std::string>{"a.csv"});
+    }
+    const ScratchFolder scratch;
+    for (const size_t length : {248, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".csv";
+        const ProgramRun run = run_report({"--csv=" + scratch.path(name), "--no-timing"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_file(scratch.path(name)).rfind("angle_units,", 0), 0u) << length;
+    }
+    EXPECT_EQ(scratch.names().size(), 2u) << "a temporary left behind";
+}
+
 // More temporaries than any other run holds at once: the nine memory files
 // of the vectors and the plot, all removed by a signal while the per-angle
 // CSV on standard output waits for its reader.
@@ -401,13 +447,19 @@ TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
     ASSERT_EQ(symlink("real.csv", link.c_str()), 0);
     ASSERT_EQ(symlink("new.csv", dangling.c_str()), 0);
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    const std::string log = scratch.path("log.csv");
+    write_file(log, "");
     const std::vector<std::string> before = scratch.names();
     struct Case {
         std::vector<std::string> arguments;
         std::string stdout_path;  // else a pipe
         std::string message;
+        std::string stderr_path = "";  // else a pipe
     };
     const Case cases[] = {
+        {{"--csv=" + log}, "", "--csv=" + log + " and standard error are the same file", log},
+        {{"--csv=/dev/stderr"}, "", "--csv=/dev/stderr and standard error are the same file", log},
+        {{"--csv=/dev/stderr"}, "", "--csv=/dev/stderr and standard error are the same file"},
         {{"--csv=/dev/stdout"}, res, "--csv=/dev/stdout and standard output are the same file"},
         {{"--csv=/proc/self/fd/1"}, "", "--csv=/proc/self/fd/1 and standard output are the same file"},
         {{"--json", "--vectors=/dev/stdout"}, "", "--vectors=/dev/stdout and standard output are the same file"},
@@ -433,14 +485,22 @@ TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
         SCOPED_TRACE(c.message);
         RunSetup setup;
         setup.stdout_path = c.stdout_path;
+        setup.stderr_path = c.stderr_path;
+        write_file(log, "");
         const ProgramRun run = run_report(c.arguments, setup);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "cordic-report: " + c.message + "\nTry 'cordic-report --help' for more information.\n");
+        EXPECT_EQ(c.stderr_path.empty() ? run.err : read_file(log),
+                  "cordic-report: " + c.message + "\nTry 'cordic-report --help' for more information.\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(scratch.names(), before);
         EXPECT_EQ(read_file(res), "");
         EXPECT_EQ(read_file(real), "the results of last week\n");
     }
+    // Standard output and standard error one pipe, as 2>&1 makes them.
+    RunSetup joined;
+    joined.stderr_path = "/proc/self/fd/1";
+    const ProgramRun together = run_report({"--no-timing"}, joined);
+    EXPECT_EQ(together.status, 0) << together.out;
     const ProgramRun shared = run_report({"--csv=/dev/null", "--vectors=/dev/null", "--no-timing"});
     EXPECT_EQ(shared.status, 0) << shared.err;
     // A CSV named as the memory files' prefix is none of them.

@@ -121,6 +121,11 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
+        if (!setup.stderr_path.empty()) {
+            const int err = open(setup.stderr_path.c_str(), O_WRONLY | O_APPEND);
+            if (err < 0) _exit(127);
+            dup2(err, STDERR_FILENO);
+        }
         signal(SIGPIPE, setup.reader_gone && setup.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (setup.address_space_limit != RLIM_INFINITY) {
             const rlimit limit{setup.address_space_limit, setup.address_space_limit};
@@ -143,8 +148,11 @@ ProgramRun run_report(const std::vector<std::string>& arguments, const RunSetup&
         close(err_pipe[0]);
         return run;
     }
-    if (setup.signal_when_blocked && capture && wait_blocked_writing(pid, out_pipe[0], err_pipe[0], run.err))
-        kill(pid, setup.signal_when_blocked);
+    if ((setup.signal_when_blocked || setup.when_blocked) && capture &&
+        wait_blocked_writing(pid, out_pipe[0], err_pipe[0], run.err)) {
+        if (setup.when_blocked) setup.when_blocked();
+        if (setup.signal_when_blocked) kill(pid, setup.signal_when_blocked);
+    }
     drain(capture ? out_pipe[0] : -1, err_pipe[0], run.out, run.err);
     if (!capture && out_pipe[0] >= 0) close(out_pipe[0]);
     int status = 0;

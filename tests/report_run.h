@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ProgramRun {
 struct RunSetup {
     std::string stdin_path;                      // standard input from this file (else /dev/null)
     std::string stdout_path;                     // standard output to this file, /dev/full say (else captured)
+    std::string stderr_path;                     // standard error appended to this file (else captured)
     bool reader_gone = false;                    // standard output a pipe whose reader has closed
     bool ignore_sigpipe = true;                  // with reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     rlim_t file_size_limit = RLIM_INFINITY;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
@@ -29,6 +31,9 @@ struct RunSetup {
     // unread until it is full), which holds it in the middle of its writing;
     // then standard output is read to its end.  0: none.
     int signal_when_blocked = 0;
+    // Done once the program is blocked writing standard output, before the
+    // signal, if any.
+    std::function<void()> when_blocked;
     std::vector<std::string> environment;  // "NAME=value" added to (or replacing in) the program's environment
 };
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class HotKeys { red, bold };
+enum class HotKeys { red, bold, reverse };
 
 struct Display {
     const char* why;
@@ -22,7 +22,8 @@ struct Display {
 // The three kinds of terminal the bench adapts to: without UTF-8 the
 // double-line box comes out in the terminal's line-drawing characters, never
 // as blanks; without colours (NO_COLOR set, or a terminal that has none) the
-// hot keys still stand out, in bold; with eight colours they are ANSI red,
+// hot keys still stand out, in bold (in reverse on a terminal that has
+// neither colours nor bold); with eight colours they are ANSI red,
 // the rest in the terminal's default colours.
 TEST(Display, MenuOnTerminalsOfDifferentAbilities)
 {
@@ -48,6 +49,12 @@ TEST(Display, MenuOnTerminalsOfDifferentAbilities)
          menu_rows[2],
          menu_rows[15],
          HotKeys::bold},
+        {"sun, neither colours nor bold",
+         {{"TERM", "sun"}, {"LANG", "C.UTF-8"}},
+         menu_rows[0],
+         menu_rows[2],
+         menu_rows[15],
+         HotKeys::reverse},
         {"xterm, eight colours",
          {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}},
          menu_rows[0],
@@ -64,7 +71,15 @@ TEST(Display, MenuOnTerminalsOfDifferentAbilities)
         // The last hot key drawn, and the cursor after "Enter choice :",
         // mean the menu is complete.
         auto hot = [&](const VTermScreenCell& cell) {
-            return c.hot_keys == HotKeys::red ? is_red(cell) : static_cast<bool>(cell.attrs.bold);
+            switch (c.hot_keys) {
+                case HotKeys::red:
+                    return is_red(cell);
+                case HotKeys::bold:
+                    return static_cast<bool>(cell.attrs.bold);
+                case HotKeys::reverse:
+                    return static_cast<bool>(cell.attrs.reverse);
+            }
+            return false;
         };
         ASSERT_TRUE(term.wait_until([&] {
             return term.row(16) == at_column(26, c.bottom) && hot(term.cell(32, 13)) &&
@@ -76,13 +91,14 @@ TEST(Display, MenuOnTerminalsOfDifferentAbilities)
         for (const HotKeyCell& k : menu_hot_keys) {
             const VTermScreenCell cell = term.cell(k.column, k.row);
             EXPECT_TRUE(hot(cell)) << k.letter;
-            if (c.hot_keys == HotKeys::bold) {
+            if (c.hot_keys != HotKeys::red) {
                 EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << k.letter;
             }
         }
         // The letter before the Q is plain.
         const VTermScreenCell plain = term.cell(31, 13);
         EXPECT_FALSE(plain.attrs.bold);
+        EXPECT_FALSE(plain.attrs.reverse);
         EXPECT_TRUE(is_default_colour(plain));
         term.type("q");
         ExitStatus status;

@@ -312,20 +312,33 @@ TEST(Faults, CrashesInsideAWriteGiveTheTerminalBack)
 
 // A signal ignored when the bench starts (nohup ignores SIGHUP, a shell
 // running a job in the background SIGINT and SIGQUIT) stays ignored: the
-// bench goes on as if it had not come.
-TEST(Faults, SignalsIgnoredAtStartStayIgnored)
+// bench goes on as if it had not come.  A resize or continue blocked in the
+// mask it inherits is unblocked: the screen is repainted all the same.
+TEST(Faults, SignalsIgnoredOrBlockedAtStart)
 {
     const int ignored[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
     struct sigaction ignore {
     }, previous[std::size(ignored)];
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    // The child keeps ignored signals ignored across fork and exec.
+    sigset_t block, mask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGWINCH);
+    sigaddset(&block, SIGCONT);
+    // The child keeps ignored signals ignored, and its mask, across fork and
+    // exec.
     for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &ignore, &previous[i]);
+    sigprocmask(SIG_BLOCK, &block, &mask);
     PtyTerminal term;
     term.start();
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &previous[i], nullptr);
     ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle());
+    term.resize(18, 50);
+    ASSERT_TRUE(term.wait_idle());
+    term.resize(25, 80);
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << "no repaint after a resize\n" << term.dump();
     for (const int sig : ignored) term.send_signal(sig);
     term.type("3");
     ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
@@ -443,16 +456,48 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
     }
 }
 
+// A terminal left non-blocking by a program before, that stops reading:
+// the bench waits in its write, without spinning, and goes on once the
+// terminal reads again.
+TEST(Faults, NonBlockingTerminalThatStopsReading)
+{
+    PtyTerminal::Options options;
+    options.nonblocking = true;
+    PtyTerminal term(options);
+    term.start();
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    ASSERT_TRUE(term.wait_idle()) << term.dump();
+    term.fill_output();
+    term.type("3");
+    ASSERT_TRUE(term.wait_unread([&] {
+        if (term.blocked_writing()) return true;
+        if (term.waiting_for_keys()) {
+            term.fill_output();
+            term.type(" ");
+        }
+        return false;
+    })) << "the bench did not wait in its write";
+    ASSERT_TRUE(term.wait_until([&] { return is_series_line(term.row(5), 0); })) << term.dump();
+    term.type("\x1b");
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("q");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
+}
+
 // Job control, with the bench as a job of a shell (Options::job_control):
 // stopped by Ctrl-Z in the middle of the statistics run behind a terminal
 // that takes no output (each write held), or by SIGSTOP from elsewhere at
-// number entry; then brought back with "fg", or killed as a shell's kill
-// does it (SIGTERM, then SIGCONT).  A stop gives the terminal back at once,
+// number entry; then brought back with "fg", or continued in the background
+// ("bg", or SIGCONT from elsewhere) and then brought to the foreground with
+// no continue (a shell's "fg" of a running job), or killed as a shell's
+// kill does it (SIGTERM, then SIGCONT).  A stop gives the terminal back at once,
 // whatever the output; every continue puts the bench's own modes back (no
 // echo, keys at once) and repaints the whole screen; a bench killed while
 // stopped leaves the terminal's modes and screen to the shell that has it.
 enum class JobStop { ctrl_z_behind_slow_output, sigstop_from_elsewhere };
-enum class JobThen { fg, killed };
+enum class JobThen { fg, bg_then_fg, killed };
 
 void stop_and_then(JobStop stop, JobThen then)
 {
@@ -494,7 +539,17 @@ void stop_and_then(JobStop stop, JobThen then)
         return;
     }
 
-    term.bring_to_foreground();
+    if (then == JobThen::bg_then_fg) {
+        const size_t before = term.output().size();
+        term.continue_in_background();
+        ASSERT_TRUE(term.wait_until([&] { return !term.stopped(); })) << term.dump();
+        term.settle(300ms);
+        EXPECT_EQ(term.output().find('\x1b', before), std::string::npos)
+            << "written to the shell's screen: " << term.output().substr(before);
+        term.give_terminal_to_running_job();
+    } else {
+        term.bring_to_foreground();
+    }
     ASSERT_TRUE(term.wait_until([&] { return !term.stopped(); })) << term.dump();
     // The bench's own modes again: keys at once, without echo.
     ASSERT_TRUE(term.wait_until([&] {
@@ -530,13 +585,135 @@ void stop_and_then(JobStop stop, JobThen then)
 TEST(Faults, JobControl)
 {
     for (const JobStop stop : {JobStop::ctrl_z_behind_slow_output, JobStop::sigstop_from_elsewhere})
-        for (const JobThen then : {JobThen::fg, JobThen::killed}) {
+        for (const JobThen then : {JobThen::fg, JobThen::bg_then_fg, JobThen::killed}) {
+            // The statistics run goes on in the background into its held
+            // write: the background is tried at number entry.
+            if (stop == JobStop::ctrl_z_behind_slow_output && then == JobThen::bg_then_fg) continue;
             SCOPED_TRACE(std::string(stop == JobStop::ctrl_z_behind_slow_output
                                          ? "Ctrl-Z in the statistics run, output held"
                                          : "SIGSTOP at number entry") +
-                         (then == JobThen::fg ? ", then fg" : ", then killed"));
+                         (then == JobThen::fg           ? ", then fg"
+                          : then == JobThen::bg_then_fg ? ", then bg and fg"
+                                                        : ", then killed"));
             stop_and_then(stop, then);
         }
+}
+
+// However the bench ends or stops (q, Ctrl-C, Ctrl-Z), the shell gets a
+// whole terminal: its modes, the keypad in its own mode, its own screen
+// (on a terminal with an alternate screen), the scroll region the whole
+// terminal (curses keeps it to the 25 rows it draws on), and the cursor on
+// a line with nothing drawn on it or below.  Also as another user (after
+// su), who cannot open the terminal a second time.
+TEST(Faults, LeavingGivesTheShellAWholeTerminal)
+{
+    struct Terminal {
+        const char* why;
+        const char* type;
+        int rows;
+        bool another_user;
+    };
+    const Terminal terminals[] = {
+        {"xterm, 30 rows", "xterm-256color", 30, false},
+        {"linux, no alternate screen", "linux", 25, false},
+        {"linux, 30 rows", "linux", 30, false},
+        {"xterm, as another user", "xterm-256color", 25, true},
+    };
+    enum class Way { quit, ctrl_c, ctrl_z };
+    if (geteuid() != 0) std::printf("[ note     ] not root: the rows as another user run as this user\n");
+    for (const Terminal& t : terminals)
+        for (const Way way : {Way::quit, Way::ctrl_c, Way::ctrl_z}) {
+            SCOPED_TRACE(std::string(t.why) + (way == Way::quit     ? ", q"
+                                               : way == Way::ctrl_c ? ", Ctrl-C"
+                                                                    : ", Ctrl-Z"));
+            PtyTerminal::Options options;
+            options.environment = {{"TERM", t.type}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+            options.rows = t.rows;
+            options.as_another_user = t.another_user;
+            options.job_control = way == Way::ctrl_z;
+            PtyTerminal term(options);
+            term.start();
+            ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump() << term.output();
+            ASSERT_TRUE(term.wait_idle());
+            ExitStatus status;
+            switch (way) {
+                case Way::quit:
+                    term.type("q");
+                    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+                    EXPECT_EQ(status.code, 0);
+                    expect_modes_restored(term);
+                    break;
+                case Way::ctrl_c:
+                    term.control('c');
+                    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+                    EXPECT_EQ(status.signal, SIGINT);
+                    expect_modes_restored(term);
+                    break;
+                case Way::ctrl_z:
+                    term.control('z');
+                    ASSERT_TRUE(term.wait_until([&] { return term.stopped(); })) << term.dump();
+                    break;
+            }
+            // The cursor at the start of a line with nothing on it or below.
+            auto on_a_clean_line = [&] {
+                const auto [column, row] = term.cursor();
+                for (int r = row; r <= t.rows; ++r)
+                    if (!term.row(r).empty()) return false;
+                return column == 1;
+            };
+            EXPECT_TRUE(term.wait_until(on_a_clean_line, 2s)) << "the shell goes on over the bench's screen\n"
+                                                              << term.dump();
+            const std::string out = term.output();
+            if (std::string(t.type) != "linux") expect_screen_given_back(term);
+            const size_t keypad_on = out.rfind("\x1b[?1h");
+            if (keypad_on != std::string::npos) {
+                EXPECT_GT(out.rfind("\x1b[?1l"), keypad_on) << "the keypad is left in the bench's mode";
+            }
+            // A line fed at the bottom scrolls the whole terminal.
+            term.scribble("\x1b[1;1HTOP\x1b[" + std::to_string(t.rows) + ";1H\r\n");
+            EXPECT_NE(term.row(1).rfind("TOP", 0), 0u) << "the scroll region is not the whole terminal\n"
+                                                       << term.dump();
+        }
+}
+
+// The per-call figures of the timing, from row 24.
+bool per_call_figures(const PtyTerminal& term, double& cordic_ns, double& float_ns)
+{
+    return std::sscanf(term.row(24).c_str(), "per call: CORDIC %lf ns, C's %lf ns", &cordic_ns, &float_ns) == 2;
+}
+
+// Ctrl-Z in the middle of the timing's finer measurement, continued a
+// second later: the time stopped is in neither figure, which come out as
+// those of a run without a stop.  (Counted in, a second over at most 0.2 s
+// of calls adds thousands of nanoseconds to a call.)
+TEST(Faults, StopInTheTimingIsNotTimed)
+{
+    PtyTerminal::Options options = slow_terminal();
+    options.job_control = true;
+    PtyTerminal term(options);
+    ASSERT_NO_FATAL_FAILURE(go_to(term, Screen::timing));
+    term.control('z');
+    ASSERT_TRUE(term.wait_unread([&] { return term.stopped(); })) << term.dump();
+    term.settle(1s);  // the stop itself, a second long
+    term.bring_to_foreground();
+    term.release_output();
+    double cordic_ns = 0;
+    double float_ns = 0;
+    ASSERT_TRUE(term.wait_until([&] { return per_call_figures(term, cordic_ns, float_ns); })) << term.dump();
+    term.type("x");
+    ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    term.type("5");
+    double cordic_unstopped = 0;
+    double float_unstopped = 0;
+    ASSERT_TRUE(term.wait_until([&] { return per_call_figures(term, cordic_unstopped, float_unstopped); }))
+        << term.dump();
+    std::printf("[ figure   ] per call after a stop: CORDIC %.1f ns, C's %.1f ns; without: %.1f ns, %.1f ns\n",
+                cordic_ns, float_ns, cordic_unstopped, float_unstopped);
+    EXPECT_LT(cordic_ns + float_ns, 3 * (cordic_unstopped + float_unstopped) + 100) << term.dump();
+    term.type("xq");
+    ExitStatus status;
+    ASSERT_TRUE(term.wait_exit(status)) << term.dump();
+    EXPECT_EQ(status.code, 0);
 }
 
 // Ctrl-Z where nothing could continue the bench: run straight on the

@@ -1,8 +1,11 @@
 // One key press is one key, at every place that reads keys: the key kinds
 // that terminals send (keys without a character code, NUL, the keypad in
 // application mode, sequences with modifiers, sequences nobody knows,
-// characters outside code page 437, CR LF, Alt and a key, text pasted
-// between bracketed paste markers, and under LANG=C the bytes 128 to 255),
+// characters outside code page 437 and code page 437's pictures of control
+// codes, CR LF, Alt and a key, text pasted between bracketed paste markers,
+// and under LANG=C the bytes 128 to 255 and the 8-bit controls), and what a
+// terminal sends that is no key (mouse and focus reports, the strings it
+// sends back), which is no key press at all,
 // sent as a terminal sends them, against the menu, each "Press a key to
 // continue", the listing, the statistics run and number entry.
 #include <cctype>
@@ -20,17 +23,27 @@ enum class AtMenu { redraws, opens_degree_entry };
 // key prompt waiting) or a character that makes the line refused.
 enum class InEntry { ignored, typed_one, ends_entry, refused };
 
+// A key press; what a terminal reports, which is none; or Ctrl-L, which is
+// none either but draws the whole screen again, here after another program
+// has written over it.
+enum class Kind { key, report, redraw };
+
+// What another program writes over the bench's screen (a broadcast).
+constexpr std::string_view broadcast = "\x1b[H\x1b[2J\x1b[12;5HBroadcast message from root";
+
 struct KeyKind {
     const char* name;
     std::string bytes;
     AtMenu menu;
     InEntry entry;
+    Kind kind = Kind::key;
 };
 
-// Everywhere else every kind has the same effect, the point of the table:
+// Everywhere else every key has the same effect, the point of the table:
 // each "Press a key to continue" goes back to the menu (and only that: the
 // menu then waits), the listing shows one more line, and the statistics run
-// swallows the key and goes on to its report, whose prompt then waits.
+// swallows the key and goes on to its report, whose prompt then waits.  A
+// report does nothing anywhere.
 const KeyKind key_kinds[] = {
     {"PgDn, ESC [6~ (scan code 81, Q)", "\x1b[6~", AtMenu::redraws, InEntry::ignored},
     {"Del, ESC [3~ (scan code 83, S)", "\x1b[3~", AtMenu::redraws, InEntry::ignored},
@@ -58,7 +71,29 @@ const KeyKind key_kinds[] = {
     {"a pasted 1, between bracketed paste markers", "\x1b[200~1\x1b[201~", AtMenu::opens_degree_entry,
      InEntry::typed_one},
     {"a pasted Enter, between bracketed paste markers", "\x1b[200~\r\x1b[201~", AtMenu::redraws, InEntry::ends_entry},
+    {"←, code page 437's picture of Escape", "←", AtMenu::redraws, InEntry::ignored},
+    {"♪, code page 437's picture of Enter", "♪", AtMenu::redraws, InEntry::ignored},
+    {"an X10 mouse click at column 33, row 22, pressed and released", "\x1b[M A6\x1b[M#A6", AtMenu::redraws,
+     InEntry::ignored, Kind::report},
+    {"an SGR mouse click, pressed and released", "\x1b[<0;33;22M\x1b[<0;33;22m", AtMenu::redraws, InEntry::ignored,
+     Kind::report},
+    {"focus out and in", "\x1b[O\x1b[I", AtMenu::redraws, InEntry::ignored, Kind::report},
+    {"an OSC 11 colour reply ended by ST", "\x1b]11;rgb:1111/2222/3333\x1b\\", AtMenu::redraws, InEntry::ignored,
+     Kind::report},
+    {"DCS and APC replies ended by BEL", "\x1bP1$r0m\x07\x1b_Gi=31;OK\x07", AtMenu::redraws, InEntry::ignored,
+     Kind::report},
+    {"Ctrl-L after a broadcast over the screen", "\x0c", AtMenu::redraws, InEntry::ignored, Kind::redraw},
 };
+
+// Sends the bytes of `kind`, a broadcast first for Ctrl-L.
+void send(PtyTerminal& term, const KeyKind& kind)
+{
+    if (kind.kind == Kind::redraw) {
+        ASSERT_TRUE(term.wait_idle());
+        term.scribble(broadcast);
+    }
+    term.send_raw(kind.bytes);
+}
 
 enum class Place {
     menu,
@@ -131,7 +166,7 @@ protected:
 
     void at_menu(const KeyKind& kind)
     {
-        term.send_raw(kind.bytes);
+        send(term, kind);
         if (kind.menu == AtMenu::opens_degree_entry) {
             ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
             ASSERT_TRUE(term.wait_idle());
@@ -144,7 +179,14 @@ protected:
     void at_prompt(Place place, const KeyKind& kind)
     {
         ASSERT_NO_FATAL_FAILURE(go_to_prompt(place));
-        term.send_raw(kind.bytes);
+        send(term, kind);
+        if (kind.kind != Kind::key) {
+            ASSERT_TRUE(term.wait_idle());
+            ASSERT_EQ(term.text_at(24, 25, 30), key_prompt) << "the prompt was answered or not redrawn\n"
+                                                            << term.dump();
+            for (int row = 1; row <= 16; ++row) EXPECT_EQ(term.row(row), at_column(26, menu_rows[row - 1]));
+            term.type("x");
+        }
         expect_menu_waiting();
     }
 
@@ -152,7 +194,14 @@ protected:
     {
         term.type("3");
         ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
-        term.send_raw(kind.bytes);
+        send(term, kind);
+        if (kind.kind != Kind::key) {
+            ASSERT_TRUE(term.wait_idle());
+            ASSERT_EQ(term.row(6), "") << "the listing advanced\n" << term.dump();
+            ASSERT_EQ(term.row(5), "  0 deg : dSin =  0.00006   dCos = -0.00024") << "not redrawn\n" << term.dump();
+            EXPECT_EQ(term.text_at(14, 2, 49), series_banner[1]);
+            term.type(" ");
+        }
         ASSERT_TRUE(term.wait_for_row(6, "  1 deg : dSin = -0.00025   dCos =  0.00021")) << term.dump();
         ASSERT_TRUE(term.wait_idle());
         EXPECT_EQ(term.row(7), "") << "the key advanced more than one line\n" << term.dump();
@@ -178,7 +227,8 @@ protected:
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
         term.type("1");
-        term.send_raw(kind.bytes);
+        ASSERT_TRUE(term.wait_for_text(51, 20, "1")) << term.dump();
+        send(term, kind);
         switch (kind.entry) {
             case InEntry::ends_entry:
                 ASSERT_TRUE(term.wait_for_row(22, at_column(18, "1 deg : dSin = -0.00025   dCos =  0.00021")))
@@ -273,17 +323,26 @@ TEST_F(BenchTest, CtrlSAndCtrlQAreKeys)
 
 // Under LANG=C, with no locale to decode them, each byte 128 to 255 is a
 // key of its own (its code that byte): at "Press a key" it answers, and in
-// the listing each one shows one more line.
+// the listing each one shows one more line.  The 8-bit controls that a
+// VT220 in 8-bit mode sends (CSI as 0x9B, SS3 as 0x8F) begin a key's
+// sequence, as their 7-bit forms do.
 TEST(KeysInTheCLocale, EightBitBytesAreKeys)
 {
     PtyTerminal::Options options;
-    options.environment = {{"TERM", "screen"}, {"LANG", "C"}, {"LC_ALL", "C"}};
+    options.environment = {{"TERM", "vt220"}, {"LANG", "C"}, {"LC_ALL", "C"}};
     PtyTerminal term(options);
     term.start();
     auto menu_up = [&] {
         return term.row(16) == at_column(26, "└────────────────────────┘") && term.cursor() == std::pair{46, 15};
     };
     ASSERT_TRUE(term.wait_until(menu_up)) << term.dump() << term.output();
+    term.send_raw(
+        "\x9B"
+        "C\x8F"
+        "D\x9B"
+        "6~");
+    ASSERT_TRUE(term.wait_idle());
+    EXPECT_TRUE(menu_up() && term.row(20).empty()) << "an 8-bit control's sequence acted as keys\n" << term.dump();
     term.type("2");
     ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
     term.type("16384\r");

@@ -41,8 +41,13 @@ TEST_F(Lifecycle, RefusesTerminalsItCannotUse)
         const char* why;
         std::vector<std::pair<std::string, std::string>> environment;
         const char* message;
+        bool input_on_another_terminal = false;
     };
     const Case cases[] = {
+        {"standard input on another terminal",
+         {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}},
+         "standard input and output must be the same terminal",
+         true},
         {"TERM unset", {{"LANG", "C.UTF-8"}}, "TERM is not set"},
         {"TERM dumb", {{"TERM", "dumb"}}, "terminal type \"dumb\" cannot move the cursor"},
         {"TERM unknown", {{"TERM", "no-such-terminal"}}, "unknown terminal type \"no-such-terminal\""},
@@ -51,6 +56,7 @@ TEST_F(Lifecycle, RefusesTerminalsItCannotUse)
         SCOPED_TRACE(c.why);
         PtyTerminal::Options options;
         options.environment = c.environment;
+        options.input_on_another_terminal = c.input_on_another_terminal;
         PtyTerminal t(options);
         t.start();
         ExitStatus status;
@@ -84,7 +90,13 @@ TEST_F(Lifecycle, CommandLine)
         {{"--colour"}, 2, "cordic-bench: unknown option '--colour'", "Usage: cordic-bench [-h | --help | --version]"},
         {{"-x", "--help"}, 2, "cordic-bench: unknown option '-x'", "Usage: cordic-bench [-h | --help | --version]"},
         {{"45"}, 2, "cordic-bench: unexpected argument '45'", "Usage: cordic-bench [-h | --help | --version]"},
-        {{"-\x1b[2J"}, 2, "cordic-bench: unknown option '-\\x1B[2J'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"-\x1b[2J"}, 2, "cordic-bench: unknown option '-\\x1b[2J'", "Usage: cordic-bench [-h | --help | --version]"},
+        {{"\xc2\x9b"
+          "2J\x9b"
+          "2J"},
+         2,
+         "cordic-bench: unexpected argument '\\xc2\\x9b2J\\x9b2J'",
+         "Usage: cordic-bench [-h | --help | --version]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);

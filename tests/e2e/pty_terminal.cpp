@@ -1,6 +1,7 @@
 #include "tests/e2e/pty_terminal.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -38,7 +39,9 @@ std::string rstrip(std::string s)
 // program runs as a job of its own process group in the foreground, as a
 // shell with job control runs it.  When the job stops, the keeper takes the
 // terminal back and puts `shell_modes` on it; on 'f' from `commands` it
-// gives the terminal to the job again and continues it ("fg").  It ends as
+// gives the terminal to the job again and continues it ("fg"); on 'b' it
+// only continues it ("bg"), on 'g' it only gives it the terminal (the "fg"
+// of a job that runs).  It ends as
 // the job ends, by the same exit code or signal.  The job's pid goes to
 // `report` first.
 [[noreturn]] void keep_job(char* const* argv, char* const* envp, int report, int commands, const termios& shell_modes)
@@ -80,9 +83,9 @@ std::string rstrip(std::string s)
         pollfd command{commands, POLLIN, 0};
         if (poll(&command, 1, 2) > 0) {
             char c = 0;
-            if (read(commands, &c, 1) == 1 && c == 'f') {
-                tcsetpgrp(STDIN_FILENO, job);
-                kill(-job, SIGCONT);
+            if (read(commands, &c, 1) == 1) {
+                if (c == 'f' || c == 'g') tcsetpgrp(STDIN_FILENO, job);
+                if (c == 'f' || c == 'b') kill(-job, SIGCONT);
             }
         }
     }
@@ -177,6 +180,9 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
 
     const std::string error_path = options_.stderr_path;
     const long address_space_limit = options_.address_space_limit;
+    const bool nonblocking = options_.nonblocking;
+    const bool input_elsewhere = options_.input_on_another_terminal;
+    const bool another_user = options_.as_another_user && geteuid() == 0;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.window_rows > 0 ? options_.window_rows : options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.window_columns > 0 ? options_.window_columns : options_.columns);
@@ -209,6 +215,13 @@ void PtyTerminal::start(const std::string& program, const std::vector<std::strin
             const int error_file = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (error_file >= 0) dup2(error_file, STDERR_FILENO);
         }
+        if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+        int other_master = -1;
+        int other_slave = -1;
+        if (input_elsewhere && openpty(&other_master, &other_slave, nullptr, nullptr, nullptr) == 0)
+            dup2(other_slave, STDIN_FILENO);
+        constexpr uid_t nobody = 65534;
+        if (another_user && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(126);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT in a test leaves no core file
         if (address_space_limit > 0) {
@@ -271,6 +284,11 @@ void PtyTerminal::control(char letter)
 void PtyTerminal::send_raw(std::string_view bytes)
 {
     queue_for_program(bytes.data(), bytes.size(), this);
+}
+
+void PtyTerminal::scribble(std::string_view bytes)
+{
+    vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 VTermScreenCell PtyTerminal::cell(int column, int row) const
@@ -641,6 +659,18 @@ void PtyTerminal::bring_to_foreground()
 {
     if (command_ >= 0) [[maybe_unused]]
         const ssize_t sent = write(command_, "f", 1);
+}
+
+void PtyTerminal::continue_in_background()
+{
+    if (command_ >= 0) [[maybe_unused]]
+        const ssize_t sent = write(command_, "b", 1);
+}
+
+void PtyTerminal::give_terminal_to_running_job()
+{
+    if (command_ >= 0) [[maybe_unused]]
+        const ssize_t sent = write(command_, "g", 1);
 }
 
 bool PtyTerminal::blocked_writing() const

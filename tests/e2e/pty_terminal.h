@@ -59,6 +59,14 @@ public:
         // parent is in the terminal's session), so that stops work as in a
         // shell with job control: see stopped and bring_to_foreground.
         bool job_control = false;
+        // When set, the terminal's file description is non-blocking, as a
+        // program before may have left it.
+        bool nonblocking = false;
+        // When set, the program's standard input is another terminal's.
+        bool input_on_another_terminal = false;
+        // When set (and the tests run as root), the program runs as the
+        // user nobody, who cannot open the terminal again, as after su.
+        bool as_another_user = false;
     };
 
     PtyTerminal();
@@ -78,6 +86,9 @@ public:
     void control(char letter);
     // Bytes straight to the program's input.
     void send_raw(std::string_view bytes);
+    // Bytes written to the terminal by another program (a broadcast, a
+    // background job), over what the program shows.
+    void scribble(std::string_view bytes);
 
     // Row `row` (1-based) as UTF-8, every column, trailing blanks removed.
     std::string row(int row) const;
@@ -168,6 +179,11 @@ public:
     // program and continues it, as "fg" does.
     bool stopped() const;
     void bring_to_foreground();
+    // "bg": the stopped program continued in the background, the shell
+    // keeping the terminal; then "fg" of a job that runs: the terminal given
+    // to it, with no continue (a shell sends none to a running job).
+    void continue_in_background();
+    void give_terminal_to_running_job();
     const termios& shell_modes() const { return shell_modes_; }
 
     // The program is blocked in a write to its standard output.

@@ -9,7 +9,9 @@
 #                     a program that links only that object;
 #   subdirectory      main.cpp with this project's sources (SOURCE_DIR) added
 #                     by add_subdirectory, every library finder switched off:
-#                     the engine alone, needing only CMake and a compiler;
+#                     the engine alone (its own targets and no others),
+#                     needing only CMake and a compiler, built under the
+#                     consumer's strictest warnings as errors (consumer/);
 #   c_subdirectory    the same from a C-only project (main.c as C99, every
 #                     warning an error), which enables no C++ itself;
 #   components        the Runtime and Development installs hold their files

@@ -1,0 +1,324 @@
+// A member's reference and figures.
+#include "report/member_analysis.h"
+
+#include <fftw3.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "support/parallel.h"
+
+namespace {
+
+constexpr int precision_bits = 128;
+constexpr uint64_t block_angles = 65536;
+
+// -v, with the negation of a zero a true zero.
+long double negated(long double v)
+{
+    return 0.0L - v;
+}
+
+// Partial sums of one function over one block of angles.
+struct FunctionSums {
+    long double sum_abs = 0;
+    long double sum_square = 0;
+    long double signal = 0;
+    long double worst = 0;
+    uint64_t worst_angle = 0;
+    uint64_t exact = 0;
+
+    void add(uint64_t a, int32_t value, long double reference, long double one)
+    {
+        const long double scaled = reference * one;
+        const long double error = value - scaled;
+        const long double magnitude = std::fabs(error);
+        if (magnitude > worst) {
+            worst = magnitude;
+            worst_angle = a;
+        }
+        sum_abs += magnitude;
+        sum_square += error * error;
+        signal += scaled * scaled;
+        // Equal to the reference rounded to a unit: within half a unit of it
+        // (no reference value on the grid lies exactly halfway).
+        exact += magnitude < 0.5L;
+    }
+
+    // The next block's sums after these: the worst keeps the first angle,
+    // as one pass in angle order would.
+    void join(const FunctionSums& next)
+    {
+        if (next.worst > worst) {
+            worst = next.worst;
+            worst_angle = next.worst_angle;
+        }
+        sum_abs += next.sum_abs;
+        sum_square += next.sum_square;
+        signal += next.signal;
+        exact += next.exact;
+    }
+};
+
+// The pair's worst phase (kept as the point (dot, |cross|), with atan2 only
+// at the end) and worst magnitude over one block.
+struct PairSums {
+    double worst_key = -1;
+    long double worst_dot = 1;
+    long double worst_cross = 0;
+    uint64_t worst_phase_angle = 0;
+    double worst_magnitude = 0;
+    uint64_t worst_magnitude_angle = 0;
+
+    void add(uint64_t a, int32_t s, int32_t c, long double rs, long double rc, double one)
+    {
+        // The origin has no direction: it counts as the direction of angle 0.
+        const long double y = s == 0 && c == 0 ? 0.0L : s;
+        const long double x = s == 0 && c == 0 ? 1.0L : c;
+        const long double cross = y * rc - x * rs;
+        const long double dot = x * rc + y * rs;
+        const long double across = std::fabs(cross);
+        // An increasing function of atan2(|cross|, dot) on [0, pi].
+        const double key = static_cast<double>(dot >= 0 ? across / (dot + across) : 2 - across / (across - dot));
+        if (key > worst_key) {
+            worst_key = key;
+            worst_dot = dot;
+            worst_cross = across;
+            worst_phase_angle = a;
+        }
+        const double length = std::sqrt(static_cast<double>(s) * s + static_cast<double>(c) * c);
+        const double magnitude = std::fabs(length - one);
+        if (magnitude > worst_magnitude) {
+            worst_magnitude = magnitude;
+            worst_magnitude_angle = a;
+        }
+    }
+
+    void join(const PairSums& next)
+    {
+        if (next.worst_key > worst_key) {
+            worst_key = next.worst_key;
+            worst_dot = next.worst_dot;
+            worst_cross = next.worst_cross;
+            worst_phase_angle = next.worst_phase_angle;
+        }
+        if (next.worst_magnitude > worst_magnitude) {
+            worst_magnitude = next.worst_magnitude;
+            worst_magnitude_angle = next.worst_magnitude_angle;
+        }
+    }
+};
+
+MemberFunctionFigures function_figures(const FunctionSums& sums, uint64_t count)
+{
+    MemberFunctionFigures f;
+    f.worst_units = static_cast<double>(sums.worst);
+    f.worst_angle = sums.worst_angle;
+    f.exact = sums.exact;
+    if (count == 0) return f;
+    f.mean_abs_units = static_cast<double>(sums.sum_abs / count);
+    f.rms_units = static_cast<double>(std::sqrt(sums.sum_square / count));
+    f.snr_db = static_cast<double>(10 * std::log10(sums.signal / sums.sum_square));
+    return f;
+}
+
+// FFTW's planner is not safe to call from two threads at once, nor is the
+// destruction of a plan; running a plan on buffers of one's own is.
+std::mutex& planner_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The spectral figures of one function's values over the whole turn.  The
+// plan (FFTW_ESTIMATE: no trial runs, so the same from one run to the next)
+// is made for these buffers and destroyed after.
+SpectralFigures member_spectrum(const std::vector<int32_t>& values)
+{
+    const int n = static_cast<int>(values.size());
+    double* in = fftw_alloc_real(static_cast<size_t>(n));
+    fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+    fftw_plan plan;
+    {
+        const std::lock_guard<std::mutex> hold(planner_lock());
+        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    }
+    std::copy(values.begin(), values.end(), in);
+    fftw_execute(plan);
+    const SpectralFigures figures = analysis_spectral_figures_from_bins(out, n);
+    {
+        const std::lock_guard<std::mutex> hold(planner_lock());
+        fftw_destroy_plan(plan);
+    }
+    fftw_free(in);
+    fftw_free(out);
+    return figures;
+}
+
+}  // namespace
+
+void MemberReference::at(uint64_t angle, long double& s, long double& c) const
+{
+    // angle = quadrant * 90° + r with r below 90°; above 45°, r is 90° minus
+    // an angle of the first octant, whose sine and cosine swap.
+    const uint64_t quarter = uint64_t{1} << (angle_bits - 2);
+    const uint64_t octant = quarter / 2;
+    const uint64_t r = angle & (quarter - 1);
+    const bool swapped = r > octant;
+    const uint64_t base = swapped ? quarter - r : r;
+    const long double bs = swapped ? cosine[base] : sine[base];
+    const long double bc = swapped ? sine[base] : cosine[base];
+    const uint64_t quadrant = (angle >> (angle_bits - 2)) & 3;
+    s = quadrant == 0 ? bs : quadrant == 1 ? bc : quadrant == 2 ? negated(bs) : negated(bc);
+    c = quadrant == 0 ? bc : quadrant == 1 ? negated(bs) : quadrant == 2 ? negated(bc) : bs;
+}
+
+namespace {
+
+// MPFR's sine and cosine of u * step / 2^(P-1) * pi radians (2^P units to
+// the turn) for u from 0 to count - 1, rounded to long double, in blocks
+// across the cores.
+void mpfr_sin_cos_of(int angle_bits, uint64_t step, uint64_t count, std::vector<long double>& sine,
+                     std::vector<long double>& cosine)
+{
+    sine.resize(count);
+    cosine.resize(count);
+    const uint64_t blocks = (count + block_angles - 1) / block_angles;
+    for_each_block(blocks, [&](uint64_t b) {
+        mpfr_t half_turn, angle, s, c;
+        mpfr_inits2(precision_bits, half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
+        mpfr_const_pi(half_turn, MPFR_RNDN);
+        const uint64_t end = std::min(count, (b + 1) * block_angles);
+        for (uint64_t u = b * block_angles; u < end; ++u) {
+            mpfr_mul_ui(angle, half_turn, static_cast<unsigned long>(u * step), MPFR_RNDN);
+            mpfr_div_2ui(angle, angle, static_cast<unsigned long>(angle_bits - 1), MPFR_RNDN);
+            mpfr_sin_cos(s, c, angle, MPFR_RNDN);
+            sine[u] = mpfr_get_ld(s, MPFR_RNDN);
+            cosine[u] = mpfr_get_ld(c, MPFR_RNDN);
+        }
+        mpfr_clears(half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
+        mpfr_free_cache();
+    });
+}
+
+// Up to this many angle bits MPFR is called on every angle of the octant
+// (8,193 calls for the default member); beyond, the octant is split.
+constexpr int direct_angle_bits = 16;
+
+}  // namespace
+
+MemberReference member_reference(int angle_bits)
+{
+    MemberReference ref;
+    ref.angle_bits = angle_bits;
+    ref.precision_bits = precision_bits;
+    const uint64_t values = (uint64_t{1} << (angle_bits - 3)) + 1;
+    if (angle_bits <= direct_angle_bits) {
+        // Rounding to long double costs half a unit in its last place.
+        ref.bound = std::ldexp(1.0L, -64);
+        mpfr_sin_cos_of(angle_bits, 1, values, ref.sine, ref.cosine);
+        return ref;
+    }
+    // u = h * 2^k + l: MPFR on the coarse angles h * 2^k and the fine ones
+    // l, then sin(a + b) = sin a cos b + cos a sin b and cos(a + b) = cos a
+    // cos b - sin a sin b in long double (2^(P-3) calls become about
+    // 2^((P-1)/2)).  Each of the four values is within 2^-65 of the true
+    // one and below 1, each product and the sum round once more by 2^-65 at
+    // most: within 2^-62 of the true value in all.
+    ref.bound = std::ldexp(1.0L, -62);
+    ref.added = true;
+    const int fine_bits = (angle_bits - 3 + 1) / 2;
+    const uint64_t fine = uint64_t{1} << fine_bits;
+    std::vector<long double> coarse_sine, coarse_cosine, fine_sine, fine_cosine;
+    mpfr_sin_cos_of(angle_bits, fine, (values - 1) / fine + 1, coarse_sine, coarse_cosine);
+    mpfr_sin_cos_of(angle_bits, 1, fine, fine_sine, fine_cosine);
+    ref.sine.resize(values);
+    ref.cosine.resize(values);
+    for_each_block((values + block_angles - 1) / block_angles, [&](uint64_t b) {
+        const uint64_t end = std::min(values, (b + 1) * block_angles);
+        for (uint64_t u = b * block_angles; u < end; ++u) {
+            const uint64_t h = u >> fine_bits, l = u & (fine - 1);
+            ref.sine[u] = coarse_sine[h] * fine_cosine[l] + coarse_cosine[h] * fine_sine[l];
+            ref.cosine[u] = coarse_cosine[h] * fine_cosine[l] - coarse_sine[h] * fine_sine[l];
+        }
+    });
+    return ref;
+}
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
+{
+    const CordicFormat& f = results.format;
+    MemberAnalysis a;
+    a.format = f;
+    a.angles = results.count;
+    const uint64_t blocks = (f.turn + block_angles - 1) / block_angles;
+    std::vector<FunctionSums> sine(blocks), cosine(blocks);
+    std::vector<PairSums> pair(blocks);
+    const auto one = static_cast<long double>(f.one);
+    const bool all = results.count == f.turn;
+    SpectralFigures spectra[2];
+    // The two spectra run beside the blocks, as two more pieces of work
+    // handed out first (each is the longest piece).
+    const uint64_t first_block = all ? 2 : 0;
+    for_each_block(first_block + blocks, [&](uint64_t piece) {
+        if (piece < first_block) {
+            spectra[piece] = member_spectrum(piece == 0 ? results.sine : results.cosine);
+            return;
+        }
+        const uint64_t b = piece - first_block;
+        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
+        for (uint64_t angle = b * block_angles; angle < end; ++angle) {
+            if (!results.given[angle]) continue;
+            long double rs, rc;
+            ref.at(angle, rs, rc);
+            sine[b].add(angle, results.sine[angle], rs, one);
+            cosine[b].add(angle, results.cosine[angle], rc, one);
+            pair[b].add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
+        }
+    });
+    for (uint64_t b = 1; b < blocks; ++b) {
+        sine[0].join(sine[b]);
+        cosine[0].join(cosine[b]);
+        pair[0].join(pair[b]);
+    }
+    a.sine = function_figures(sine[0], results.count);
+    a.cosine = function_figures(cosine[0], results.count);
+    if (all) {
+        a.sine.spectrum = spectra[0];
+        a.cosine.spectrum = spectra[1];
+    }
+    const PairSums& p = pair[0];
+    // Radians to the member's angle units: 2^P over 2 pi.
+    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
+    if (p.worst_key >= 0)
+        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
+    a.worst_phase_angle = p.worst_phase_angle;
+    a.worst_magnitude_units = p.worst_magnitude;
+    a.worst_magnitude_angle = p.worst_magnitude_angle;
+    return a;
+}
+
+double member_nanoseconds_per_call(const CordicFormat& format)
+{
+    double best = 1e30;
+    volatile uint32_t sink = 0;
+    constexpr uint32_t calls = 65536;
+    for (int round = 0; round < 5; ++round) {
+        uint32_t sum = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t k = 0; k < calls; ++k) {
+            int32_t s, c;
+            cordic_format_sin_cos(&format, k * 40503u, &s, &c);
+            sum += static_cast<uint32_t>(s ^ c);
+        }
+        const double elapsed =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        sink = sink + sum;
+        best = std::min(best, elapsed / calls);
+    }
+    return best;
+}

@@ -1,0 +1,359 @@
+// The report of a member other than the default: computation, verdict and
+// the table, JSON and CSV forms.
+#include "report/member_report.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "report/json.h"
+#include "support/output.h"
+
+namespace {
+
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string text(const char* format, ...)
+{
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+double degrees(const CordicFormat& f, uint64_t angle)
+{
+    return static_cast<double>(angle) * 360.0 / static_cast<double>(f.turn);
+}
+
+std::string angle_text(const CordicFormat& f, uint64_t angle)
+{
+    return text("%" PRIu64 " (%.2f deg)", angle, degrees(f, angle));
+}
+
+std::string figure(const char* format, double value)
+{
+    return std::isfinite(value) ? text(format, value) : std::string("none");
+}
+
+nlohmann::ordered_json figure_json(double value)
+{
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+std::string percent_of(uint64_t count, uint64_t total)
+{
+    const uint64_t tenths = total ? count * 1000 / total : 0;
+    return text("%" PRIu64 " of %" PRIu64 " (%" PRIu64 ".%" PRIu64 " %%)", count, total, tenths / 10, tenths % 10);
+}
+
+MemberAgreement agreement_of(const MemberResults& member, const MemberResults& port)
+{
+    MemberAgreement a;
+    for (uint64_t angle = 0; angle < member.format.turn; ++angle) {
+        if (!port.given[angle]) continue;
+        ++a.compared;
+        const int64_t ds = std::llabs(int64_t{port.sine[angle]} - member.sine[angle]);
+        const int64_t dc = std::llabs(int64_t{port.cosine[angle]} - member.cosine[angle]);
+        if (ds == 0 && dc == 0) continue;
+        ++a.differing;
+        if (a.first_differing.size() < 10) a.first_differing.push_back(angle);
+        if (std::max(ds, dc) > a.largest_difference_units) {
+            a.largest_difference_units = std::max(ds, dc);
+            a.largest_difference_angle = angle;
+        }
+    }
+    return a;
+}
+
+// `worst` with enough digits (4 at least) not to print as `bound` does.
+std::string distinct_from(double worst, double bound)
+{
+    int digits = 4;
+    while (digits < 17 && worst != bound && text("%.*f", digits, worst) == text("%.*f", digits, bound)) ++digits;
+    return text("%.*f", digits, worst);
+}
+
+void judge(const MemberRequest& request, MemberReport& r)
+{
+    const std::string member = member_name(r.format);
+    auto check = [&](bool passed, const std::string& line) {
+        r.verdict_lines.push_back(line);
+        if (!passed) r.failures.push_back(line);
+    };
+    if (r.imported) {
+        const MemberAgreement& a = r.agreement;
+        const bool passed = request.allowed_difference
+                                ? !(static_cast<double>(a.largest_difference_units) > request.allowed_difference->units)
+                                : a.differing == 0;
+        std::string line = text("agreement with the member %s: %s: %" PRIu64 " of %" PRIu64 " angles differ",
+                                member.c_str(), passed ? "pass" : "FAIL", a.differing, a.compared);
+        if (a.differing)
+            line += text(", by up to %" PRId64 " unit%s (at angle %" PRIu64 ")", a.largest_difference_units,
+                         a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
+        line += request.allowed_difference
+                    ? "; limit: --allow-difference=" + request.allowed_difference->typed + " units from the member"
+                    : std::string("; limit: bit for bit, none may differ");
+        check(passed, line);
+    }
+    if (request.max_error) {
+        const MemberAnalysis& a = r.imported ? r.imported_figures : r.full;
+        const bool cosine_worse = a.cosine.worst_units > a.sine.worst_units;
+        const MemberFunctionFigures& worst = cosine_worse ? a.cosine : a.sine;
+        const bool passed = !(worst.worst_units > request.max_error->units);
+        check(passed,
+              text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64 "); limit: --max-error=",
+                   passed ? "pass" : "FAIL", r.imported ? "imported" : "member",
+                   distinct_from(worst.worst_units, request.max_error->units).c_str(), cosine_worse ? "cosine" : "sine",
+                   worst.worst_angle) +
+                  request.max_error->typed);
+    }
+    if (r.imported && r.agreement.differing) {
+        std::string list;
+        for (const uint64_t angle : r.agreement.first_differing)
+            list += (list.empty() ? "" : ", ") + std::to_string(angle);
+        const bool all = r.agreement.differing == r.agreement.first_differing.size();
+        const std::string line =
+            (all ? "the angles that differ: " : "the first angles that differ: ") + list + (all ? "" : ", ...");
+        r.verdict_lines.push_back(line);
+        if (!r.failures.empty()) r.failures.push_back(line);
+    }
+}
+
+void print_figures(Output& out, const CordicFormat& f, const MemberAnalysis& a)
+{
+    auto pair = [&](const char* label, const std::string& s, const std::string& c) {
+        out.print("  %-22s %-26s %s\n", label, s.c_str(), c.c_str());
+    };
+    pair("", "sine", "cosine");
+    pair("worst |error|", text("%.2f units", a.sine.worst_units), text("%.2f units", a.cosine.worst_units));
+    pair("  at angle", angle_text(f, a.sine.worst_angle), angle_text(f, a.cosine.worst_angle));
+    pair("mean |error|", text("%.3f units", a.sine.mean_abs_units), text("%.3f units", a.cosine.mean_abs_units));
+    pair("RMS error", text("%.3f units", a.sine.rms_units), text("%.3f units", a.cosine.rms_units));
+    pair("signal to noise", figure("%.1f dB", a.sine.snr_db), figure("%.1f dB", a.cosine.snr_db));
+    pair("exact results", percent_of(a.sine.exact, a.angles), percent_of(a.cosine.exact, a.angles));
+    if (a.sine.spectrum.computed) {
+        const SpectralFigures& s = a.sine.spectrum;
+        const SpectralFigures& c = a.cosine.spectrum;
+        pair("SFDR", figure("%.1f dBc", s.sfdr_dbc) + text(" (spur at bin %u)", s.spur_bin),
+             figure("%.1f dBc", c.sfdr_dbc) + text(" (spur at bin %u)", c.spur_bin));
+        pair("SINAD", figure("%.1f dB", s.sinad_db), figure("%.1f dB", c.sinad_db));
+        pair("ENOB", figure("%.2f bits", s.enob), figure("%.2f bits", c.enob));
+    } else {
+        out.print("  %-22s need all %" PRIu64 " angles\n", "SFDR, SINAD, ENOB", f.turn);
+    }
+    out.print("  %-22s %.3f angle units at angle %s\n", "worst phase error", a.worst_phase_units,
+              angle_text(f, a.worst_phase_angle).c_str());
+    out.print("  %-22s %.2f units at angle %s\n", "worst magnitude error", a.worst_magnitude_units,
+              angle_text(f, a.worst_magnitude_angle).c_str());
+}
+
+nlohmann::ordered_json function_json(const CordicFormat& f, const MemberFunctionFigures& g, uint64_t angles)
+{
+    nlohmann::ordered_json json = {{"worst_error_units", g.worst_units},
+                                   {"worst_at_angle_units", g.worst_angle},
+                                   {"worst_at_degrees", degrees(f, g.worst_angle)},
+                                   {"mean_abs_error_units", g.mean_abs_units},
+                                   {"rms_error_units", g.rms_units},
+                                   {"snr_db", figure_json(g.snr_db)},
+                                   {"exact", {{"count", g.exact}, {"out_of", angles}}}};
+    if (g.spectrum.computed)
+        json["spectrum"] = {{"sfdr_dbc", figure_json(g.spectrum.sfdr_dbc)},
+                            {"spur_bin_cycles_per_turn", g.spectrum.spur_bin},
+                            {"sinad_db", figure_json(g.spectrum.sinad_db)},
+                            {"enob_bits", figure_json(g.spectrum.enob)}};
+    return json;
+}
+
+nlohmann::ordered_json analysis_json(const MemberAnalysis& a)
+{
+    return {{"angles", a.angles},
+            {"sine", function_json(a.format, a.sine, a.angles)},
+            {"cosine", function_json(a.format, a.cosine, a.angles)},
+            {"pair",
+             {{"worst_phase_error_angle_units", a.worst_phase_units},
+              {"worst_phase_at_angle_units", a.worst_phase_angle},
+              {"worst_magnitude_error_units", a.worst_magnitude_units},
+              {"worst_magnitude_at_angle_units", a.worst_magnitude_angle}}}};
+}
+
+nlohmann::ordered_json member_format_json(const CordicFormat& f)
+{
+    std::vector<int32_t> arc_tan(f.arc_tan, f.arc_tan + f.steps);
+    return {{"name", member_name(f)},
+            {"value_bits", f.value_bits},
+            {"angle_bits", f.angle_bits},
+            {"steps", f.steps},
+            {"one_units", f.one},
+            {"turn_angle_units", f.turn},
+            {"gain_units", f.gain},
+            {"arc_tan_angle_units", arc_tan},
+            {"value_register_bits", f.value_register_bits},
+            {"angle_register_bits", f.angle_register_bits}};
+}
+
+}  // namespace
+
+MemberReport member_report_build(const MemberRequest& request)
+{
+    MemberReport r;
+    r.format = request.format;
+    r.reference = member_reference(r.format.angle_bits);
+    r.member = member_results(r.format);
+    r.full = member_analyse(r.reference, r.member);
+    r.timed = request.timing;
+    if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
+    if (request.trace) r.trace = member_trace(r.format, *request.trace);
+    if (request.imported) {
+        r.imported = request.imported;
+        r.import_name = request.import_name;
+        r.agreement = agreement_of(r.member, *request.imported);
+        r.imported_figures = member_analyse(r.reference, *request.imported);
+        MemberResults same = r.member;
+        same.given = request.imported->given;
+        same.count = request.imported->count;
+        r.member_figures = member_analyse(r.reference, same);
+    }
+    judge(request, r);
+    return r;
+}
+
+void member_report_table(const MemberReport& r, Output& out)
+{
+    const CordicFormat& f = r.format;
+    out.print("cordic-report: format %s (%d value bits, %d angle bits, %d steps): the fixed-point CORDIC sine\n",
+              member_name(f).c_str(), f.value_bits, f.angle_bits, f.steps);
+    out.print("and cosine on all %" PRIu64 " angles\n", f.turn);
+    if (r.imported) out.print("and the imported routine from %s beside it\n", r.import_name.c_str());
+    out.print(
+        "Numbers: one = %ld, a turn = %" PRIu64 " angle units, gain = %ld; registers: x and y %d bits, z %d bits\n",
+        static_cast<long>(f.one), f.turn, static_cast<long>(f.gain), f.value_register_bits, f.angle_register_bits);
+    out.print("Arctangents:");
+    for (int i = 0; i < f.steps; ++i) out.print(" %ld", static_cast<long>(f.arc_tan[i]));
+    out.print("\nReference: MPFR at %d bits, rounded to long double%s (within %.1Le of the true values).\n",
+              r.reference.precision_bits, r.reference.added ? ", on a coarse and a fine grid added" : "",
+              r.reference.bound);
+    out.print("Errors are the routine's value minus the reference; a unit is 1/%ld.\n", static_cast<long>(f.one));
+    if (r.imported) {
+        const MemberAgreement& a = r.agreement;
+        out.print("\nImported results: %s, %" PRIu64 " of %" PRIu64 " angles\n", r.import_name.c_str(), a.compared,
+                  f.turn);
+        out.print("  equal to the member bit for bit: %s\n", percent_of(a.compared - a.differing, a.compared).c_str());
+        out.print("\nThe imported routine over the angles given\n");
+        print_figures(out, f, r.imported_figures);
+        out.print("\nThe member over the same angles\n");
+        print_figures(out, f, r.member_figures);
+    }
+    out.print("\n%s (angles 0 to %" PRIu64 ")\n", r.imported ? "The member over the full turn" : "Full turn",
+              f.turn - 1);
+    print_figures(out, f, r.full);
+    if (r.timed) out.print("  cordic_format_sin_cos: %.1f ns a call\n", r.nanoseconds);
+    if (r.trace) {
+        const MemberTrace& t = *r.trace;
+        out.print("\nTrace of angle %s through the %d steps\n", angle_text(f, t.angle).c_str(), f.steps);
+        out.print("  fold:   quadrant %d (of 0 to 3), reduced angle r = %u\n", t.quadrant, t.reduced);
+        out.print("  start:  x = gain = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
+        out.print("  %4s %4s %9s %9s %9s %9s\n", "step", "turn", "arctan", "x", "y", "z");
+        for (size_t i = 0; i < t.steps.size(); ++i) {
+            const MemberStep& s = t.steps[i];
+            out.print("  %4zu %4s %9ld %9d %9d %9d\n", i, s.counter_clockwise ? "ccw" : "cw",
+                      static_cast<long>(f.arc_tan[i]), s.x, s.y, s.z);
+        }
+        out.print("  unfold: cosine = %sx = %d, sine = %sy = %d\n", t.quadrant == 1 || t.quadrant == 2 ? "-" : "",
+                  t.cosine, t.quadrant >= 2 ? "-" : "", t.sine);
+    }
+    if (!r.verdict_lines.empty()) {
+        out.print("\nVerdict on %s: %s\n", r.imported ? "the imported routine" : "the member",
+                  r.passed() ? "pass" : "FAIL");
+        for (const std::string& line : r.verdict_lines) out.print("  %s\n", line.c_str());
+    }
+}
+
+std::string member_report_json(const MemberReport& r)
+{
+    nlohmann::ordered_json json = {
+        {"format_version", json_format_version},
+        {"tool", {{"name", "cordic-report"}, {"version", CORDIC_VERSION}}},
+        {"format", member_format_json(r.format)},
+        {"angles", r.format.turn},
+        {"reference",
+         {{"method", r.reference.added ? "MPFR on a coarse and a fine grid, added in long double" : "MPFR"},
+          {"precision_bits", r.reference.precision_bits},
+          {"bound_fraction", static_cast<double>(r.reference.bound)}}},
+        {"full_turn", analysis_json(r.full)},
+    };
+    if (r.timed) json["nanoseconds_per_call"] = r.nanoseconds;
+    if (r.trace) {
+        const MemberTrace& t = *r.trace;
+        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < t.steps.size(); ++i)
+            steps.push_back({{"step", i},
+                             {"turn", t.steps[i].counter_clockwise ? "ccw" : "cw"},
+                             {"arc_tan_angle_units", r.format.arc_tan[i]},
+                             {"x_units", t.steps[i].x},
+                             {"y_units", t.steps[i].y},
+                             {"z_angle_units", t.steps[i].z}});
+        json["trace"] = {{"angle_units", t.angle},
+                         {"gain_units", r.format.gain},
+                         {"quadrant", t.quadrant},
+                         {"reduced_angle_units", t.reduced},
+                         {"start", {{"x_units", t.x0}, {"y_units", t.y0}, {"z_angle_units", t.z0}}},
+                         {"steps", steps},
+                         {"sine_units", t.sine},
+                         {"cosine_units", t.cosine}};
+    }
+    if (r.imported) {
+        const MemberAgreement& a = r.agreement;
+        json["import"] = {{"file", r.import_name},
+                          {"angles", {{"count", a.compared}, {"out_of", r.format.turn}}},
+                          {"equal_to_member", {{"count", a.compared - a.differing}, {"out_of", a.compared}}},
+                          {"largest_difference_units", a.largest_difference_units},
+                          {"first_differing_angle_units", a.first_differing},
+                          {"imported", analysis_json(r.imported_figures)},
+                          {"member_on_the_same_angles", analysis_json(r.member_figures)}};
+    }
+    json["verdict"] = {{"routine", r.imported ? "imported" : "member"},
+                       {"given", !r.verdict_lines.empty()},
+                       {"passed", r.passed()},
+                       {"lines", r.verdict_lines}};
+    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void member_report_csv(const MemberReport& r, Output& out)
+{
+    const CordicFormat& f = r.format;
+    out.print("# format %s: values in units of 1/%ld, angles in units of 1/%" PRIu64 " of a turn\n",
+              member_name(f).c_str(), static_cast<long>(f.one), f.turn);
+    const auto one = static_cast<long double>(f.one);
+    if (r.imported) {
+        out.print(
+            "angle_units,degrees,imported_sine_units,imported_cosine_units,member_sine_units,member_cosine_units,"
+            "reference_sine_fraction,reference_cosine_fraction,imported_error_sine_units,"
+            "imported_error_cosine_units,member_error_sine_units,member_error_cosine_units,differs_from_member\n");
+        const MemberResults& port = *r.imported;
+        for (uint64_t a = 0; a < f.turn && out.ok(); ++a) {
+            if (!port.given[a]) continue;
+            long double rs, rc;
+            r.reference.at(a, rs, rc);
+            const int32_t ps = port.sine[a], pc = port.cosine[a], ms = r.member.sine[a], mc = r.member.cosine[a];
+            out.print("%" PRIu64 ",%.6f,%d,%d,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf,%.9Lf,%.9Lf,%d\n", a, degrees(f, a), ps,
+                      pc, ms, mc, rs, rc, ps - rs * one, pc - rc * one, ms - rs * one, mc - rc * one,
+                      ps != ms || pc != mc);
+        }
+        return;
+    }
+    out.print(
+        "angle_units,degrees,sine_units,cosine_units,reference_sine_fraction,reference_cosine_fraction,"
+        "error_sine_units,error_cosine_units\n");
+    for (uint64_t a = 0; a < f.turn && out.ok(); ++a) {
+        long double rs, rc;
+        r.reference.at(a, rs, rc);
+        const int32_t s = r.member.sine[a], c = r.member.cosine[a];
+        out.print("%" PRIu64 ",%.6f,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf\n", a, degrees(f, a), s, c, rs, rc, s - rs * one,
+                  c - rc * one);
+    }
+}

@@ -1,0 +1,35 @@
+// Work split into numbered blocks and run on the processor's cores: what the
+// report uses to turn, measure and check the members of the family with
+// 2^24 angles in a second or so.  The blocks' results are kept apart by the
+// caller and combined in block order, so the figures do not depend on how
+// many threads ran them.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+// Calls work(b) once for each block b from 0 to blocks - 1, on up to
+// `workers` threads (0: one for each core the system reports), and returns
+// when every block is done.  `work` must not throw, and blocks must not
+// write the same memory.
+template <class Work>
+void for_each_block(uint64_t blocks, Work work, unsigned workers = 0)
+{
+    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<uint64_t>(workers, blocks));
+    std::atomic<uint64_t> next{0};
+    auto run = [&] {
+        for (uint64_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) work(b);
+    };
+    if (workers <= 1) {
+        run();
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(run);
+    run();
+    for (std::thread& t : threads) t.join();
+}

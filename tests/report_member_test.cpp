@@ -1,0 +1,217 @@
+// The report of any member of the family: its reference and figures against
+// the default member's own report, ports of other members written here from
+// the rule and gated through the program, a member's dump in its own widths,
+// and --explore against the per-member figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "port/import.h"
+#include "port/member.h"
+#include "report/explore.h"
+#include "report/member_analysis.h"
+#include "report/member_report.h"
+#include "report/reference.h"
+#include "report/report.h"
+#include "tests/report_run.h"
+
+namespace {
+
+CordicFormat member(int w, int p, int n)
+{
+    CordicFormat f;
+    EXPECT_EQ(cordic_format_derive(w, p, n, &f), CORDIC_FORMAT_OK);
+    return f;
+}
+
+// The default member measured as any member is: the same figures as the
+// default report's own, from its own reference and analysis.
+TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
+{
+    const Reference ref = reference_compute();
+    const MemberReference member_ref = member_reference(16);
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        long double s, c;
+        member_ref.at(a, s, c);
+        ASSERT_EQ(s, ref.sine[a]) << a;
+        ASSERT_EQ(c, ref.cosine[a]) << a;
+    }
+    const Analysis expected = analysis_of(ref, analysis_engine_results());
+    const MemberAnalysis got = member_analyse(member_ref, member_results(cordic_format_default));
+    const std::pair<const FunctionFigures*, const MemberFunctionFigures*> functions[] = {
+        {&expected.sine, &got.sine}, {&expected.cosine, &got.cosine}};
+    for (const auto& [e, g] : functions) {
+        EXPECT_EQ(g->worst_units, e->worst * 16384);
+        EXPECT_EQ(g->worst_angle, e->worst_angle);
+        EXPECT_EQ(g->mean_abs_units, e->mean_abs * 16384);
+        EXPECT_EQ(g->rms_units, e->rms * 16384);
+        EXPECT_NEAR(g->snr_db, e->snr_db, 1e-9);
+        EXPECT_EQ(g->exact, e->exact);
+        EXPECT_EQ(g->spectrum.sfdr_dbc, e->spectrum.sfdr_dbc);
+        EXPECT_EQ(g->spectrum.spur_bin, e->spectrum.spur_bin);
+        EXPECT_EQ(g->spectrum.enob, e->spectrum.enob);
+    }
+    EXPECT_NEAR(got.worst_phase_units, expected.pair.worst_phase_units, 1e-9);
+    EXPECT_EQ(got.worst_phase_angle, expected.pair.worst_phase_angle);
+    EXPECT_NEAR(got.worst_magnitude_units, expected.pair.worst_magnitude * 16384, 1e-9);
+    EXPECT_EQ(got.worst_magnitude_angle, expected.pair.worst_magnitude_angle);
+}
+
+// Other grids' references unfolded by their symmetries (13 bits: MPFR on
+// every angle of the octant; 19 bits: its coarse and fine grids added),
+// against the long double library on every angle (a few units of 2^-64
+// apart at most).
+TEST(ReportMember, OtherGridsReferencesAreTrueOnEveryAngle)
+{
+    const long double pi = std::acos(-1.0L);
+    for (const int bits : {13, 19}) {
+        const MemberReference ref = member_reference(bits);
+        const long double half_turn = std::ldexp(1.0L, bits - 1);
+        for (uint32_t a = 0; a < (1u << bits); ++a) {
+            long double s, c;
+            ref.at(a, s, c);
+            ASSERT_LE(std::fabs(s - std::sin(a * pi / half_turn)), 1e-18L) << bits << " " << a;
+            ASSERT_LE(std::fabs(c - std::cos(a * pi / half_turn)), 1e-18L) << bits << " " << a;
+        }
+    }
+}
+
+// A port written here from the rule (plain if/else steps on tables of its
+// own, rounded by adding 0.5 and truncating), as a dump the report reads:
+// "angle,sine,cosine", one row an angle.
+std::string port_dump(int w, int p, int n, int faulty_angle = -1)
+{
+    const long double half_pi = std::acos(-1.0L) / 2;
+    const int64_t one = int64_t{1} << (w - 2), quarter = int64_t{1} << (p - 2);
+    std::vector<int64_t> arc_tan;
+    long double magnification = 1;
+    for (int i = 0; i < n; ++i) {
+        arc_tan.push_back(static_cast<int64_t>(std::atan(std::ldexp(1.0L, -i)) / half_pi * quarter + 0.5L));
+        magnification *= std::sqrt(1 + std::ldexp(1.0L, -2 * i));
+    }
+    const auto gain = static_cast<int64_t>(one / magnification + 0.5L);
+    std::string dump = "angle,sine,cosine\n";
+    for (int64_t a = 0; a < (int64_t{1} << p); ++a) {
+        const int64_t q = a / quarter, low = a % quarter;
+        int64_t x = gain, y = 0, z = -(q == 1 || q == 3 ? quarter - low : low);
+        for (int i = 0; i < n; ++i) {
+            const int64_t dx = y >> i, dy = x >> i;
+            if (z < 0) {
+                x -= dx, y += dy, z += arc_tan[static_cast<size_t>(i)];
+            } else {
+                x += dx, y -= dy, z -= arc_tan[static_cast<size_t>(i)];
+            }
+        }
+        const int64_t sine = (q >= 2 ? -y : y) + (a == faulty_angle ? 1 : 0);
+        const int64_t cosine = q == 1 || q == 2 ? -x : x;
+        dump += std::to_string(a) + "," + std::to_string(sine) + "," + std::to_string(cosine) + "\n";
+    }
+    return dump;
+}
+
+// A 13-step port of the 16-bit format and an 18-bit, 16-step port: each
+// passes bit for bit against its own member, fails against the default
+// member, and a one-unit fault in it is named at its angle.
+TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
+{
+    struct Case {
+        int w, p, n, faulty_angle;
+        const char* format;
+        const char* angles;
+    };
+    const Case cases[] = {{16, 16, 13, 40000, "--format=16/16/13", "65536"},
+                          {18, 18, 16, 200001, "--format=18/18/16", "262144"}};
+    ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string exact = scratch.path("exact.csv"), faulty = scratch.path("faulty.csv");
+        write_file(exact, port_dump(c.w, c.p, c.n));
+        write_file(faulty, port_dump(c.w, c.p, c.n, c.faulty_angle));
+        const ProgramRun pass = run_report({c.format, "--import=" + exact, "--no-timing"});
+        EXPECT_EQ(pass.status, 0) << pass.out << pass.err;
+        EXPECT_NE(pass.out.find(std::string("agreement with the member ") + (c.format + 9) + ": pass: 0 of " +
+                                c.angles + " angles differ"),
+                  std::string::npos)
+            << pass.out;
+        const ProgramRun fault = run_report({c.format, "--import=" + faulty, "--no-timing"});
+        EXPECT_EQ(fault.status, 1) << fault.out << fault.err;
+        EXPECT_NE(fault.err.find("1 of " + std::string(c.angles) + " angles differ, by up to 1 unit (at angle " +
+                                 std::to_string(c.faulty_angle) + ")"),
+                  std::string::npos)
+            << fault.err;
+        const ProgramRun against_default = run_report({"--import=" + exact, "--no-timing"});
+        EXPECT_NE(against_default.status, 0) << against_default.out;
+    }
+}
+
+// A member's dump in its own widths: W-bit two's complement and hexadecimal
+// read as the values they stand for, and the member's ranges in the
+// refusals.
+TEST(ReportMember, ADumpIsReadInTheMembersWidths)
+{
+    const CordicFormat f = member(18, 12, 16);
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t sine, cosine;  // at angle 5
+        const char* message;
+    };
+    const Case cases[] = {
+        {"angle,sine,cosine\n5,-131072,131071\n", true, -131072, 131071, ""},
+        {"5 262143 131072\n", true, -1, -131072, ""},
+        {"5,0x3ffff,0x1\n", true, -1, 1, ""},
+        {"5,-131073,0\n", false, 0, 0, "d:1:3: sine '-131073' is outside -131072 to 262143"},
+        {"5,262144,0\n", false, 0, 0, "d:1:3: sine '262144' is outside -131072 to 262143"},
+        {"4096,0,0\n", false, 0, 0, "d:1:1: angle '4096' is outside 0 to 4095"},
+        {"0x12345678\n", false, 0, 0, "d:1: one value a line is a packed word of two 16-bit values"},
+    };
+    for (const Case& c : cases) {
+        LineSource source{std::string_view(c.text)};
+        MemberResults results;
+        std::string problem;
+        const bool ok = import_read_member(source, "d", NumberBase::automatic, f, results, problem);
+        EXPECT_EQ(ok, c.ok) << c.text << problem;
+        if (ok) {
+            EXPECT_EQ(results.count, 1u);
+            EXPECT_EQ(results.sine[5], c.sine) << c.text;
+            EXPECT_EQ(results.cosine[5], c.cosine) << c.text;
+        } else {
+            EXPECT_EQ(problem.rfind(c.message, 0), 0u) << problem;
+        }
+    }
+}
+
+// Each row of --explore is the per-member report's figures, and
+// --need-enob names the first row of each width that meets it.
+TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
+{
+    ExploreRange range;
+    ASSERT_FALSE(explore_parse("10-11/12/4-9", range));
+    const Exploration e = explore(range, false, 6.5);
+    ASSERT_EQ(e.rows.size(), 12u);
+    for (const ExploreRow& row : e.rows) {
+        SCOPED_TRACE(member_name(row.format));
+        MemberRequest request;
+        request.format = row.format;
+        request.timing = false;
+        const MemberReport r = member_report_build(request);
+        EXPECT_EQ(row.worst_units, std::max(r.full.sine.worst_units, r.full.cosine.worst_units));
+        EXPECT_EQ(row.rms_units, std::max(r.full.sine.rms_units, r.full.cosine.rms_units));
+        EXPECT_EQ(row.enob, std::min(r.full.sine.spectrum.enob, r.full.cosine.spectrum.enob));
+        EXPECT_EQ(row.sfdr_dbc, std::min(r.full.sine.spectrum.sfdr_dbc, r.full.cosine.spectrum.sfdr_dbc));
+    }
+    ASSERT_EQ(e.fewest_steps.size(), 2u);
+    for (const size_t chosen : e.fewest_steps) {
+        EXPECT_GE(e.rows[chosen].enob, 6.5);
+        if (e.rows[chosen].format.steps > 4) {
+            EXPECT_LT(e.rows[chosen - 1].enob, 6.5);
+        }
+    }
+    ASSERT_TRUE(e.smallest);
+    EXPECT_EQ(*e.smallest, e.fewest_steps[0]);
+}
+
+}  // namespace
