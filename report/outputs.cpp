@@ -175,7 +175,7 @@ std::optional<std::string> outputs_check(const Options& options)
     if (users > 1) return "only one of " + outputs_on_standard_output("and") + " can write to standard output";
     // The trace is part of the table (or of the JSON), which a CSV or the
     // vectors on standard output leave out.
-    if (options.request.trace && !options.json && standard_output_taken(options))
+    if (options.trace_angle && !options.json && standard_output_taken(options))
         return "--trace writes to standard output, which " +
                std::string(options.csv_path == "-" ? "--csv=-" : "--vectors=-") + " takes";
     for (const OutputForm& form : forms)
