@@ -2,11 +2,14 @@
 # Builds everything and runs every test: the unit, end-to-end, soak,
 # install, Python and hardware (the Verilog modules on every angle) tests in
 # the optimised build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the engine's exhaustive check built for 32-bit
-# ARM and run under qemu-arm, the same check and a firmware for a bare
-# Cortex-M4 run under qemu-system-arm, then the two fuzz targets (the keys
-# typed, the import of a port's dump) for a minute between them
-# (CORDIC_FUZZ_SECONDS).  Warnings are errors with --werror (as CI runs it).
+# UndefinedBehaviorSanitizer (the optimised build also runs the portable
+# engine's exhaustive check on an ATmega328P under simavr, a Cortex-M0 under
+# qemu-system-arm, RISC-V rv32imc under qemu-system-riscv32 and an 8051
+# under s51), the engine's exhaustive check built for 32-bit ARM and AArch64
+# Linux and run under qemu-arm and qemu-aarch64, the same check and a
+# firmware for a bare Cortex-M4 run under qemu-system-arm, then the two fuzz
+# targets (the keys typed, the import of a port's dump) for a minute between
+# them (CORDIC_FUZZ_SECONDS).  Warnings are errors with --werror (as CI runs it).
 # The C++ sources are checked against the committed .clang-format first.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +22,10 @@ need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev lib
     dpkg-dev debhelper dh-python lintian
 # The RTL checks (rtl/): Verilator and Yosys, beside Icarus Verilog above.
 need_packages verilator yosys
+# The engine on the small processors (tests/targets/, in the release tests)
+# and on AArch64: their compilers, C libraries and simulators.
+need_packages gcc-avr avr-libc simavr sdcc sdcc-ucsim qemu-system-misc gcc-riscv64-unknown-elf \
+    picolibc-riscv64-unknown-elf gcc-aarch64-linux-gnu g++-aarch64-linux-gnu
 
 werror=OFF
 for arg in "$@"; do
@@ -48,6 +55,13 @@ quietly cmake --preset arm -DCORDIC_WERROR="$werror"
 cmake --build --preset arm -j "$jobs"
 ctest --preset arm
 quietly cmake --install build/arm --prefix build/arm/prefix
+
+# AArch64 Linux under qemu-aarch64: the whole engine, its NEON batch form
+# among them, through the same exhaustive check as every target.
+echo "== aarch64: build and check the engine"
+quietly cmake --preset aarch64 -DCORDIC_WERROR="$werror"
+cmake --build --preset aarch64 -j "$jobs"
+ctest --preset aarch64
 
 # The engine on a bare Cortex-M4 (mps2-an386 under qemu-system-arm, through
 # semihosting): its exhaustive check, the C consumer, and the firmware's

@@ -1,7 +1,8 @@
 // cordic_init: the check it makes of the published tables (derived again in
 // floating point, the only place in the engine that uses it) and the choice
 // of form, with the table of forms.  The portable engine is cordic.c; the
-// SIMD forms are in cordic_ssse3.cpp, cordic_avx2.cpp and cordic_avx512.cpp.
+// SIMD forms are in cordic_ssse3.cpp, cordic_avx2.cpp, cordic_avx512.cpp and
+// cordic_neon.cpp.
 // A firmware that never calls cordic_init leaves this file out.
 #include <cordic/cordic.h>
 
@@ -57,6 +58,9 @@ constexpr CordicForm<CordicSinCosMany> sin_cos_many_forms[] = {
     {"ssse3", has_ssse3, cordic_sin_cos_many_ssse3},
     {"avx2", has_avx2, cordic_sin_cos_many_avx2},
     {"avx512", cordic_has_avx512, cordic_sin_cos_many_avx512},
+#endif
+#if defined(__aarch64__)
+    {"neon", always, cordic_sin_cos_many_neon},  // every AArch64 processor has NEON
 #endif
 };
 

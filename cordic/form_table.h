@@ -12,6 +12,7 @@
 //   - ssse3 (x86-64): one angle in one SSE register (x, y and the remaining
 //     angle in 16-bit lanes), or many angles, one per 16-bit lane;
 //   - avx2 (x86-64, many angles only): sixteen angles per AVX register;
+//   - neon (AArch64, many angles only): eight angles per NEON register;
 //   - avx512 (x86-64 with AVX-512 F, BW, VL and VBMI, and a system that saves
 //     the ZMM and mask registers): one angle with a byte-select for each
 //     step's swap and shift, or thirty-two angles per ZMM register.
@@ -55,6 +56,10 @@ void cordic_sin_cos_many_portable(const uint16_t* angles, int16_t* sines, int16_
 extern CordicSinCos cordic_chosen_sin_cos;
 extern CordicSinCosMany cordic_chosen_sin_cos_many;
 }
+#endif
+
+#if defined(__aarch64__)
+void cordic_sin_cos_many_neon(const uint16_t* angles, int16_t* sines, int16_t* cosines, size_t count);
 #endif
 
 #if defined(__x86_64__)

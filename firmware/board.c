@@ -1,5 +1,6 @@
-/* The start-up of a bare Cortex-M4 program with the C library, on the
- * mps2-an386 board: the reset handler fills the data and zero sections,
+/* The start-up of a bare Cortex-M program with the C library, on the
+ * mps2-an386 board (a Cortex-M4) or the micro:bit (a Cortex-M0), each with
+ * its own linker script: the reset handler fills the data and zero sections,
  * runs the C and C++ initialisers and main(), and ends the emulator with
  * main's status.  Standard output and exit() reach the host through
  * newlib's semihosting system calls (rdimon).  In C, which may call main. */
@@ -8,6 +9,8 @@
 void __libc_init_array(void);
 void initialise_monitor_handles(void);
 int main(void);
+void _init(void);
+void _fini(void);
 
 /* newlib's initialisers call these around the constructors, and the C++
  * run-time names the program's handle for its destructors; a bare program

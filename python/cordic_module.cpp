@@ -15,13 +15,17 @@
 #include <pybind11/pybind11.h>
 
 #include <cordic/cordic.h>
+#include <cordic/cordic_format.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "port/member.h"
 #include "port/trace.h"
 
 namespace py = pybind11;
@@ -241,8 +245,103 @@ PyMethodDef direct_calls[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-py::object sin_cos_many(const py::handle& value, const py::object& out)
+// The format= argument: None or the default member (16/16/14) give the
+// engine itself; "W/P/N" or a sequence (W, P, N) any other member of the
+// family, with W and P 8 to 32 and N 1 to 32.
+std::optional<CordicFormat> format_from(const char* call, const py::object& value)
 {
+    if (value.is_none()) return std::nullopt;
+    const std::string wrong = std::string(call) +
+                              ": format must be 'W/P/N' or (W, P, N): value bits and angle bits 8 to 32, steps 1 to "
+                              "32, not " +
+                              text(py::repr(value));
+    std::vector<long> numbers;
+    if (py::isinstance<py::str>(value)) {
+        const std::string spec = value.cast<std::string>();
+        size_t at = 0;
+        while (at <= spec.size()) {
+            const size_t slash = std::min(spec.find('/', at), spec.size());
+            const std::string part = spec.substr(at, slash - at);
+            if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos)
+                throw py::value_error(wrong);
+            numbers.push_back(std::stol(part));
+            at = slash + 1;
+        }
+    } else if (py::isinstance<py::sequence>(value)) {
+        for (const py::handle item : py::reinterpret_borrow<py::sequence>(value)) {
+            if (is_bool(item) || !PyIndex_Check(item.ptr())) throw py::type_error(wrong);
+            const auto number = py::reinterpret_steal<py::int_>(PyNumber_Index(item.ptr()));
+            if (!number) throw py::error_already_set();
+            int overflow = 0;
+            const long n = PyLong_AsLongAndOverflow(number.ptr(), &overflow);
+            numbers.push_back(overflow != 0 ? -1 : n);
+        }
+    } else {
+        throw py::type_error(wrong);
+    }
+    CordicFormat format;
+    if (numbers.size() != 3 || numbers[0] > 32 || numbers[1] > 32 || numbers[2] > 32 || numbers[0] < 0 ||
+        numbers[1] < 0 || numbers[2] < 0 ||
+        cordic_format_derive(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(numbers[2]),
+                             &format) != CORDIC_FORMAT_OK)
+        throw py::value_error(wrong);
+    if (member_is_default(format)) return std::nullopt;
+    return format;
+}
+
+// The angles of `value` for a member of 2^P angles: a C-ordered uint32
+// array of its shape, each checked to lie within 0 to 2^P - 1.
+py::array member_angle_array(const char* call, const py::handle& value, const CordicFormat& format)
+{
+    py::module_& np = numpy();
+    const std::string range = "0 to " + std::to_string(format.turn - 1) + " (" + std::to_string(format.turn) +
+                              " to the turn of format " + member_name(format) + ")";
+    auto array = py::reinterpret_steal<py::array>(np.attr("asarray")(value).release());
+    const char kind = array.dtype().kind();
+    if (kind != 'i' && kind != 'u')
+        throw py::type_error(std::string(call) + ": the angles must be integers from " + range + ", not " +
+                             text(array.dtype()));
+    py::object outside = np.attr("greater")(array, format.turn - 1);
+    if (kind == 'i') outside = np.attr("logical_or")(outside, np.attr("less")(array, 0));
+    const py::array first = np.attr("flatnonzero")(outside);
+    if (first.size() != 0) {
+        const py::object at = first.attr("__getitem__")(0);
+        throw py::value_error(std::string(call) + ": the angles must be from " + range + ", not " +
+                              text(array.attr("flat").attr("__getitem__")(at)) + index_text(array, at));
+    }
+    return np.attr("asarray")(array, py::arg("dtype") = np.attr("uint32"), py::arg("order") = "C");
+}
+
+// sin_cos_many for another member: int16 results for W up to 16, int32
+// beyond, as the engine's member calls give them.
+py::object member_sin_cos_many(const py::handle& value, const py::object& out, const CordicFormat& format)
+{
+    if (!out.is_none())
+        throw py::type_error("sin_cos_many: out= is for the default format; another format returns new arrays");
+    const py::array angles = member_angle_array("sin_cos_many", value, format);
+    const py::array::ShapeContainer shape(angles.shape(), angles.shape() + angles.ndim());
+    py::array sines(py::dtype::of<int32_t>(), shape);
+    py::array cosines(py::dtype::of<int32_t>(), shape);
+    const auto count = static_cast<size_t>(angles.size());
+    const auto* in = static_cast<const uint32_t*>(angles.data());
+    auto* sine_out = static_cast<int32_t*>(sines.mutable_data());
+    auto* cosine_out = static_cast<int32_t*>(cosines.mutable_data());
+    {
+        py::gil_scoped_release unlocked;
+        cordic_format_sin_cos_many(&format, in, sine_out, cosine_out, count);
+    }
+    if (format.value_bits <= CORDIC_FORMAT_MAX_BITS16) {
+        sines = sines.attr("astype")(numpy().attr("int16"));
+        cosines = cosines.attr("astype")(numpy().attr("int16"));
+    }
+    if (angles.ndim() == 0) return py::make_tuple(sines[py::tuple()], cosines[py::tuple()]);
+    return py::make_tuple(sines, cosines);
+}
+
+py::object sin_cos_many(const py::handle& value, const py::object& out, const py::object& format_value)
+{
+    if (const std::optional<CordicFormat> format = format_from("sin_cos_many", format_value))
+        return member_sin_cos_many(value, out, *format);
     const py::array angles = angle_array("sin_cos_many", value);
     const py::tuple given = out.is_none() ? py::tuple() : checked_out(out, angles);
     // The engine writes into the given arrays where it can, else into new
@@ -284,8 +383,32 @@ struct TraceRow {
     int16_t x, y, z;
 };
 
-py::array trace(const py::handle& value)
+// A member's trace row: x, y and z in 32 bits.
+struct MemberTraceRow {
+    int8_t step;
+    int8_t d;
+    int32_t x, y, z;
+};
+
+py::array member_trace_rows(const py::handle& value, const CordicFormat& format)
 {
+    const py::array angle = member_angle_array("trace", value, format);
+    if (angle.ndim() != 0) throw py::type_error("trace: the angle must be one integer, not an array");
+    const MemberTrace t = member_trace(format, *static_cast<const uint32_t*>(angle.data()));
+    py::array_t<MemberTraceRow> rows(static_cast<py::ssize_t>(t.steps.size() + 1));
+    MemberTraceRow* row = rows.mutable_data();
+    *row++ = {-1, 0, t.x0, t.y0, t.z0};
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+        const MemberStep& s = t.steps[i];
+        *row++ = {static_cast<int8_t>(i), static_cast<int8_t>(s.counter_clockwise ? 1 : 0), s.x, s.y, s.z};
+    }
+    return rows;
+}
+
+py::array trace(const py::handle& value, const py::object& format_value)
+{
+    if (const std::optional<CordicFormat> format = format_from("trace", format_value))
+        return member_trace_rows(value, *format);
     const Trace t = trace_rotation(angle_from("trace", value));
     py::array_t<TraceRow> rows(cordic_steps + 1);
     TraceRow* row = rows.mutable_data();
@@ -306,12 +429,13 @@ PYBIND11_MODULE(_cordic, m)
     py::options options;
     options.disable_function_signatures();
     PYBIND11_NUMPY_DTYPE(TraceRow, step, d, x, y, z);
+    PYBIND11_NUMPY_DTYPE(MemberTraceRow, step, d, x, y, z);
     numpy();
     cordic_init();
     m.doc() = "The compiled half of the cordic package; import cordic instead.";
     if (PyModule_AddFunctions(m.ptr(), direct_calls) != 0) throw py::error_already_set();
-    m.def("sin_cos_many", &sin_cos_many, py::arg("angles"), py::arg("out") = py::none(),
-          "sin_cos_many(angles, out=None)\n--\n\n"
+    m.def("sin_cos_many", &sin_cos_many, py::arg("angles"), py::arg("out") = py::none(), py::arg("format") = py::none(),
+          "sin_cos_many(angles, out=None, format=None)\n--\n\n"
           "The sines and cosines of many angles, (sines, cosines), bit for bit what\n"
           "sin_cos gives for each, by the engine's batch call.\n\n"
           "angles is any integer array (any dtype, shape or strides), a sequence of\n"
@@ -319,9 +443,15 @@ PYBIND11_MODULE(_cordic, m)
           "named in a ValueError, a bool or float dtype is refused with TypeError.\n"
           "The results are int16 arrays of the angles' shape (NumPy int16 scalars for\n"
           "a scalar or 0-d input).  out=(sines, cosines) names two int16 arrays of that\n"
-          "shape to write them to; they are then returned.");
-    m.def("trace", &trace, py::arg("angle"),
-          "trace(angle)\n--\n\n"
+          "shape to write them to; they are then returned.\n\n"
+          "format='W/P/N' or (W, P, N) gives another member of the family: W value\n"
+          "bits (one = 2**(W-2)), P angle bits (angles 0 to 2**P - 1), N steps, W and P\n"
+          "8 to 32, N 1 to 32, its tables derived by the engine's rule; the results are\n"
+          "int16 arrays for W up to 16 and int32 beyond, bit for bit the engine's\n"
+          "cordic_format_sin_cos_many (out= is then refused).  None or '16/16/14' is\n"
+          "the engine itself.");
+    m.def("trace", &trace, py::arg("angle"), py::arg("format") = py::none(),
+          "trace(angle, format=None)\n--\n\n"
           "One angle's way through the fourteen rotation steps, as a NumPy structured\n"
           "array of 15 rows with fields step, d, x, y, z.\n\n"
           "Row 0 is the start (step -1): x is the gain, y is 0 and z is -r, the angle\n"
@@ -330,7 +460,10 @@ PYBIND11_MODULE(_cordic, m)
           "d: 1 when z was negative before it (counter-clockwise: x -= y >> i,\n"
           "y += x >> i, z += ARC_TAN[i]), 0 otherwise (clockwise).  The unfold then\n"
           "negates x (the cosine) in quadrants 1 and 2 and y (the sine) in 2 and 3,\n"
-          "counting quadrants 0 to 3 as angle >> 14.");
+          "counting quadrants 0 to 3 as angle >> 14.\n\n"
+          "format='W/P/N' or (W, P, N), as for sin_cos_many, traces that member: N + 1\n"
+          "rows, x, y and z in 32 bits, arctangents from its own table, quadrants\n"
+          "angle >> (P - 2).");
     m.attr("STEPS") = CORDIC_STEPS;
     m.attr("ONE") = CORDIC_ONE;
     m.attr("GAIN") = CORDIC_GAIN;

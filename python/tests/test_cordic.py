@@ -86,6 +86,60 @@ def test_trace_of_every_angle_is_the_plain_steps():
     assert wrong.size == 0, f"first (angle, row, field) wrong: {wrong[0].tolist()}"
 
 
+def member_steps(angles, w, p, n):
+    """Another member written plainly from the rule: its tables from arctan
+    and the steps' magnification (rounded by adding 0.5 and truncating),
+    the fold by P - 2 bits, n if/else steps in 64 bits, the unfold; returns
+    (sine, cosine, rows) as plain_steps does."""
+    one, quarter = 1 << (w - 2), 1 << (p - 2)
+    arc_tan = [int(math.atan(2.0**-i) / (math.pi / 2) * quarter + 0.5) for i in range(n)]
+    gain = int(one / math.prod(math.sqrt(1 + 4.0**-i) for i in range(n)) + 0.5)
+    a = np.asarray(angles).astype(np.int64)
+    quadrant, low = a >> (p - 2), a & (quarter - 1)
+    x, y, z = np.full(a.shape, gain, dtype=np.int64), np.zeros(a.shape, dtype=np.int64), -np.where(quadrant % 2 == 1, quarter - low, low)
+    rows = [(np.zeros(a.shape, dtype=np.int64), x, y, z)]
+    for i, arc in enumerate(arc_tan):
+        turn = np.where(z < 0, 1, -1)
+        x, y, z = x - turn * (y >> i), y + turn * (x >> i), z + turn * arc
+        rows.append(((turn + 1) // 2, x, y, z))
+    return np.where(quadrant >= 2, -y, y), np.where((quadrant == 1) | (quadrant == 2), -x, x), rows
+
+
+@pytest.mark.parametrize(
+    "spec, stride",
+    [("16/16/14", 1), ("12/12/10", 1), ((18, 18, 16), 1), ("24/24/22", 7), ("12/16/14", 1), ("20/14/18", 1)],
+)
+def test_other_formats_bit_for_bit(spec, stride):
+    w, p, n = (int(v) for v in spec.split("/")) if isinstance(spec, str) else spec
+    angles = np.arange(0, 1 << p, stride, dtype=np.uint32)
+    sines, cosines = cordic.sin_cos_many(angles, format=spec)
+    assert sines.dtype == (np.int16 if w <= 16 else np.int32)
+    plain_sine, plain_cosine, rows = member_steps(angles, w, p, n)
+    wrong = np.flatnonzero((sines != plain_sine) | (cosines != plain_cosine))
+    assert wrong.size == 0, f"first wrong angle: {angles[wrong[:1]]}"
+    for k in (0, 1, angles.size // 3, angles.size - 1):
+        traced = cordic.trace(int(angles[k]), format=spec)
+        assert traced.shape == (n + 1,)
+        expected = [[int(row[field][k]) for field in range(4)] for row in rows]
+        assert traced[["d", "x", "y", "z"]].tolist() == [tuple(r) for r in expected]
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: cordic.sin_cos_many([4096], format="12/12/10"), ValueError, "from 0 to 4095 .* not 4096 at index 0"),
+        (lambda: cordic.sin_cos_many([1], format="7/12/10"), ValueError, "format must be 'W/P/N'"),
+        (lambda: cordic.sin_cos_many([1], format=(12, 12)), ValueError, "format must be 'W/P/N'"),
+        (lambda: cordic.sin_cos_many([1], format=12.0), TypeError, "format must be 'W/P/N'"),
+        (lambda: cordic.sin_cos_many([1.5], format="12/12/10"), TypeError, "must be integers"),
+        (lambda: cordic.trace(-1, format="12/12/10"), ValueError, "from 0 to 4095"),
+    ],
+)
+def test_wrong_format_or_angle_is_refused(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
 same = np.arange(0, 65536, 7)  # int64, as np.arange gives them
 square = np.arange(0, 65536, 4099, dtype=np.int32)[:16].reshape(4, 4)
 tagged = np.dtype(np.uint16, metadata={"unit": "angle"})
@@ -266,10 +320,10 @@ def test_the_readme_scoreboard(tmp_path, fault, unsigned):
 
 def test_help_signatures_and_stub_agree():
     assert str(inspect.signature(cordic.sin_cos)) == "(angle)"
-    assert str(inspect.signature(cordic.sin_cos_many)) == "(angles, out=None)"
-    assert str(inspect.signature(cordic.trace)) == "(angle)"
+    assert str(inspect.signature(cordic.sin_cos_many)) == "(angles, out=None, format=None)"
+    assert str(inspect.signature(cordic.trace)) == "(angle, format=None)"
     text = pydoc.render_doc(cordic, renderer=pydoc.plaintext)
-    assert "sin_cos_many(angles, out=None)" in text and "handle" not in text
+    assert "sin_cos_many(angles, out=None, format=None)" in text and "handle" not in text
     stub = pathlib.Path(cordic.__file__).with_suffix(".pyi")
     assert (pathlib.Path(cordic.__file__).parent / "py.typed").exists()
     names = set()
