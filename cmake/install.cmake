@@ -34,7 +34,19 @@ foreach(program IN ITEMS cordic-bench cordic-report)
     endif()
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/man/cordic.3.in ${PROJECT_BINARY_DIR}/man/cordic.3 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/cordic.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
+# Each name of cordic(3)'s NAME section (every call of the header, which a
+# test checks) gets a page of its own that is cordic(3), a ".so" line, so
+# that `man cordic_sin_cos` opens it.
+file(READ ${PROJECT_SOURCE_DIR}/man/cordic.3.in cordic_page)
+string(REGEX MATCH "\\.SH NAME\n[^\\]*" cordic_names "${cordic_page}")
+string(REGEX MATCHALL "cordic_[a-z0-9_]+" cordic_names "${cordic_names}")
+set(cordic_call_pages "")
+foreach(name IN LISTS cordic_names)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/man/${name}.3 CONTENT ".so man3/cordic.3\n")
+    list(APPEND cordic_call_pages ${PROJECT_BINARY_DIR}/man/${name}.3)
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/man/cordic.3 ${cordic_call_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+        COMPONENT Development)
 
 # The licence travels with either half.
 foreach(component IN ITEMS Runtime Development)
