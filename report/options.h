@@ -42,6 +42,8 @@ struct Options {
     std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
     VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
     uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle
+    bool stride_given = false;                          // --stride was given
+    bool vectors_format_given = false;                  // --vectors-format was given
     bool json = false;                                  // --json
     bool help = false;                                  // -h, --help
     bool version = false;                               // --version
