@@ -250,7 +250,7 @@ const OptionRow option_table[] = {
          o.vectors_format_given = true;
          return read_vectors_format(v, o.vectors_format);
      }},
-    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 64)",
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
      [](Options& o, const std::string& v) {
          o.stride_given = true;
          return read_stride(v, o.stride);
