@@ -32,6 +32,10 @@ bool options_other_member(const struct Options& options);
 struct Options {
     std::string csv_path;                               // --csv=FILE ("-": standard output)
     std::string plot_path;                              // --plot=FILE.svg|png
+    std::string junit_path;                             // --junit=FILE ("-": standard output)
+    std::string github_path;                            // --github-annotations=FILE ("-": standard output)
+    std::string gitlab_path;                            // --gitlab-code-quality=FILE ("-": standard output)
+    std::string html_path;                              // --html=FILE
     std::string import_path;                            // --import=FILE ("-": standard input)
     NumberBase import_base = NumberBase::automatic;     // --import-format=auto|decimal|hex
     std::string import_steps_path;                      // --import-steps=FILE (a CSV, or a memory files' prefix)
