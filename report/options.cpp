@@ -247,7 +247,7 @@ const OptionRow option_table[] = {
      "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
      "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
      [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
-    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 64)",
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
      [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
      [](Options& o, const std::string&) -> Problem {

@@ -41,7 +41,8 @@ struct Options {
     std::string import_steps_path;                      // --import-steps=FILE (a CSV, or a memory files' prefix)
     std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
     VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
-    uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle
+    uint32_t stride = 61;                               // --stride=N: the C header's every Nth angle (odd:
+                                                        // every angle bit is 0 in some rows and 1 in others)
     bool json = false;                                  // --json
     bool help = false;                                  // -h, --help
     bool version = false;                               // --version
