@@ -36,8 +36,8 @@ endforeach()
 # Shell completions, bash's and zsh's, written from each program's --help
 # (its option table) once it is built, installed where bash-completion and
 # zsh look for them.
-set(CORDIC_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE PATH
-    "Where cmake --install puts the zsh completions (Debian's zsh also reads share/zsh/vendor-completions)")
+set(CORDIC_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+    "Where cmake --install puts the zsh completions, under the prefix unless absolute (Debian's zsh also reads share/zsh/vendor-completions)")
 if(NOT CMAKE_CROSSCOMPILING)
     foreach(program IN ITEMS cordic-bench cordic-report)
         if(TARGET ${program})
