@@ -20,8 +20,12 @@ need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev lib
     gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm \
     python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-setuptools python3-venv man-db bash-completion zsh \
     dpkg-dev debhelper dh-python lintian
-# The RTL checks (rtl/): Verilator and Yosys, beside Icarus Verilog above.
-need_packages verilator yosys
+# The report's CI forms: the example CI files read with PyYAML, the HTML page
+# loaded in headless Chromium.
+need_packages python3-yaml chromium
+# The RTL checks (rtl/): Verilator, Yosys (with ABC, for the formal proofs)
+# and GHDL (the VHDL modules), beside Icarus Verilog above.
+need_packages verilator yosys ghdl
 # The engine on the small processors (tests/targets/, in the release tests)
 # and on AArch64: their compilers, C libraries and simulators.
 need_packages gcc-avr avr-libc simavr sdcc sdcc-ucsim qemu-system-misc gcc-riscv64-unknown-elf \

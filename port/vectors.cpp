@@ -146,14 +146,33 @@ std::string vectors_c_header(uint32_t stride)
         " *\n"
         " *   for (unsigned k = 0; k < CORDIC_GOLDEN_COUNT; ++k) {\n"
         " *       int16_t s, c;\n"
-        " *       port_sin_cos(cordic_golden[k].angle, &s, &c);\n"
-        " *       if (s != cordic_golden[k].sine || c != cordic_golden[k].cosine) return k + 1;\n"
+        " *       port_sin_cos(CORDIC_GOLDEN_READ(cordic_golden[k].angle), &s, &c);\n"
+        " *       if (s != (int16_t)CORDIC_GOLDEN_READ(cordic_golden[k].sine) ||\n"
+        " *           c != (int16_t)CORDIC_GOLDEN_READ(cordic_golden[k].cosine)) return k + 1;\n"
         " *   }\n"
+        " *\n"
+        " * The table goes where the target keeps constants when CORDIC_GOLDEN_PLACE\n"
+        " * names the attribute or qualifier before this header is included, and\n"
+        " * CORDIC_GOLDEN_READ how a 16-bit field is read from there; on an AVR:\n"
+        " *\n"
+        " *   #include <avr/pgmspace.h>\n"
+        " *   #define CORDIC_GOLDEN_PLACE PROGMEM\n"
+        " *   #define CORDIC_GOLDEN_READ(field) pgm_read_word(&(field))\n"
+        " *\n"
+        " * (SDCC on an 8051: __code, and the fields read as they are).  By default\n"
+        " * the table is an ordinary constant and a field is read as it is.\n"
         " */\n"
         "#ifndef CORDIC_GOLDEN_H\n"
         "#define CORDIC_GOLDEN_H\n"
         "\n"
         "#include <stdint.h>\n"
+        "\n"
+        "#ifndef CORDIC_GOLDEN_PLACE\n"
+        "#define CORDIC_GOLDEN_PLACE\n"
+        "#endif\n"
+        "#ifndef CORDIC_GOLDEN_READ\n"
+        "#define CORDIC_GOLDEN_READ(field) (field)\n"
+        "#endif\n"
         "\n";
     append(out, "#define CORDIC_GOLDEN_STRIDE %uu\n", stride);
     append(out, "#define CORDIC_GOLDEN_COUNT %uu\n\n", count);
@@ -164,7 +183,7 @@ std::string vectors_c_header(uint32_t stride)
         "    int16_t cosine;\n"
         "};\n"
         "\n"
-        "static const struct cordic_golden_row cordic_golden[CORDIC_GOLDEN_COUNT] = {\n";
+        "static const CORDIC_GOLDEN_PLACE struct cordic_golden_row cordic_golden[CORDIC_GOLDEN_COUNT] = {\n";
     for (uint32_t a = 0; a < angle_count; a += stride) {
         int16_t s, c;
         cordic_sin_cos(static_cast<uint16_t>(a), s, c);

@@ -4,6 +4,7 @@
 // to run, which reads the inputs, opens every output (outputs.h), computes
 // the report, writes it and gives the verdict's exit status.
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -30,7 +31,7 @@ namespace {
 // command line and may hold control codes, shown as \xNN.
 void complain(const std::string& message)
 {
-    std::fprintf(stderr, "cordic-report: %s\n", shown_text(message).c_str());
+    std::fprintf(stderr, "cordic-report: error: %s\n", shown_text(message).c_str());
 }
 
 int usage_error(const std::string& message)
@@ -44,7 +45,8 @@ int usage_error(const std::string& message)
 int print_and_exit(const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
-    return flush_standard_output("cordic-report") ? exit_success : exit_output_failed;
+    // Its message begins as every other of the report's errors does.
+    return flush_standard_output("cordic-report: error") ? exit_success : exit_output_failed;
 }
 
 // Reads the import from `path` ('-': standard input).  False with
@@ -247,6 +249,13 @@ int run(const Options& options)
         if (o.written)
             for (const auto& file : o.files) finish(*file);
     for (const std::string& line : report.verdict.failures) complain("verdict: " + line);
+    // Differences let pass by --allow-difference are said, not hidden.
+    if (const auto& a = report.verdict.agreement; a && a->passed && a->differing)
+        std::fprintf(stderr,
+                     "cordic-report: warning: %" PRIu32 " of %" PRIu32
+                     " angles differ, by up to %d unit%s from the engine, within --allow-difference=%s\n",
+                     a->differing, a->compared, a->largest_difference_units,
+                     a->largest_difference_units == 1 ? "" : "s", a->allowed->typed.c_str());
     if (!written) return exit_output_failed;
     return report.verdict.passed() ? exit_success : exit_verdict_failed;
 }

@@ -131,6 +131,37 @@ const OptionRow option_table[] = {
          o.plot_path = v;
          return needs_file("plot", v);
      }},
+    {"junit", 0, "FILE",
+     "also write the verdict as JUnit XML to FILE ('-' for standard output): a test case a check, a failed one "
+     "with its figure, its limit, the dump's line of its first fault, the first differing angles and the "
+     "diagnosis",
+     [](Options& o, const std::string& v) {
+         o.junit_path = v;
+         return needs_file("junit", v);
+     }},
+    {"github-annotations", 0, "FILE",
+     "also write the verdict as GitHub Actions workflow commands to FILE ('-' for standard output): an "
+     "::error for a failed check, at the file and line of the dump where it first fails, ::warning for "
+     "differences allowed, ::notice for a check that holds",
+     [](Options& o, const std::string& v) {
+         o.github_path = v;
+         return needs_file("github-annotations", v);
+     }},
+    {"gitlab-code-quality", 0, "FILE",
+     "also write the failed checks as a GitLab code-quality report (JSON) to FILE ('-' for standard output), "
+     "each at the dump's path and line of its first fault",
+     [](Options& o, const std::string& v) {
+         o.gitlab_path = v;
+         return needs_file("gitlab-code-quality", v);
+     }},
+    {"html", 0, "FILE",
+     "also write the report as one self-contained HTML page to FILE (no script, nothing from elsewhere, the "
+     "plots inline as SVG): the verdict first, then each check, the figures, the differing angles with the "
+     "dump's lines, the diagnosis, the plots and the trace of the first differing angle",
+     [](Options& o, const std::string& v) {
+         o.html_path = v;
+         return needs_file("html", v);
+     }},
     {"import", 0, "FILE",
      "measure a port's results, read from FILE ('-' for standard input) as its dump holds them: a header "
      "naming the columns angle, sine (or sin) and cosine (or cos) in any case, bare or with _units after it as "
@@ -216,7 +247,7 @@ const OptionRow option_table[] = {
      "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
      "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
      [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
-    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 64)",
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
      [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
      [](Options& o, const std::string&) -> Problem {

@@ -32,12 +32,17 @@ bool options_other_member(const struct Options& options);
 struct Options {
     std::string csv_path;                               // --csv=FILE ("-": standard output)
     std::string plot_path;                              // --plot=FILE.svg|png
+    std::string junit_path;                             // --junit=FILE ("-": standard output)
+    std::string github_path;                            // --github-annotations=FILE ("-": standard output)
+    std::string gitlab_path;                            // --gitlab-code-quality=FILE ("-": standard output)
+    std::string html_path;                              // --html=FILE
     std::string import_path;                            // --import=FILE ("-": standard input)
     NumberBase import_base = NumberBase::automatic;     // --import-format=auto|decimal|hex
     std::string import_steps_path;                      // --import-steps=FILE (a CSV, or a memory files' prefix)
     std::string vectors_path;                           // --vectors=FILE ("-": standard output; readmemh: a prefix)
     VectorsFormat vectors_format = VectorsFormat::csv;  // --vectors-format=
-    uint32_t stride = 64;                               // --stride=N: the C header's every Nth angle
+    uint32_t stride = 61;                               // --stride=N: the C header's every Nth angle (odd:
+                                                        // every angle bit is 0 in some rows and 1 in others)
     bool json = false;                                  // --json
     bool help = false;                                  // -h, --help
     bool version = false;                               // --version

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "port/vectors.h"
+#include "report/ci.h"
 #include "report/csv.h"
+#include "report/html.h"
 #include "report/json.h"
 #include "report/options.h"
 #include "report/plot.h"
@@ -117,6 +119,40 @@ bool write_plot(const Report& report, const Options& o, std::span<Output* const>
     return plot_write(report, o.plot_path, *outs[0], problem);
 }
 
+// A form that is one text of the report, to its one path.
+template <std::string (*text)(const Report&)>
+bool write_text(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
+{
+    outs[0]->put(text(report));
+    return true;
+}
+
+Paths junit_paths(const Options& o)
+{
+    return path_if_given(o.junit_path);
+}
+
+Paths github_paths(const Options& o)
+{
+    return path_if_given(o.github_path);
+}
+
+Paths gitlab_paths(const Options& o)
+{
+    return path_if_given(o.gitlab_path);
+}
+
+Paths html_paths(const Options& o)
+{
+    return path_if_given(o.html_path);
+}
+
+Problem html_check(const Options& o)
+{
+    if (o.html_path == "-") return "--html writes a file: give it a name, not '-'";
+    return std::nullopt;
+}
+
 // To add a form, add its row here (see outputs.h).
 const OutputForm forms[] = {
     {nullptr, nullptr, table_paths, no_check, write_table},
@@ -124,6 +160,10 @@ const OutputForm forms[] = {
     {"--csv", "--csv=-", csv_paths, no_check, write_csv},
     {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors},
     {"--plot", nullptr, plot_paths, plot_check, write_plot},
+    {"--junit", "--junit=-", junit_paths, no_check, write_text<ci_junit>},
+    {"--github-annotations", "--github-annotations=-", github_paths, no_check, write_text<ci_github_annotations>},
+    {"--gitlab-code-quality", "--gitlab-code-quality=-", gitlab_paths, no_check, write_text<ci_gitlab_code_quality>},
+    {"--html", nullptr, html_paths, html_check, write_text<html_page>},
 };
 
 bool standard_output_taken(const Options& options)

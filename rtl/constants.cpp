@@ -3,12 +3,12 @@
 // family named by --members=W/P/N,... as Verilog constants, and the fold
 // into the first quadrant, from the engine's own derivation
 // (cordic_format_derive), so that the hardware turns by exactly the numbers
-// the engine does.  The
-// block goes between the lines "// cordic-rtl-constants: begin" and
-// "// cordic-rtl-constants: end" of each module file named, which is
-// rewritten whole under a temporary name and renamed into place (a failed
-// write keeps the file as it was); with no file named it goes to standard
-// output.  ctest checks that the committed modules hold what this writes.
+// the engine does.  The block goes between the lines
+// "// cordic-rtl-constants: begin" and "// cordic-rtl-constants: end" of each
+// Verilog file named (in a .vhd file, a VHDL package, the same tables as one
+// constant between the same lines as "--" comments), which is rewritten whole under a temporary name and renamed into
+// place (a failed write keeps the file as it was); with no file named it goes to standard output.  ctest checks that
+// the committed modules hold what this writes.
 //
 // Exit status: 0 written, 1 a file or standard output not written (the
 // reason on standard error), 2 wrong use.
@@ -27,8 +27,19 @@
 namespace {
 
 const char program[] = "cordic-rtl-constants";
-const std::string begin_line = "    // cordic-rtl-constants: begin\n";
-const std::string end_line = "    // cordic-rtl-constants: end\n";
+// The lines that hold the block: Verilog comments in a module body, VHDL
+// comments in a package.
+struct Markers {
+    std::string begin;
+    std::string end;
+};
+const Markers verilog_markers{"    // cordic-rtl-constants: begin\n", "    // cordic-rtl-constants: end\n"};
+const Markers vhdl_markers{"    -- cordic-rtl-constants: begin\n", "    -- cordic-rtl-constants: end\n"};
+
+bool is_vhdl(const std::string& path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".vhd") == 0;
+}
 
 // A member of the family: value bits W, angle bits P, steps N.
 struct Member {
@@ -156,16 +167,52 @@ std::string shared_block(const std::vector<Member>& members)
     return text;
 }
 
+// The VHDL form of the same tables, for a package: one record a member.
+std::string vhdl_block(const std::vector<Member>& members)
+{
+    std::string text =
+        "    -- The engine's tables of each member.  Written by cordic-rtl-constants\n"
+        "    -- (rtl/constants.cpp) from the engine's formats: do not edit;\n"
+        "    -- regenerate with\n"
+        "    --   cmake --build --preset release --target rtl_constants\n"
+        "    -- (the members are rtl_members in rtl/CMakeLists.txt).  ctest's\n"
+        "    -- rtl_constants_current fails when these lines and the engine differ.\n"
+        "    constant CORDIC_MEMBERS : cordic_member_array := (\n";
+    char line[200];
+    for (size_t k = 0; k < members.size(); ++k) {
+        const Member& m = members[k];
+        CordicFormat f;
+        cordic_format_derive(m.value_bits, m.angle_bits, m.steps, &f);
+        std::snprintf(line, sizeof line, "        %zu => (%d, %d, %d, %d, (", k, m.value_bits, m.angle_bits, m.steps,
+                      static_cast<int>(f.gain));
+        std::string row = line;
+        for (int i = 0; i < m.steps; ++i) {
+            std::snprintf(line, sizeof line, "%d, ", static_cast<int>(f.arc_tan[i]));
+            if (row.size() + std::strlen(line) > 100) {
+                text += row.substr(0, row.size() - 1) + "\n";  // without the blank after the comma
+                row = "            ";
+            }
+            row += line;
+        }
+        text += row + "others => 0))" + (k + 1 < members.size() ? ",\n" : "\n");
+    }
+    text += "    );\n";
+    return text;
+}
+
 // `module` with the text between its markers replaced by `block`; false
 // (with `problem` set) when the markers are not there once each, in order.
-bool replace_block(const std::string& module, const std::string& block, std::string& result, std::string& problem)
+bool replace_block(const std::string& module, const Markers& markers, const std::string& block, std::string& result,
+                   std::string& problem)
 {
+    const std::string& begin_line = markers.begin;
+    const std::string& end_line = markers.end;
     const size_t begin = module.find(begin_line);
     const size_t end = module.find(end_line);
     if (begin == std::string::npos || end == std::string::npos || end < begin ||
         module.find(begin_line, begin + 1) != std::string::npos ||
         module.find(end_line, end + 1) != std::string::npos) {
-        problem = "no single pair of \"// cordic-rtl-constants: begin\" and \"end\" lines";
+        problem = "no single pair of \"cordic-rtl-constants: begin\" and \"end\" lines";
         return false;
     }
     const size_t inside = begin + begin_line.size();
@@ -174,7 +221,7 @@ bool replace_block(const std::string& module, const std::string& block, std::str
 }
 
 // Rewrites the block in the module file `path`; false after printing why.
-bool update(const std::string& path, const std::string& block)
+bool update(const std::string& path, const std::vector<Member>& members)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream read;
@@ -184,7 +231,9 @@ bool update(const std::string& path, const std::string& block)
         return false;
     }
     std::string text, problem;
-    if (!replace_block(read.str(), block, text, problem)) {
+    const bool vhdl = is_vhdl(path);
+    if (!replace_block(read.str(), vhdl ? vhdl_markers : verilog_markers,
+                       vhdl ? vhdl_block(members) : shared_block(members), text, problem)) {
         std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), problem.c_str());
         return false;
     }
@@ -227,12 +276,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --members=W/P/N,... [MODULE.v...]\n", program);
         return 2;
     }
-    const std::string block = shared_block(members);
     if (files.empty()) {
+        const std::string block = shared_block(members);
         std::fwrite(block.data(), 1, block.size(), stdout);
         return flush_standard_output(program) ? 0 : 1;
     }
     bool written = true;
-    for (const std::string& file : files) written = update(file, block) && written;
+    for (const std::string& file : files) written = update(file, members) && written;
     return written ? 0 : 1;
 }

@@ -259,19 +259,22 @@ module cordic_pipelined #(
                 end
             end
             if (k == TABLE_STEPS - 1) begin : start
-                // x and y after TABLE_STEPS steps, by the four directions.
-                wire [2*V*16-1:0] starts;
+                // x and y after TABLE_STEPS steps, by the four directions:
+                // entry c in bits [64*c +: 64] (x in the low half), a
+                // power-of-two stride so that picking one is wiring and
+                // multiplexers, with no multiplication of the index.
+                wire [64*16-1:0] starts;
                 for (c = 0; c < 16; c = c + 1) begin : entry
                     localparam [63:0] pair = start_after(c);
-                    assign starts[2*V*c +: 2*V] = {pair[32 +: V], pair[0 +: V]};
+                    assign starts[64*c +: 64] = pair;
                 end
                 wire [3:0] picked = {ccw, step[k-1].waiting.dirs};
                 reg  [V-1:0] x;
                 reg  [V-1:0] y;
                 always @(posedge clk) begin
                     if (ce) begin
-                        x <= starts[2*V*picked +: V];
-                        y <= starts[2*V*picked + V +: V];
+                        x <= starts[64*picked +: V];
+                        y <= starts[64*picked + 32 +: V];
                     end
                 end
             end

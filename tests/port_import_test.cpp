@@ -288,13 +288,13 @@ TEST(ImportMalformed, NamedWithLineAndColumnAndStatusTwo)
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ProgramRun run = run_report(arguments);
         EXPECT_EQ(run.status, 2) << c.why;
-        EXPECT_EQ(run.err, "cordic-report: " + path + ":" + c.message + "\n") << c.why;
+        EXPECT_EQ(run.err, "cordic-report: error: " + path + ":" + c.message + "\n") << c.why;
         EXPECT_EQ(run.out, "") << c.why << ": nothing is printed as if it were a result";
     }
     const ProgramRun missing = run_report({"--import=" + scratch.path("absent.csv")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
-              "cordic-report: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
+              "cordic-report: error: cannot read " + scratch.path("absent.csv") + ": No such file or directory\n");
     const ProgramRun folder = run_report({"--import=" + scratch.folder()});
     EXPECT_EQ(folder.status, 2);
     EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;

@@ -176,7 +176,7 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
                 << c.why;
         } else {
             EXPECT_EQ(run.status, 1) << c.why << ": " << run.err;
-            EXPECT_EQ(run.err, "cordic-report: verdict: per-step agreement with the engine: FAIL: first at " +
+            EXPECT_EQ(run.err, "cordic-report: error: verdict: per-step agreement with the engine: FAIL: first at " +
                                    c.found_at + "; limit: bit for bit\n")
                 << c.why;
         }
@@ -186,13 +186,13 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
     write_file(scratch.path("bad.csv"), "angle,x_start\n5,0x10,\n6,-1\n");
     const ProgramRun bad = run_report({"--import-steps=" + scratch.path("bad.csv")});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "cordic-report: " + scratch.path("bad.csv") +
+    EXPECT_EQ(bad.err, "cordic-report: error: " + scratch.path("bad.csv") +
                            ":3:3: x_start '-1' has a sign, in hexadecimal (two's complement values carry none)\n");
     const std::string cut = read_file(prefix + ".x.hex");
     write_file(scratch.path("cut.x.hex"), cut.substr(0, cut.size() - 5));
     const ProgramRun part_way = run_report({"--import-steps=" + scratch.path("cut")});
     EXPECT_EQ(part_way.status, 2);
-    EXPECT_EQ(part_way.err, "cordic-report: " + scratch.path("cut.x.hex") +
+    EXPECT_EQ(part_way.err, "cordic-report: error: " + scratch.path("cut.x.hex") +
                                 ": 983039 words, which stop part-way through angle 65535 (15 words an angle)\n");
 }
 
@@ -286,7 +286,7 @@ TEST(ImportSteps, ReadOnceFromAPipeAndStoppedWhereTheAnglesEnd)
 #endif
         const ProgramRun endless = run_report({"--import-steps=" + scratch.path("endless"), "--no-timing"}, limited);
         EXPECT_EQ(endless.status, 2) << endless.err;
-        EXPECT_EQ(endless.err, "cordic-report: " + scratch.path("endless.x.hex") +
+        EXPECT_EQ(endless.err, "cordic-report: error: " + scratch.path("endless.x.hex") +
                                    ":983041: a word past the 983040 that the 65536 angles hold; expected the file to "
                                    "end\n");
     }

@@ -107,8 +107,12 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
         {{"--plot"}, "option '--plot' needs a value"},
         {{"--plot=out.gif"}, "the plot file must end in .svg or .png"},
         {{"stray"}, "unexpected argument 'stray'"},
-        {{"--json", "--csv=-"}, "only one of --json, --csv=- and --vectors=- can write to standard output"},
-        {{"--vectors=-", "--csv=-"}, "only one of --json, --csv=- and --vectors=- can write to standard output"},
+        {{"--json", "--csv=-"},
+         "only one of --json, --csv=-, --vectors=-, --junit=-, --github-annotations=- and --gitlab-code-quality=- can "
+         "write to standard output"},
+        {{"--vectors=-", "--csv=-"},
+         "only one of --json, --csv=-, --vectors=-, --junit=-, --github-annotations=- and --gitlab-code-quality=- can "
+         "write to standard output"},
         {{"--max-error=-1"}, "--max-error needs a number of units, 0 or more, not '-1'"},
         {{"--max-error=ten"}, "--max-error needs a number of units, 0 or more, not 'ten'"},
         {{"--max-error=nan"}, "--max-error needs a number of units, 0 or more, not 'nan'"},
@@ -124,18 +128,19 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
     for (const Case& c : cases) {
         const ProgramRun run = run_report(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments[0];
-        EXPECT_EQ(run.err,
-                  std::string("cordic-report: ") + c.message + "\nTry 'cordic-report --help' for more information.\n")
+        EXPECT_EQ(run.err, std::string("cordic-report: error: ") + c.message +
+                               "\nTry 'cordic-report --help' for more information.\n")
             << c.arguments[0];
         EXPECT_EQ(run.out, "") << c.arguments[0];
     }
     // Names from the command line in the other messages: shown the same way.
     const ProgramRun folder = run_report({"--csv=/no/such/\x1b[2J/a.csv"});
     EXPECT_EQ(folder.status, 3);
-    EXPECT_EQ(folder.err, "cordic-report: cannot write /no/such/\\x1b[2J/a.csv: No such file or directory\n");
+    EXPECT_EQ(folder.err, "cordic-report: error: cannot write /no/such/\\x1b[2J/a.csv: No such file or directory\n");
     const ProgramRun import = run_report({"--import=/no/such/\x1b]0;title\x07.csv"});
     EXPECT_EQ(import.status, 2);
-    EXPECT_EQ(import.err, "cordic-report: cannot read /no/such/\\x1b]0;title\\x07.csv: No such file or directory\n");
+    EXPECT_EQ(import.err,
+              "cordic-report: error: cannot read /no/such/\\x1b]0;title\\x07.csv: No such file or directory\n");
     const ProgramRun help = run_report({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: cordic-report [OPTION]...", 0), 0u);
@@ -182,7 +187,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
         const ProgramRun run = run_report({option});
         const std::string path = option.substr(option.find('=') + 1);
         EXPECT_EQ(run.status, 3) << option;
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": No such file or directory\n") << option;
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write " + path + ": No such file or directory\n") << option;
         EXPECT_EQ(run.out, "") << option << ": the report is not computed and printed first";
     }
 
@@ -199,7 +204,7 @@ TEST(ReportOutput, AFolderThatCannotBeWrittenIsFoundBeforeAnyWork)
         const std::string path = option.substr(option.find('=') + 1);
         EXPECT_EQ(run.status, 3) << option;
         const char* reason = immutable.held() ? "Operation not permitted" : "Permission denied";
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": " + reason + "\n") << option;
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write " + path + ": " + reason + "\n") << option;
         EXPECT_EQ(run.out, "") << option;
     }
 }
@@ -233,7 +238,8 @@ TEST(ReportOutput, AFullDeviceIsReportedForEachOutput)
         if (c.stdout_full) setup.stdout_path = "/dev/full";
         const ProgramRun run = run_report(c.arguments, setup);
         EXPECT_EQ(run.status, 3) << c.arguments[0];
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + c.failed + ": No space left on device\n") << c.arguments[0];
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write " + c.failed + ": No space left on device\n")
+            << c.arguments[0];
     }
     struct stat device;
     ASSERT_EQ(stat("/dev/full", &device), 0);
@@ -251,7 +257,7 @@ TEST(ReportOutput, ABrokenPipeIsReported)
         setup.reader_gone = true;
         const ProgramRun run = run_report(arguments, setup);
         EXPECT_EQ(run.status, 3) << arguments[0];
-        EXPECT_EQ(run.err, "cordic-report: cannot write standard output: Broken pipe\n") << arguments[0];
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write standard output: Broken pipe\n") << arguments[0];
     }
 }
 
@@ -274,7 +280,7 @@ TEST(ReportOutput, AnExistingFileSurvivesAFailedRun)
         limited.file_size_limit = 16 * 1024;
         const ProgramRun failed = run_report({option, "--json", "--no-timing"}, limited);
         EXPECT_EQ(failed.status, 3) << name;
-        EXPECT_EQ(failed.err, "cordic-report: cannot write " + path + ": File too large\n") << name;
+        EXPECT_EQ(failed.err, "cordic-report: error: cannot write " + path + ": File too large\n") << name;
         EXPECT_EQ(read_file(path), "the results of last week\n") << name;
         EXPECT_EQ(scratch.names(), std::vector<std::string>{name}) << "no partial file left";
 
@@ -394,7 +400,7 @@ TEST(ReportOutput, ClosedStandardDescriptorsTakeNoOutput)
         bool stdout_full;                  // standard output is /dev/full, so that a message is printed mid-run
         std::string err;
     };
-    const std::string bad_stdout = "cordic-report: cannot write standard output: Bad file descriptor\n";
+    const std::string bad_stdout = "cordic-report: error: cannot write standard output: Bad file descriptor\n";
     const Case cases[] = {
         {{"--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
         {{"--json", "--csv=@/angles.csv"}, "angles.csv", true, false, bad_stdout},
@@ -490,7 +496,7 @@ TEST(ReportOutput, OutputsThatAreOneFileAreRefusedBeforeAnyWork)
         const ProgramRun run = run_report(c.arguments, setup);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(c.stderr_path.empty() ? run.err : read_file(log),
-                  "cordic-report: " + c.message + "\nTry 'cordic-report --help' for more information.\n");
+                  "cordic-report: error: " + c.message + "\nTry 'cordic-report --help' for more information.\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(scratch.names(), before);
         EXPECT_EQ(read_file(res), "");
@@ -552,7 +558,7 @@ TEST(ReportOutput, ALinkIsFollowedNeverReplaced)
         const ProgramRun run = run_report({option, "--no-timing"});
         const std::string path = option.substr(option.find('=') + 1);
         EXPECT_EQ(run.status, 3) << option;
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + path + ": Too many levels of symbolic links\n");
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write " + path + ": Too many levels of symbolic links\n");
         EXPECT_EQ(run.out, "") << option << ": refused before any work";
         struct stat info;
         ASSERT_EQ(lstat(path.c_str(), &info), 0);
@@ -575,7 +581,7 @@ TEST(ReportOutput, AnAppendOnlyFolderIsRefusedBeforeAnyWork)
         const ProgramRun run = run_report({option, "--no-timing"});
         const std::string path = option.substr(option.find('=') + 1);
         EXPECT_EQ(run.status, 3) << option;
-        EXPECT_EQ(run.err, "cordic-report: cannot write " + path +
+        EXPECT_EQ(run.err, "cordic-report: error: cannot write " + path +
                                ": Operation not permitted (its folder is append-only: a finished file cannot be "
                                "renamed into place there)\n");
         EXPECT_EQ(run.out, "") << option;
@@ -608,7 +614,7 @@ TEST(ReportOutput, MemoryThatRunsOutGivesItsReasonAndStatusFour)
                                            "--csv=" + scratch.path("out.csv"), "--plot=" + scratch.path("out.png")},
                                           limited);
         EXPECT_EQ(run.status, 4) << run.err;
-        EXPECT_EQ(run.err, "cordic-report: out of memory (the address space or the memory is exhausted)\n");
+        EXPECT_EQ(run.err, "cordic-report: error: out of memory (the address space or the memory is exhausted)\n");
         EXPECT_EQ(scratch.names(), std::vector<std::string>{"port.csv"});
     }
 }

@@ -142,7 +142,8 @@ TEST(ReportImport, RoundedTrueValuesReportTheirOwnError)
     const ProgramRun bounded = run_report({"--import=" + scratch.path("rounded.csv"), "--allow-difference=11",
                                            "--max-error=0.5", "--no-timing", "--json"});
     EXPECT_EQ(bounded.status, 0) << bounded.err;
-    EXPECT_EQ(bounded.err, "");
+    EXPECT_EQ(bounded.err.rfind("cordic-report: warning: ", 0), 0u) << "differences allowed are said";
+    EXPECT_NE(bounded.err.find(" within --allow-difference=11\n"), std::string::npos) << bounded.err;
     const nlohmann::json checks = nlohmann::json::parse(bounded.out).at("verdict").at("checks");
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[1].at("worst_error_units"),
@@ -333,7 +334,8 @@ TEST(ReportVerdict, GateCases)
          {"--import=" + ties_csv, allow},
          false,
          0,
-         {"agreement with the engine: pass: " + ties_differ, "limit: " + allow + " units from the engine"}},
+         {"agreement with the engine: pass: " + ties_differ, "limit: " + allow + " units from the engine",
+          "cordic-report: warning: " + ties_differ + " from the engine"}},
         {"ties turned, allowed one unit less",
          {"--import=" + ties_csv, allow_less},
          false,
@@ -344,8 +346,8 @@ TEST(ReportVerdict, GateCases)
          false,
          0,
          {"agreement with the engine: pass",
-          "worst error against the reference: pass: the imported routine's " + units_text(tie_worst),
-          "limit: " + above}},
+          "worst error against the reference: pass: the imported routine's " + units_text(tie_worst), "limit: " + above,
+          "cordic-report: warning: " + ties_differ + " from the engine"}},
         {"ties turned, allowed, bound below its worst",
          {"--import=" + ties_csv, allow, below},
          false,
@@ -356,7 +358,7 @@ TEST(ReportVerdict, GateCases)
          {"--import=" + exact_csv, "--csv=/dev/full"},
          false,
          3,
-         {"cordic-report: cannot write /dev/full: No space left on device"}},
+         {"cordic-report: error: cannot write /dev/full: No space left on device"}},
         {"a full disk and a failed verdict",
          {"--import=" + ties_csv},
          true,
@@ -389,10 +391,15 @@ TEST(ReportVerdict, GateCases)
         if (c.stdout_full) setup.stdout_path = "/dev/full";
         const ProgramRun run = run_report(arguments, setup);
         EXPECT_EQ(run.status, c.status) << c.why << "\n" << run.err;
-        const std::string& said = c.status == 0 ? run.out : run.err;
-        for (const std::string& words : c.words)
+        // A pass says its figures on standard output; standard error holds
+        // at most the warning of differences allowed.
+        const std::string said = c.status == 0 ? run.out + run.err : run.err;
+        bool warns = false;
+        for (const std::string& words : c.words) {
             EXPECT_NE(said.find(words), std::string::npos) << c.why << ": " << words << "\n" << said;
-        if (c.status == 0) {
+            warns = warns || words.rfind("cordic-report: warning: ", 0) == 0;
+        }
+        if (c.status == 0 && !warns) {
             EXPECT_EQ(run.err, "") << c.why;
         }
     }
@@ -419,7 +426,7 @@ TEST(ReportVerdict, MaxErrorJustAboveAndJustBelowTheEnginesWorst)
 
     const ProgramRun fail = run_report({below, "--no-timing"});
     EXPECT_EQ(fail.status, 1);
-    const std::string start = "cordic-report: verdict: worst error against the reference: FAIL: the engine's ";
+    const std::string start = "cordic-report: error: verdict: worst error against the reference: FAIL: the engine's ";
     ASSERT_EQ(fail.err.rfind(start, 0), 0u) << fail.err;
     const double shown = std::stod(fail.err.substr(start.size()));
     EXPECT_GT(shown, std::stod(below + 12)) << fail.err;

@@ -1,8 +1,9 @@
 /* The check's board on an ATmega328P (run under simavr): standard output
- * through USART0, which simavr shows on its own standard output; Timer 1
- * counting every cycle (no prescaler), read as 16 bits and widened, which
- * measures any stretch shorter than 65,536 cycles exactly; the end of the
- * run as the processor asleep with interrupts off, where simavr stops. */
+ * through USART0, which simavr shows on its own standard output, from
+ * before main; Timer 1 counting every cycle (no prescaler), read as 16 bits
+ * and widened, which measures any stretch shorter than 65,536 cycles
+ * exactly; the end of the run, or of main, as the processor asleep with
+ * interrupts off, where simavr stops. */
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
@@ -23,10 +24,24 @@ static int put(char c, FILE* stream)
 
 static FILE output = FDEV_SETUP_STREAM(put, NULL, _FDEV_SETUP_WRITE);
 
-void board_start(void)
+/* Standard output is ready before main, for a program that prints without
+ * board_start (the golden vectors' self-test). */
+__attribute__((constructor)) static void open_output(void)
 {
     UCSR0B = (1 << TXEN0);
     stdout = &output;
+}
+
+/* After main returns or exit(), the processor asleep with interrupts off,
+ * where simavr stops (avr-libc would otherwise spin for ever). */
+__attribute__((naked, used, section(".fini1"))) static void stop_simulator(void)
+{
+    cli();
+    sleep_mode();
+}
+
+void board_start(void)
+{
     TCCR1A = 0;
     TCCR1B = (1 << CS10);
 }

@@ -7,9 +7,14 @@
 // clears the module's valid bits.
 //
 // Ports: clk, the clock; out, the XOR of the module's outputs, registered.
-// ITERATIVE: 0 harnesses cordic_pipelined, 1 cordic_iterative.
+// ITERATIVE: 0 harnesses cordic_pipelined, 1 cordic_iterative; VALUE_BITS,
+// ANGLE_BITS and STEPS: the member (an angle wider than 16 bits repeats the
+// LFSR's bits).
 module cordic_harness #(
-    parameter ITERATIVE = 0
+    parameter ITERATIVE  = 0,
+    parameter VALUE_BITS = 16,
+    parameter ANGLE_BITS = 16,
+    parameter STEPS      = 14
 ) (
     input  wire clk,
     output reg  out
@@ -20,10 +25,12 @@ module cordic_harness #(
     // sequence; taps 16, 15, 13, 4 give all 65,535 others but all ones.
     reg  [15:0] lfsr = 16'd0;
     wire        next = ~(lfsr[15] ^ lfsr[14] ^ lfsr[12] ^ lfsr[3]);
+    wire [31:0] repeated = {lfsr, lfsr};
+    wire [ANGLE_BITS-1:0] angle = repeated[ANGLE_BITS-1:0];
     wire        in_ready;
     wire        out_valid;
-    wire [15:0] out_sin;
-    wire [15:0] out_cos;
+    wire [VALUE_BITS-1:0] out_sin;
+    wire [VALUE_BITS-1:0] out_cos;
 
     always @(posedge clk) begin
         powered <= {powered[0], 1'b1};
@@ -32,14 +39,14 @@ module cordic_harness #(
     end
 
     generate
-        if (ITERATIVE) begin : iterative
-            cordic_iterative core (
-                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_ready(in_ready), .in_angle(lfsr),
+        if (ITERATIVE != 0) begin : iterative
+            cordic_iterative #(.VALUE_BITS(VALUE_BITS), .ANGLE_BITS(ANGLE_BITS), .STEPS(STEPS)) core (
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_ready(in_ready), .in_angle(angle),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end else begin : pipelined
             assign in_ready = 1'b1;
-            cordic_pipelined core (
-                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_angle(lfsr),
+            cordic_pipelined #(.VALUE_BITS(VALUE_BITS), .ANGLE_BITS(ANGLE_BITS), .STEPS(STEPS)) core (
+                .clk(clk), .rst(rst), .ce(1'b1), .in_valid(1'b1), .in_angle(angle),
                 .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
         end
     endgenerate
