@@ -31,11 +31,11 @@ std::string dump_visible(std::string_view text)
     return out;
 }
 
+// One byte of the file: this reader is the stream's only user, so without
+// the stream's lock on every byte.
 int LineSource::get()
 {
-    if (in_) return std::getc(in_);
-    if (at_ < text_.size()) return static_cast<unsigned char>(text_[at_++]);
-    return EOF;
+    return getc_unlocked(in_);
 }
 
 bool LineSource::next(DumpLine& line, std::string& problem)
@@ -45,17 +45,28 @@ bool LineSource::next(DumpLine& line, std::string& problem)
     line.ended = false;
     int c;
     bool any = false;
-    while ((c = get()) != EOF) {
+    const auto too_long = [&] {
+        problem = dump_joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
+        fault_line_ = number_;
+        return false;
+    };
+    if (!in_) {
+        // A text in memory: up to the next line end at once.
+        const size_t end = text_.find('\n', at_);
+        const size_t stop = end == std::string_view::npos ? text_.size() : end;
+        if (stop - at_ > dump_line_limit) return too_long();
+        any = stop > at_ || end != std::string_view::npos;
+        line.text.assign(text_.substr(at_, stop - at_));
+        line.ended = end != std::string_view::npos;
+        at_ = line.ended ? end + 1 : stop;
+    }
+    while (in_ && (c = get()) != EOF) {
         any = true;
         if (c == '\n') {
             line.ended = true;
             break;
         }
-        if (line.text.size() == dump_line_limit) {
-            problem = dump_joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
-            fault_line_ = number_;
-            return false;
-        }
+        if (line.text.size() == dump_line_limit) return too_long();
         line.text.push_back(static_cast<char>(c));
     }
     if (in_ && std::ferror(in_)) {

@@ -56,7 +56,7 @@ public:
     uint64_t next_number() const { return number_; }
 
 private:
-    int get();
+    int get();  // a byte of the file
     std::FILE* in_ = nullptr;
     std::string_view text_;
     size_t at_ = 0;

@@ -95,9 +95,14 @@ std::optional<size_t> slot_of(std::string_view name)
 // and finds the base, keeping the lines with fields in `kept` (each other
 // line as an empty one, so the numbers stay); pass 1 reads the values in
 // the base from what pass 0 kept.  The input is read once, so a pipe or
-// standard input serves as well as a file.
-std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, ByAngle& by, std::string* kept)
+// standard input serves as well as a file.  Where `decimal_read` is given,
+// pass 0 also reads the values as decimal, as pass 1 would, for as long as
+// every one reads without a fault, and leaves it true only if all did: a
+// file that the vote then finds decimal needs no pass 1.
+std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, ByAngle& by, std::string* kept,
+                              bool* decimal_read = nullptr)
 {
+    const auto read_as = [&](NumberBase b) { return pass == 1 ? b : NumberBase::decimal; };
     FieldSplitter splitter;
     DumpLine line;
     std::vector<Field> fields;
@@ -147,26 +152,38 @@ std::optional<Fault> csv_pass(LineSource& source, int pass, NumberBase& base, By
         std::array<std::optional<uint16_t>, step_slots> row;
         for (const auto& [f, slot] : columns) {
             const Field& field = fields[f];
-            const std::string quoted = dump_joined(
-                {slot == angle_column ? "angle" : steps_slot_name(slot), " '", dump_visible(field.text), "'"});
+            // The field named and quoted, for a fault only: built on every
+            // field, it cost more than reading the numbers.
+            const auto quoted = [&field, slot = slot] {
+                return dump_joined(
+                    {slot == angle_column ? "angle" : steps_slot_name(slot), " '", dump_visible(field.text), "'"});
+            };
             std::string why;
             const std::optional<NumberText> n = dump_number_text(field.text, why);
-            if (!n) return Fault{line.number, field.column, dump_joined({quoted, " ", why})};
+            if (!n) return Fault{line.number, field.column, dump_joined({quoted(), " ", why})};
             if (pass == 0) {
                 vote.see(*n, field, line.number);
-                continue;
+                if (decimal_read == nullptr || !*decimal_read) continue;
             }
-            const std::optional<uint64_t> value = dump_number_value(*n, base, why);
+            const std::optional<uint64_t> value = dump_number_value(*n, read_as(base), why);
             std::optional<uint16_t> word;
             if (value)
                 word = dump_word(*n, *value, slot == angle_column ? DumpRange{false, 65535} : slot_range(slot), why);
-            if (!word) return Fault{line.number, field.column, dump_joined({quoted, " ", why})};
+            if (!word && pass == 0) {
+                *decimal_read = false;  // pass 1 reads it, and finds the fault if it is one
+                continue;
+            }
+            if (!word) return Fault{line.number, field.column, dump_joined({quoted(), " ", why})};
             if (slot == angle_column)
                 angle = *word;
             else
                 row[slot] = *word;
         }
-        if (pass == 0) continue;
+        if (pass == 0 && (decimal_read == nullptr || !*decimal_read)) continue;
+        if (pass == 0 && by.line_of[angle]) {
+            *decimal_read = false;
+            continue;
+        }
         if (by.line_of[angle])
             return Fault{line.number, 0,
                          dump_joined({"angle ", std::to_string(angle), " is given twice (first on line ",
@@ -189,8 +206,10 @@ bool read_csv(std::FILE* in, const std::string& path, NumberBase base, PortSteps
     auto by = std::make_unique<ByAngle>();
     std::string kept;
     LineSource file(in);
-    std::optional<Fault> fault = csv_pass(file, 0, base, *by, &kept);
-    if (!fault) {
+    bool decimal_read = true;
+    std::optional<Fault> fault = csv_pass(file, 0, base, *by, &kept, &decimal_read);
+    if (!fault && !(decimal_read && base == NumberBase::decimal)) {
+        by = std::make_unique<ByAngle>();
         LineSource again(kept);
         fault = csv_pass(again, 1, base, *by, nullptr);
     }

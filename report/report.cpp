@@ -41,12 +41,15 @@ const char* report_turn_name(const TraceStep& step)
 
 namespace {
 
-// One row of the step sweep, from a pass of its own over all angles.
-SweepRow sweep_row(const Reference& reference, int steps, bool timed)
+// One row of the step sweep, from a pass of its own over all angles; the
+// row of the engine's own count of steps is the engine's figures, which the
+// rotation with that count and gain gives bit for bit.
+SweepRow sweep_row(const Report& report, int steps, bool timed)
 {
     const int16_t gain = cordic_gain(steps);
-    return {analysis_of(reference, analysis_steps_results(steps, gain)),
-            timed ? analysis_steps_nanoseconds(steps, gain) : 0};
+    const double nanoseconds = timed ? analysis_steps_nanoseconds(steps, gain) : 0;
+    if (steps == cordic_steps && gain == cordic_tables.gain) return {report.full, nanoseconds};
+    return {analysis_of(report.reference, analysis_steps_results(steps, gain)), nanoseconds};
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     report.timed = request.timing;
     if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
     for (int steps = 1; steps <= cordic_steps; ++steps)
-        report.sweep.push_back(sweep_row(report.reference, steps, request.timing));
+        report.sweep.push_back(sweep_row(report, steps, request.timing));
     if (request.trace) report.trace = trace_rotation(*request.trace);
     if (inputs.imported) {
         ImportFigures im;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
+#include "port/steps.h"
 #include "port/trace.h"
 #include "tests/report_run.h"
 
@@ -194,6 +195,49 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
     EXPECT_EQ(part_way.status, 2);
     EXPECT_EQ(part_way.err, "cordic-report: error: " + scratch.path("cut.x.hex") +
                                 ": 983039 words, which stop part-way through angle 65535 (15 words an angle)\n");
+}
+
+// The reader takes a decimal file's values as it checks their shapes, and
+// reads again only where the base turns out otherwise or a value is wrong:
+// each row is a small file, the base asked for, and the angle and quadrant
+// it must give, or the start of the reason it must be refused with.
+TEST(ImportSteps, ReadInTheBaseTheFileTurnsOutToHave)
+{
+    const ScratchFolder scratch;
+    struct Case {
+        const char* text;
+        NumberBase base;
+        int angle, quadrant;  // -1: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"angle,quadrant\n4000,1\n", NumberBase::decimal, 4000, 1, ""},
+        {"angle,quadrant\n4000,1\n", NumberBase::automatic, 4000, 1, ""},
+        {"angle,quadrant\n4000,1\n", NumberBase::hexadecimal, 16384, 1, ""},
+        {"angle,quadrant\n4000,1\n4001,2\n400a,3\n", NumberBase::automatic, 16384, 1, ""},
+        {"angle,quadrant\n4000,1\n4000,2\n", NumberBase::automatic, -1, -1,
+         "3: angle 4000 is given twice (first on line 2)"},
+        // A number's shape is checked on every line before any angle given
+        // twice, as when the file was always read twice.
+        {"angle,quadrant\n4000,1\n4000,2\n4001,x\n", NumberBase::automatic, -1, -1, "4:6: quadrant 'x'"},
+        {"angle,quadrant\n4000,9\n", NumberBase::automatic, -1, -1, "2:6: quadrant '9'"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.path("steps.csv");
+        write_file(path, c.text);
+        PortSteps steps;
+        std::string problem;
+        const bool read = steps_read(path, c.base, steps, problem);
+        if (c.angle < 0) {
+            EXPECT_FALSE(read) << c.text;
+            EXPECT_EQ(problem.rfind(path + ":" + c.reason, 0), 0u) << c.text << ": " << problem;
+            continue;
+        }
+        ASSERT_TRUE(read) << c.text << ": " << problem;
+        ASSERT_FALSE(steps.angles.empty()) << c.text;
+        EXPECT_EQ(steps.angles[0], c.angle) << c.text;
+        EXPECT_EQ(steps.values[0][0], c.quadrant) << c.text;
+    }
 }
 
 // Writes to the FIFO at `path` from a thread of its own: `write` once a

@@ -169,8 +169,15 @@ void expect_same_figures(const FunctionFigures& a, const FunctionFigures& b, con
 // Fourteen steps from the engine's gain are the engine: the sweep's row,
 // from cordic_sin_cos_steps one angle at a time, and the full turn, from
 // one cordic_sin_cos_many pass, are two computations that must agree.
+// The sweep's last row is the engine's figures, taken over rather than
+// computed again: that holds because the rotation with fourteen steps and
+// the engine's gain gives the engine's results on every angle.
 TEST(Report, FourteenStepsAreTheEngine)
 {
+    const Results fourteen = analysis_steps_results(cordic_steps, cordic_gain(cordic_steps));
+    const Results engine = analysis_engine_results();
+    EXPECT_EQ(fourteen.sine, engine.sine);
+    EXPECT_EQ(fourteen.cosine, engine.cosine);
     const Report& r = report();
     const Analysis& row = r.sweep.back().analysis;
     ASSERT_TRUE(row.rotation.has_value());
