@@ -221,7 +221,8 @@ const OptionRow option_table[] = {
     {"explore", 0, "W[/P[/N]]",
      "measure every member of a range on all its angles and print a table: worst error, RMS, SFDR, ENOB, the "
      "ENOB the last step added and the time a call; W and N a number or a range A-B, P a number (without it "
-     "P = W), N 1 to W without it (8-24, 12-24/16, 16/16/10-16); --csv and --json give the same rows",
+     "P = W), N 1 to W without it (8-24, 12-24/16, 16/16/10-16); --csv and --json give the same rows, --plot "
+     "draws ENOB against the steps, one line for each width",
      [](Options& o, const std::string& v) -> Problem {
          ExploreRange range;
          if (Problem problem = explore_parse(v, range)) return problem;
@@ -398,8 +399,9 @@ std::optional<std::string> options_check(const Options& o)
     if (o.need_enob && !o.explore) return "--need-enob needs --explore: it names the members that meet it";
     if (o.explore) {
         if (o.format || !o.import_path.empty() || !o.import_steps_path.empty() || o.trace_angle ||
-            !o.vectors_path.empty() || !o.plot_path.empty() || o.request.max_error)
-            return "--explore measures a range of members: it takes --csv, --json, --need-enob and --no-timing only";
+            !o.vectors_path.empty() || o.request.max_error)
+            return "--explore measures a range of members: it takes --csv, --json, --plot, --need-enob and "
+                   "--no-timing only";
     }
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";
