@@ -247,9 +247,15 @@ const OptionRow option_table[] = {
      "FILE.result.hex (sine in bits 31:16, cosine in 15:0), FILE.quadrant.hex, FILE.reduced.hex, FILE.x.hex, "
      "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
      "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
-     [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
+     [](Options& o, const std::string& v) {
+         o.vectors_format_given = true;
+         return read_vectors_format(v, o.vectors_format);
+     }},
     {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
-     [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
+     [](Options& o, const std::string& v) {
+         o.stride_given = true;
+         return read_stride(v, o.stride);
+     }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
      [](Options& o, const std::string&) -> Problem {
          o.request.timing = false;
@@ -415,6 +421,11 @@ std::optional<std::string> options_check(const Options& o)
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
+    // An option that shapes an output not asked for would do nothing.
+    if (o.vectors_format_given && o.vectors_path.empty())
+        return "--vectors-format needs --vectors: it says how the golden vectors are written";
+    if (o.stride_given && o.vectors_format != VectorsFormat::c_header)
+        return "--stride needs --vectors-format=c-header: it picks the C header's angles";
     if (Problem problem = outputs_same_file(o)) return problem;
     return std::nullopt;
 }
