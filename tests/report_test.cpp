@@ -224,6 +224,24 @@ TEST(Report, FourteenStepsAreTheEngine)
     EXPECT_EQ(row.pair.worst_magnitude_angle, r.full.pair.worst_magnitude_angle);
 }
 
+// The sweep's rows, unfolded from the first quadrant, against
+// cordic_sin_cos_steps called on every angle, for every count of steps and
+// a gain other than the count's own.
+TEST(Report, EachSweepRowIsTheRotationOnEveryAngle)
+{
+    for (int steps = 1; steps <= cordic_steps; ++steps) {
+        for (const int16_t gain : {cordic_gain(steps), int16_t{12345}}) {
+            const Results row = analysis_steps_results(steps, gain);
+            for (uint32_t a = 0; a < angle_count; ++a) {
+                int16_t s, c;
+                cordic_sin_cos_steps(static_cast<uint16_t>(a), steps, gain, s, c);
+                ASSERT_EQ(row.sine[a], s) << steps << " steps, angle " << a;
+                ASSERT_EQ(row.cosine[a], c) << steps << " steps, angle " << a;
+            }
+        }
+    }
+}
+
 // A full turn of 65,536 samples made of a fundamental (one cycle), a DC
 // offset that must not count, and spurs of known amplitude at known bins.
 struct Tone {
