@@ -123,6 +123,29 @@ std::optional<Fault> read_header(const std::vector<Field>& fields, uint64_t line
     return std::nullopt;
 }
 
+// A field that is meant as a value but is no whole number: one that starts
+// as a number does (a digit, a sign, a point: a float such as 1.5e+00), a
+// simulator's unknown (x or z digits only), or a name=value pair of a log
+// line.  Such a line is no header, and is refused at that field.
+std::optional<std::string> not_whole(const Field& field)
+{
+    const std::string_view t = field.text;
+    if (t.empty()) return std::nullopt;
+    if (t.find('=') != std::string_view::npos)
+        return "is a name=value pair, as a log line writes it; expected the values alone, or a header line naming "
+               "the columns";
+    if (t.find_first_not_of("xXzZ") == std::string_view::npos)
+        return "is an unknown value (x or z), as a simulation writes before its results are set; expected a whole "
+               "number";
+    const char c = t[0];
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+        std::string why;
+        dump_number_text(t, why);
+        return dump_joined({why, " (a fraction or an exponent?); expected a whole number in units of 1/16384"});
+    }
+    return std::nullopt;
+}
+
 // The first line with fields: a header, or the count of values tells the
 // layout.
 std::optional<Fault> decide_layout(const std::vector<Field>& fields, uint64_t line, Scan& scan)
@@ -130,6 +153,19 @@ std::optional<Fault> decide_layout(const std::vector<Field>& fields, uint64_t li
     scan.decided = true;
     for (const Field& f : fields) {
         if (numeric(f)) continue;
+        bool names = false;
+        for (const char* n : {"angle", "sine", "sin", "cosine", "cos"}) names = names || names_column(f.text, n);
+        if (!names) {
+            for (const Field& g : fields) {
+                if (numeric(g)) continue;
+                bool named = false;
+                for (const char* n : {"angle", "sine", "sin", "cosine", "cos"})
+                    named = named || names_column(g.text, n);
+                if (named) break;
+                if (const std::optional<std::string> why = not_whole(g))
+                    return Fault{line, g.column, dump_joined({"'", dump_visible(g.text), "' ", *why})};
+            }
+        }
         scan.layout = ImportLayout::header;
         return read_header(fields, line, scan);
     }
@@ -188,6 +224,12 @@ Scan scan_lines(LineSource& source, const Widths& w)
     std::vector<Field> fields;
     std::optional<Fault> fault;
     while (!fault && dump_next_fields(source, splitter, line, fields, fault)) {
+        // A row written as a C array's ("0x0000, 0x4004,") ends with its
+        // separator: the empty field after it is no value.
+        if (fields.size() > 1 && fields.back().text.empty() && !line.text.empty() &&
+            line.text.find_last_not_of(" \t") != std::string::npos &&
+            (line.text[line.text.find_last_not_of(" \t")] == ',' || line.text[line.text.find_last_not_of(" \t")] == ';'))
+            fields.pop_back();
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
             if (!fault && scan.layout != ImportLayout::header) fault = add_row(fields, line, scan, w);
@@ -200,25 +242,49 @@ Scan scan_lines(LineSource& source, const Widths& w)
     return scan;
 }
 
-// The numbers' base for the whole file, and why, for messages.
+// The numbers' base, and why, for messages.
 struct Base {
     NumberBase base = NumberBase::decimal;
     std::string because;  // empty when the user said so
 };
 
-Base decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault)
+// The base of each column (by its place in the rows' roles), decided by its
+// own values: a dump may write its angles in decimal and its values in
+// hexadecimal (10000,0x1234,0xfff0).  A column whose values tell nothing
+// (plain digits only) is decimal, unless they are zero-padded as fixed-width
+// hexadecimal dumps write them: then it takes the base the file's other
+// values give, or is refused as ambiguous when none does.
+std::array<Base, 3> decide_base(const Scan& scan, NumberBase asked, std::optional<Fault>& fault)
 {
-    if (asked != NumberBase::automatic) return {asked, ""};
-    if (scan.layout == ImportLayout::packed) return {NumberBase::hexadecimal, ""};
-    DumpBaseVote vote;
+    std::array<Base, 3> bases{};
+    if (asked != NumberBase::automatic || scan.layout == ImportLayout::packed) {
+        const NumberBase b = asked != NumberBase::automatic ? asked : NumberBase::hexadecimal;
+        for (Base& base : bases) base = {b, ""};
+        return bases;
+    }
+    DumpBaseVote file;
+    std::array<DumpBaseVote, 3> column;
+    std::array<bool, 3> padded{};
     for (const Row& row : scan.rows) {
-        for (size_t r = 0; r < scan.roles.size() && !vote.decided(); ++r) {
+        for (size_t r = 0; r < scan.roles.size(); ++r) {
             std::string why;
-            if (const std::optional<NumberText> n = dump_number_text(row.values[r].text, why))
-                vote.see(*n, row.values[r], row.line);
+            const std::optional<NumberText> n = dump_number_text(row.values[r].text, why);
+            if (!n) continue;
+            if (!file.decided()) file.see(*n, row.values[r], row.line);
+            if (!column[r].decided()) column[r].see(*n, row.values[r], row.line);
+            padded[r] = padded[r] || n->padded;
         }
     }
-    return {vote.base(asked, fault), vote.because()};
+    for (size_t r = 0; r < scan.roles.size(); ++r) {
+        if (column[r].decided()) {
+            bases[r] = {column[r].base(asked, fault), column[r].because()};
+        } else if (padded[r]) {
+            bases[r] = {file.base(asked, fault), file.because()};
+        } else {
+            bases[r] = {NumberBase::decimal, ""};
+        }
+    }
+    return bases;
 }
 
 // `value` (read from `number`) as the pattern of another member's widths:
@@ -275,7 +341,8 @@ struct Sink {
 };
 
 // Every row into `sink`, with the first fault among them.
-void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink, std::optional<Fault>& first)
+void convert_rows(const Scan& scan, const std::array<Base, 3>& bases, const Widths& w, Sink sink,
+                  std::optional<Fault>& first)
 {
     std::optional<Fault> fault;
     struct Keep {  // the row's fault, if any, joins the others in file order
@@ -317,7 +384,7 @@ void convert_rows(const Scan& scan, const Base& base, const Widths& w, Sink sink
         } else {
             std::array<uint32_t, 3> v{};
             for (size_t r = 0; r < scan.roles.size(); ++r) {
-                const std::optional<uint32_t> value = value_of(row.values[r], scan.roles[r], row.line, base, w, fault);
+                const std::optional<uint32_t> value = value_of(row.values[r], scan.roles[r], row.line, bases[r], w, fault);
                 if (!value) return;
                 v[static_cast<size_t>(scan.roles[r])] = *value;
             }
@@ -354,7 +421,7 @@ bool read_rows(LineSource& source, const std::string& name, NumberBase base, con
     // The rows were all read before the scan's own fault, if any: a fault
     // among them comes first in the file.
     std::optional<Fault> fault;
-    const Base decided = decide_base(scan, base, fault);
+    const std::array<Base, 3> decided = decide_base(scan, base, fault);
     convert_rows(scan, decided, w, sink, fault);
     if (scan.fault) keep_first(fault, *scan.fault);
     if (!fault && !scan.decided)
@@ -366,7 +433,8 @@ bool read_rows(LineSource& source, const std::string& name, NumberBase base, con
         problem = dump_fault_message(name, *fault);
         return false;
     }
-    if (dialect) *dialect = {scan.layout, decided.base};
+    // The values' base (the sine's column) is the dialect's.
+    if (dialect) *dialect = {scan.layout, decided[scan.roles.size() - 1].base};
     return true;
 }
 

@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cairo.h>
+
 #include "report/json.h"
+#include "report/plot.h"
 #include "report/report.h"
 #include "support/output.h"
 
@@ -203,4 +206,85 @@ void explore_csv(const Exploration& e, Output& out)
         if (e.timed) out.print(",%.2f", r.nanoseconds);
         out.print(e.need_enob ? ",%d\n" : "\n", meets(e, r) ? 1 : 0);
     }
+}
+
+namespace {
+
+constexpr double plot_left = 80, plot_right = 110, plot_top = 48, plot_bottom = 56;
+
+// One line a value width: ENOB against the steps, each labelled at its end.
+void draw_exploration(cairo_t* cr, const Exploration& e)
+{
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    int most_steps = 1;
+    double best = 1;
+    for (const ExploreRow& r : e.rows) {
+        most_steps = std::max(most_steps, r.format.steps);
+        if (std::isfinite(r.enob)) best = std::max(best, r.enob);
+    }
+    const double top_bits = std::ceil(best + 1);
+    const double width = plot_width - plot_left - plot_right, height = plot_height - plot_top - plot_bottom;
+    auto x_of = [&](double steps) { return plot_left + (steps - 1) / std::max(1, most_steps - 1) * width; };
+    auto y_of = [&](double bits) { return plot_top + height * (1 - std::clamp(bits, 0.0, top_bits) / top_bits); };
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    cairo_set_line_width(cr, 1);
+    char label[64];
+    for (int bits = 0; bits <= static_cast<int>(top_bits); bits += 2) {
+        cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
+        cairo_move_to(cr, plot_left, y_of(bits));
+        cairo_line_to(cr, plot_left + width, y_of(bits));
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        std::snprintf(label, sizeof label, "%d", bits);
+        cairo_move_to(cr, plot_left - 28, y_of(bits) + 4);
+        cairo_show_text(cr, label);
+    }
+    for (int n = 1; n <= most_steps; n += most_steps > 16 ? 2 : 1) {
+        std::snprintf(label, sizeof label, "%d", n);
+        cairo_move_to(cr, x_of(n) - 4, plot_top + height + 18);
+        cairo_show_text(cr, label);
+    }
+    cairo_move_to(cr, plot_left, 28);
+    cairo_show_text(cr, "ENOB (bits, the smaller of sine and cosine) against the steps N, one line for each W/P");
+    cairo_move_to(cr, plot_left + width / 2 - 20, plot_height - 14);
+    cairo_show_text(cr, "steps N");
+    cairo_set_line_width(cr, 2);
+    for (size_t i = 0; i < e.rows.size(); ++i) {
+        const ExploreRow& r = e.rows[i];
+        const bool first = i == 0 || e.rows[i - 1].format.value_bits != r.format.value_bits ||
+                           e.rows[i - 1].format.angle_bits != r.format.angle_bits;
+        const bool last = i + 1 == e.rows.size() || e.rows[i + 1].format.value_bits != r.format.value_bits ||
+                          e.rows[i + 1].format.angle_bits != r.format.angle_bits;
+        const double shade = 0.15 + 0.6 * (r.format.value_bits - 8) / 16.0;
+        cairo_set_source_rgb(cr, shade * 0.4, 0.25 + shade * 0.3, 0.9 - shade * 0.6);
+        const double y = y_of(std::isfinite(r.enob) ? r.enob : 0);
+        if (first)
+            cairo_move_to(cr, x_of(r.format.steps), y);
+        else
+            cairo_line_to(cr, x_of(r.format.steps), y);
+        if (last) {
+            cairo_stroke(cr);
+            std::snprintf(label, sizeof label, "%d/%d", r.format.value_bits, r.format.angle_bits);
+            cairo_move_to(cr, x_of(r.format.steps) + 6, y + 4);
+            cairo_show_text(cr, label);
+        }
+    }
+    if (e.need_enob) {
+        cairo_set_source_rgb(cr, 0.8, 0, 0);
+        cairo_set_line_width(cr, 1);
+        const double dashes[] = {6, 4};
+        cairo_set_dash(cr, dashes, 2, 0);
+        cairo_move_to(cr, plot_left, y_of(*e.need_enob));
+        cairo_line_to(cr, plot_left + width, y_of(*e.need_enob));
+        cairo_stroke(cr);
+    }
+}
+
+}  // namespace
+
+bool explore_plot(const Exploration& e, const std::string& path, Output& out, std::string& problem)
+{
+    return plot_write_drawing(path, out, problem, [&](cairo_t* cr) { draw_exploration(cr, e); });
 }

@@ -53,3 +53,7 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
 void explore_print(const Exploration& e, Output& out);
 std::string explore_json(const Exploration& e);
 void explore_csv(const Exploration& e, Output& out);
+
+// ENOB against the steps, one line for each width, the need (if any) as a
+// dashed line, as SVG or PNG by the extension of `path`.
+bool explore_plot(const Exploration& e, const std::string& path, Output& out, std::string& problem);

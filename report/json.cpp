@@ -136,6 +136,16 @@ nlohmann::ordered_json diagnosis_json(const Diagnosis& d)
     return {{"differing", d.differing}, {"unexplained", d.unexplained}, {"patterns", patterns}};
 }
 
+// Which angles were imported: the runs of consecutive angles, the first
+// 64 of them (a dump of every other angle has 32768).
+nlohmann::ordered_json runs_json(const std::vector<std::pair<uint16_t, uint16_t>>& runs)
+{
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < runs.size() && i < 64; ++i)
+        listed.push_back({{"first_angle_units", runs[i].first}, {"last_angle_units", runs[i].second}});
+    return {{"runs", count_json(static_cast<uint32_t>(runs.size()), angle_count)}, {"first_runs", listed}};
+}
+
 nlohmann::ordered_json import_json(const ImportFigures& im)
 {
     const EngineAgreement& c = im.agreement;
@@ -149,6 +159,7 @@ nlohmann::ordered_json import_json(const ImportFigures& im)
             {"angles", count_json(c.compared, angle_count)},
             {"equal_to_engine", count_json(c.agree, c.compared)},
             {"largest_difference_units", c.largest_difference_units},
+            {"angles_given", runs_json(im.runs)},
             {"first_differences", differing},
             {"diagnosis", diagnosis_json(im.diagnosis)},
             {"imported", analysis_json(im.imported)},

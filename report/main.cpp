@@ -102,12 +102,20 @@ int run_explore(const Options& options)
     Output standard_output;
     standard_output.open("-");
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
-    if (csv_file && !csv_file->ok()) return exit_output_failed;
+    const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
+    if ((csv_file && !csv_file->ok()) || (plot_file && !plot_file->ok())) return exit_output_failed;
     const Exploration e = explore(*options.explore, options.request.timing, options.need_enob);
     if (options.json) standard_output.put(explore_json(e));
     if (!options.json && options.csv_path != "-") explore_print(e, standard_output);
     if (!options.csv_path.empty()) explore_csv(e, csv_file ? *csv_file : standard_output);
-    return commit_all({&standard_output, csv_file.get()}) ? exit_success : exit_output_failed;
+    bool drawn = true;
+    if (plot_file) {
+        std::string problem;
+        drawn = explore_plot(e, options.plot_path, *plot_file, problem);
+        if (!drawn) complain(problem);
+    }
+    const bool written = commit_all({&standard_output, csv_file.get(), drawn ? plot_file.get() : nullptr});
+    return written && drawn ? exit_success : exit_output_failed;
 }
 
 // Another member than the default (--format): its import read and checked

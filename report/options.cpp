@@ -221,7 +221,8 @@ const OptionRow option_table[] = {
     {"explore", 0, "W[/P[/N]]",
      "measure every member of a range on all its angles and print a table: worst error, RMS, SFDR, ENOB, the "
      "ENOB the last step added and the time a call; W and N a number or a range A-B, P a number (without it "
-     "P = W), N 1 to W without it (8-24, 12-24/16, 16/16/10-16); --csv and --json give the same rows",
+     "P = W), N 1 to W without it (8-24, 12-24/16, 16/16/10-16); --csv and --json give the same rows, --plot "
+     "draws ENOB against the steps, one line for each width",
      [](Options& o, const std::string& v) -> Problem {
          ExploreRange range;
          if (Problem problem = explore_parse(v, range)) return problem;
@@ -246,9 +247,15 @@ const OptionRow option_table[] = {
      "FILE.result.hex (sine in bits 31:16, cosine in 15:0), FILE.quadrant.hex, FILE.reduced.hex, FILE.x.hex, "
      "FILE.y.hex, FILE.z.hex (15 lines an angle: the start, then after each step) and FILE.d.hex (bit i: step "
      "i's direction); c-header: a C99 header with every Nth angle's results, for a self-test on the target",
-     [](Options& o, const std::string& v) { return read_vectors_format(v, o.vectors_format); }},
+     [](Options& o, const std::string& v) {
+         o.vectors_format_given = true;
+         return read_vectors_format(v, o.vectors_format);
+     }},
     {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
-     [](Options& o, const std::string& v) { return read_stride(v, o.stride); }},
+     [](Options& o, const std::string& v) {
+         o.stride_given = true;
+         return read_stride(v, o.stride);
+     }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
      [](Options& o, const std::string&) -> Problem {
          o.request.timing = false;
@@ -398,8 +405,9 @@ std::optional<std::string> options_check(const Options& o)
     if (o.need_enob && !o.explore) return "--need-enob needs --explore: it names the members that meet it";
     if (o.explore) {
         if (o.format || !o.import_path.empty() || !o.import_steps_path.empty() || o.trace_angle ||
-            !o.vectors_path.empty() || !o.plot_path.empty() || o.request.max_error)
-            return "--explore measures a range of members: it takes --csv, --json, --need-enob and --no-timing only";
+            !o.vectors_path.empty() || o.request.max_error)
+            return "--explore measures a range of members: it takes --csv, --json, --plot, --need-enob and "
+                   "--no-timing only";
     }
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";
@@ -413,6 +421,11 @@ std::optional<std::string> options_check(const Options& o)
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())
         return "--allow-difference needs --import: it bounds how far imported results may be from the engine";
+    // An option that shapes an output not asked for would do nothing.
+    if (o.vectors_format_given && o.vectors_path.empty())
+        return "--vectors-format needs --vectors: it says how the golden vectors are written";
+    if (o.stride_given && o.vectors_format != VectorsFormat::c_header)
+        return "--stride needs --vectors-format=c-header: it picks the C header's angles";
     if (Problem problem = outputs_same_file(o)) return problem;
     return std::nullopt;
 }

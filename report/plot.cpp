@@ -235,6 +235,12 @@ bool plot_path_ok(const std::string& path)
 
 bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem)
 {
+    return plot_write_drawing(path, out, problem, [&](cairo_t* cr) { draw(cr, report); });
+}
+
+bool plot_write_drawing(const std::string& path, Output& out, std::string& problem,
+                        const std::function<void(cairo_t*)>& draw_it)
+{
     if (!plot_path_ok(path)) {
         problem = "the plot file must end in .svg or .png: " + path;
         return false;
@@ -245,7 +251,7 @@ bool plot_write(const Report& report, const std::string& path, Output& out, std:
     // The SVG's size in pixels, as the PNG's and the man page's.
     if (svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
-    draw(cr, report);
+    draw_it(cr);
     cairo_destroy(cr);
     cairo_status_t status =
         svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png_stream(surface, write_to_output, &out);

@@ -1,6 +1,7 @@
 // The plot of the error against the angle, as SVG or PNG.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Output;
@@ -18,3 +19,10 @@ bool plot_path_ok(const std::string& path);
 // `out`; with an import, the imported routine's error over the engine's.
 // On failure returns false with `problem` set.
 bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem);
+
+// A drawing of plot_width by plot_height written as SVG or PNG (by the
+// extension of `path`) to `out`, as plot_write writes the error plot: for
+// the other plots of the report (--explore's).  False with `problem` set.
+typedef struct _cairo cairo_t;
+bool plot_write_drawing(const std::string& path, Output& out, std::string& problem,
+                        const std::function<void(cairo_t*)>& draw);

@@ -97,6 +97,13 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
         same_angles.count = inputs.imported->count;
         im.engine = analysis_of(report.reference, same_angles);
         im.diagnosis = diagnose(report.engine, *inputs.imported);
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            if (!inputs.imported->given[a]) continue;
+            if (!im.runs.empty() && im.runs.back().second + 1u == a)
+                im.runs.back().second = static_cast<uint16_t>(a);
+            else
+                im.runs.emplace_back(static_cast<uint16_t>(a), static_cast<uint16_t>(a));
+        }
         report.import = std::move(im);
     }
     report.verdict = judge(request, inputs, report);

@@ -51,6 +51,8 @@ struct ImportFigures {
     Analysis imported;    // the imported results over the angles given
     Analysis engine;      // the engine over the same angles, for side by side
     Diagnosis diagnosis;  // the patterns that explain the differing angles
+    // The runs of consecutive angles given, first and last, in order.
+    std::vector<std::pair<uint16_t, uint16_t>> runs;
 };
 
 struct Report {

@@ -89,7 +89,13 @@ void print_trace(Output& out, const Trace& t)
 void print_import(Output& out, const ImportFigures& im)
 {
     const EngineAgreement& c = im.agreement;
-    out.print("\nImported results: %s, %u of %u angles\n", shown_text(im.name).c_str(), c.compared, angle_count);
+    out.print("\nImported results: %s, %u of %u angles", shown_text(im.name).c_str(), c.compared, angle_count);
+    // Which ones, when not all: one run, or how many runs from where to where.
+    if (c.compared != angle_count && im.runs.size() == 1)
+        out.print(" (%u to %u)", im.runs[0].first, im.runs[0].second);
+    else if (c.compared != angle_count && !im.runs.empty())
+        out.print(" (%zu runs, from %u to %u)", im.runs.size(), im.runs.front().first, im.runs.back().second);
+    out.print("\n");
     out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
     if (!c.first_differences.empty()) {
         out.print("  %s:\n", c.compared - c.agree > c.first_differences.size() ? "the first angles that differ"

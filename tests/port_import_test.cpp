@@ -145,6 +145,22 @@ const Dialect dialects[] = {
                      [](uint32_t a, int16_t s, int16_t c) { return format("%04x %04x %04x\n", a, bits(s), bits(c)); });
      },
      {}},
+    // Each column's base its own: decimal angles beside hexadecimal values.
+    {"decimal_angles_and_hex_values",
+     [] {
+         return dump("angle,sine,cosine\n", [](uint32_t a, int16_t s, int16_t c) {
+             return format("%u,0x%04x,0x%04x\n", a, bits(s), bits(c));
+         });
+     },
+     {}},
+    // Rows as a C array's initialiser writes them, each ending with a comma.
+    {"c_array_rows_with_a_trailing_comma",
+     [] {
+         return dump("", [](uint32_t a, int16_t s, int16_t c) {
+             return format("0x%04x, 0x%04x, 0x%04x,\n", a, bits(s), bits(c));
+         });
+     },
+     {}},
     {"pairs_in_angle_order",
      [] { return dump("", [](uint32_t, int16_t s, int16_t c) { return format("%d,%d\n", s, c); }); },
      {}},
@@ -280,6 +296,21 @@ TEST(ImportMalformed, NamedWithLineAndColumnAndStatusTwo)
         {"rows of another width", "0 1 2\n1 2\n", "2: the row has 2 fields, the first row 3"},
         {"pairs past the turn", pairs_past_the_turn, "65537: more than 65536 rows; expected each angle at most once"},
         {"a line too long", header + std::string(5000, '1'), "2: the line is longer than 4096 bytes"},
+        // Lines that are values but no whole numbers are named at the value,
+        // not taken for a header.
+        {"floats as numpy.savetxt writes them",
+         "0.000000000000000000e+00 -6.103515625000000000e-05 1.000244140625000000e+00\n",
+         "1:1: '0.000000000000000000e+00' is not a whole number (a fraction or an exponent?); expected a whole "
+         "number in units of 1/16384"},
+        {"floats to three places", "0.000,-0.001,1.000\n",
+         "1:1: '0.000' is not a whole number (a fraction or an exponent?); expected a whole number in units of "
+         "1/16384"},
+        {"a simulation's unknowns first", "xxxxxxxx\n3fff0000\n",
+         "1:1: 'xxxxxxxx' is an unknown value (x or z), as a simulation writes before its results are set; "
+         "expected a whole number"},
+        {"log lines of name=value", "angle=0 sin=-1 cos=16388\n",
+         "1:1: 'angle=0' is a name=value pair, as a log line writes it; expected the values alone, or a header line "
+         "naming the columns"},
     };
     for (const Case& c : cases) {
         const std::string path = scratch.path("bad.csv");

@@ -240,3 +240,30 @@ TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
 }
 
 }  // namespace
+
+namespace {
+
+// --explore's plot: an image of the stated size, in either form.
+TEST(ReportMember, ExplorePlotIsAnImageOfTheStatedSize)
+{
+    ScratchFolder scratch;
+    const std::string png = scratch.path("members.png"), svg = scratch.path("members.svg");
+    const ProgramRun run = run_report(
+        {"--explore=8-9", "--need-enob=4", "--no-timing", "--plot=" + png, "--csv=" + scratch.path("m.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string image = read_file(png);
+    ASSERT_GE(image.size(), 24u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+    auto big_endian = [&](size_t at) {
+        return (uint32_t{static_cast<unsigned char>(image[at])} << 24) |
+               (uint32_t{static_cast<unsigned char>(image[at + 1])} << 16) |
+               (uint32_t{static_cast<unsigned char>(image[at + 2])} << 8) | static_cast<unsigned char>(image[at + 3]);
+    };
+    EXPECT_EQ(big_endian(16), 1200u);
+    EXPECT_EQ(big_endian(20), 600u);
+    ASSERT_EQ(run_report({"--explore=8", "--no-timing", "--plot=" + svg}).status, 0);
+    EXPECT_NE(read_file(svg).find("width=\"1200px\""), std::string::npos);
+    EXPECT_EQ(run_report({"--explore=8", "--no-timing", "--plot=" + scratch.path("m.txt")}).status, 2);
+}
+
+}  // namespace

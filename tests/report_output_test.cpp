@@ -117,6 +117,11 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
         {{"--max-error=ten"}, "--max-error needs a number of units, 0 or more, not 'ten'"},
         {{"--max-error=nan"}, "--max-error needs a number of units, 0 or more, not 'nan'"},
         {{"--import="}, "--import needs a file name"},
+        // Options that shape an output not asked for.
+        {{"--stride=8"}, "--stride needs --vectors-format=c-header: it picks the C header's angles"},
+        {{"--vectors=v.csv", "--stride=8"}, "--stride needs --vectors-format=c-header: it picks the C header's angles"},
+        {{"--vectors-format=readmemh"}, "--vectors-format needs --vectors: it says how the golden vectors are written"},
+        {{"--html=-"}, "--html writes a file: give it a name, not '-'"},
         {{"--trace=1", "--csv=-"}, "--trace writes to standard output, which --csv=- takes"},
         {{"--trace=1", "--vectors=-"}, "--trace writes to standard output, which --vectors=- takes"},
         {{"--trace=\x1b[2J\x1b]0;title\x07"},

@@ -166,7 +166,7 @@ TEST(ReportImport, ASubsetOfAnglesInAnotherLayout)
     write_file(scratch.path("subset.csv"), csv);
     const ProgramRun table = run_report({"--import=" + scratch.path("subset.csv"), "--no-timing"});
     EXPECT_EQ(table.status, 0) << table.err;
-    EXPECT_NE(table.out.find(", 1000 of 65536 angles"), std::string::npos);
+    EXPECT_NE(table.out.find(", 1000 of 65536 angles (20000 to 20999)\n"), std::string::npos) << "which angles";
     EXPECT_NE(table.out.find("equal to the engine bit for bit: 1000 of 1000 (100.0 %)"), std::string::npos);
     EXPECT_NE(table.out.find("SFDR, SINAD, ENOB    need all 65536 angles"), std::string::npos) << table.out;
 
@@ -176,6 +176,9 @@ TEST(ReportImport, ASubsetOfAnglesInAnotherLayout)
     EXPECT_FALSE(im.at("imported").at("sine").contains("spectrum"));
     EXPECT_EQ(im.at("imported").at("sine"), im.at("engine_on_the_same_angles").at("sine"));
     EXPECT_GE(im.at("imported").at("sine").at("worst_at_angle_units").get<int>(), 20000);
+    EXPECT_EQ(im.at("angles_given"),
+              nlohmann::json::parse(R"({"runs": {"count": 1, "out_of": 65536},
+                                        "first_runs": [{"first_angle_units": 20000, "last_angle_units": 20999}]})"));
 }
 
 // Results with no signal (every value 0) have no spectrum to speak of:

@@ -16,6 +16,8 @@
 //   PERIOD   clocks between angles taken back to back (1 pipelined, 14
 //            iterative for the default member)
 //   --member the member the module was built for (16/16/14 by default)
+//   --stalls the receiver holds results back (the AXI4-Stream wrapper's
+//            adapter with STALLS): latency and spacing are not checked
 //   --dump   writes the module's results of the first run as the CSV that
 //            cordic-report --import reads (angle,sine,cosine)
 // Prints one line a run; the exit status is 0 when every check passed.
@@ -134,6 +136,7 @@ private:
 };
 
 struct Options {
+    bool stalls = false;  // the receiver holds results back: no fixed latency or spacing
     uint64_t latency = 0;
     uint64_t period = 0;
     std::string dump;
@@ -152,7 +155,7 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
     results.reserve(angle_count);
     uint32_t protocol_faults = 0;
     uint32_t next = 0;
-    const uint64_t limit = (options.period + 4) * angle_count * (gaps ? 2 : 1) + 1000;
+    const uint64_t limit = (options.period + 4) * angle_count * (gaps ? 2 : 1) * (options.stalls ? 4 : 1) + 1000;
     const auto started = std::chrono::steady_clock::now();
     while (results.size() < angle_count && bench.clock() < limit) {
         const bool offer = next < angle_count && (!gaps || random() % 3 != 0);
@@ -162,7 +165,8 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
         bench.edge();
         if (taken) {
             taken_at[next] = bench.clock();
-            if (!gaps && next > 0 && taken_at[next] - taken_at[next - 1] != options.period && protocol_faults++ < 3)
+            if (!gaps && !options.stalls && next > 0 && taken_at[next] - taken_at[next - 1] != options.period &&
+                protocol_faults++ < 3)
                 std::printf("angle %u taken %llu clocks after the one before, not %llu\n", next,
                             static_cast<unsigned long long>(taken_at[next] - taken_at[next - 1]),
                             static_cast<unsigned long long>(options.period));
@@ -176,7 +180,7 @@ uint32_t sweep(const Options& options, bool gaps, const char* name)
             }
             // Read at the edge after the one that showed them.
             const uint64_t latency = bench.clock() + 1 - taken_at[angle];
-            if (latency != options.latency && protocol_faults++ < 3)
+            if (!options.stalls && latency != options.latency && protocol_faults++ < 3)
                 std::printf("angle %u came out after %llu clocks, not %llu\n", angle,
                             static_cast<unsigned long long>(latency), static_cast<unsigned long long>(options.latency));
             results.push_back(outputs(dut));
@@ -279,6 +283,8 @@ int main(int argc, char** argv)
         int w = 0, p = 0, n = 0;
         if (std::strncmp(argv[i], "--dump=", 7) == 0)
             options.dump = argv[i] + 7;
+        else if (std::strcmp(argv[i], "--stalls") == 0)
+            options.stalls = true;
         else if (std::sscanf(argv[i], "--member=%d/%d/%d", &w, &p, &n) == 3 &&
                  cordic_format_derive(w, p, n, &format) == CORDIC_FORMAT_OK)
             angle_count = static_cast<uint32_t>(format.turn);
@@ -286,7 +292,7 @@ int main(int argc, char** argv)
             options.latency = 0;
     }
     if (options.latency == 0 || options.period == 0) {
-        std::fprintf(stderr, "usage: %s LATENCY PERIOD [--member=W/P/N] [--dump=FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LATENCY PERIOD [--member=W/P/N] [--stalls] [--dump=FILE]\n", argv[0]);
         return 2;
     }
     uint32_t failures = sweep(options, false, "no gaps");
