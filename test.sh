@@ -18,7 +18,7 @@ need_packages cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev lib
     clang libclang-rt-dev libmpfr-dev libcairo2-dev libfftw3-dev nlohmann-json3-dev groff-base mandoc \
     g++-arm-linux-gnueabihf qemu-user clang-format iverilog python3 python3-jsonschema \
     gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-system-arm \
-    python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-setuptools python3-venv man-db \
+    python3-dev python3-numpy python3-pybind11 pybind11-dev python3-pytest python3-setuptools python3-venv man-db bash-completion zsh \
     dpkg-dev debhelper dh-python lintian
 # The report's CI forms: the example CI files read with PyYAML, the HTML page
 # loaded in headless Chromium.

@@ -33,6 +33,29 @@ foreach(program IN ITEMS cordic-bench cordic-report)
                 COMPONENT Runtime)
     endif()
 endforeach()
+# Shell completions, bash's and zsh's, written from each program's --help
+# (its option table) once it is built, installed where bash-completion and
+# zsh look for them.
+set(CORDIC_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+    "Where cmake --install puts the zsh completions, under the prefix unless absolute (Debian's zsh also reads share/zsh/vendor-completions)")
+if(NOT CMAKE_CROSSCOMPILING)
+    foreach(program IN ITEMS cordic-bench cordic-report)
+        if(TARGET ${program})
+            set(completions ${PROJECT_BINARY_DIR}/completions/${program} ${PROJECT_BINARY_DIR}/completions/zsh/_${program})
+            add_custom_command(OUTPUT ${completions}
+                COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program} -DBASH=${PROJECT_BINARY_DIR}/completions/${program}
+                        -DZSH=${PROJECT_BINARY_DIR}/completions/zsh/_${program} -P ${CMAKE_CURRENT_LIST_DIR}/completions.cmake
+                DEPENDS ${program} ${CMAKE_CURRENT_LIST_DIR}/completions.cmake
+                COMMENT "Writing the shell completions of ${program}")
+            add_custom_target(cordic_completions_${program} ALL DEPENDS ${completions})
+            install(FILES ${PROJECT_BINARY_DIR}/completions/${program}
+                    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Runtime)
+            install(FILES ${PROJECT_BINARY_DIR}/completions/zsh/_${program} DESTINATION ${CORDIC_ZSH_COMPLETION_DIR}
+                    COMPONENT Runtime)
+        endif()
+    endforeach()
+endif()
+
 configure_file(${PROJECT_SOURCE_DIR}/man/cordic.3.in ${PROJECT_BINARY_DIR}/man/cordic.3 @ONLY)
 # Each name of cordic(3)'s NAME section (every call of the header, which a
 # test checks) gets a page of its own that is cordic(3), a ".so" line, so

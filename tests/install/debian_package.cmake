@@ -34,7 +34,7 @@ message(STATUS "lintian:\n${out}")
 
 # Each package and what it must hold, in Debian's places.
 set(packages
-    "cordic-bench:${arch}|usr/bin/cordic-bench|usr/bin/cordic-report|usr/share/man/man1/cordic-bench.1.gz|usr/share/man/man1/cordic-report.1.gz|usr/share/doc/cordic-bench/README.md.gz|usr/share/doc/cordic-bench/accuracy.md.gz|usr/share/doc/cordic-bench/copyright|usr/share/cordic/cordic-report.schema.json"
+    "cordic-bench:${arch}|usr/bin/cordic-bench|usr/bin/cordic-report|usr/share/man/man1/cordic-bench.1.gz|usr/share/man/man1/cordic-report.1.gz|usr/share/doc/cordic-bench/README.md.gz|usr/share/doc/cordic-bench/accuracy.md.gz|usr/share/doc/cordic-bench/copyright|usr/share/cordic/cordic-report.schema.json|usr/share/bash-completion/completions/cordic-report|usr/share/zsh/vendor-completions/_cordic-report"
     "libcordic1:${arch}|usr/lib/${multiarch}/libcordic.so.1|usr/share/doc/libcordic1/copyright"
     "libcordic-dev:${arch}|usr/include/cordic/cordic.h|usr/lib/${multiarch}/libcordic.so|usr/lib/${multiarch}/pkgconfig/cordic.pc|usr/lib/${multiarch}/cmake/cordic/cordicConfig.cmake|usr/share/man/man3/cordic.3.gz|usr/share/man/man3/cordic_sin_cos.3.gz"
     "python3-cordic:${arch}|usr/lib/python3/dist-packages/cordic/__init__.py|usr/lib/python3/dist-packages/cordic/__init__.pyi|usr/lib/python3/dist-packages/cordic/py.typed"
