@@ -11,7 +11,13 @@
 #     point and again with its FPU), arm-none-eabi-gcc -O2 and newlib, under
 #     qemu-system-arm: instructions from a trace of one
 #     instruction per translation block, between calls of a marker function
-#     (the engine alone: the instructions inside its own functions).
+#     (the engine alone: the instructions inside its own functions);
+#   - a table of the engine's own results (firmware/table.c: the first
+#     quadrant's 16,385 pairs, 65,540 bytes, written from the engine on this
+#     host by firmware/table_make.c) on an ATmega2560 under simavr (in
+#     program memory) and on the RISC-V board: compared with cordic_sin_cos
+#     on all 65,536 angles, and a read timed beside the engine; with
+#     firmware/cost.c again on the ATmega2560 for its C library's figures.
 # Everything goes to build/targets/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +46,19 @@ avr-gcc -mmcu=atmega328p -O2 -std=c99 -ffunction-sections -fdata-sections -Wl,--
 simavr -m atmega328p -f 16000000 "$out/avr_cost.elf" 2>&1 | grep -a ": " | sed 's/\x1b\[[0-9;]*m//g; s/\.$//'
 echo "  code: $(size_of "$out/avr_cost.elf" avr-nm cordic_sin_cos)"
 
+echo "== ATmega2560: the same compiler, and a table of the engine's results"
+# The table, from the engine itself (its portable form, built for this host).
+cc -std=c99 -O2 "${src[@]}" firmware/table_make.c cordic/cordic.c -o "$out/table_make"
+"$out/table_make" "$out/table.S"
+for program in cost table; do
+    files=("firmware/$program.c")
+    [ $program = table ] && files+=("$out/table.S")
+    avr-gcc -mmcu=atmega2560 -O2 -std=c99 -ffunction-sections -fdata-sections -Wl,--gc-sections "${src[@]}" \
+        "${files[@]}" firmware/avr/board.c cordic/cordic.c -lm -o "$out/avr2560_$program.elf"
+    simavr -m atmega2560 -f 16000000 "$out/avr2560_$program.elf" 2>&1 | grep -a ": " | sed 's/\x1b\[[0-9;]*m//g; s/\.$//'
+done
+echo "  code: $(size_of "$out/avr2560_table.elf" avr-nm cordic_sin_cos table_sin_cos cordic_table_pairs)"
+
 echo "== RISC-V rv32imc: $(riscv64-unknown-elf-gcc --version | head -n 1)"
 riscv64-unknown-elf-gcc --specs=picolibc.specs --oslib=semihost -march=rv32imc -mabi=ilp32 -O2 -std=c99 \
     -ffunction-sections -fdata-sections "${src[@]}" firmware/cost.c firmware/riscv/board.c cordic/cordic.c -lm \
@@ -49,6 +68,16 @@ qemu-system-riscv32 -M virt -nographic -monitor none -serial none -bios none \
     -semihosting-config enable=on,target=native -icount shift=0 -kernel "$out/riscv_cost.elf" </dev/null
 echo
 echo "  code: $(size_of "$out/riscv_cost.elf" riscv64-unknown-elf-nm cordic_sin_cos cordic_rotate)"
+echo "  and the table:"
+riscv64-unknown-elf-gcc --specs=picolibc.specs --oslib=semihost -march=rv32imc -mabi=ilp32 -O2 -std=c99 \
+    -ffunction-sections -fdata-sections "${src[@]}" firmware/table.c "$out/table.S" firmware/riscv/board.c \
+    cordic/cordic.c -Wl,--gc-sections \
+    -Wl,--defsym=__flash=0x80000000,--defsym=__flash_size=0x100000 \
+    -Wl,--defsym=__ram=0x80100000,--defsym=__ram_size=0x100000 -o "$out/riscv_table.elf"
+qemu-system-riscv32 -M virt -nographic -monitor none -serial none -bios none \
+    -semihosting-config enable=on,target=native -icount shift=0 -kernel "$out/riscv_table.elf" </dev/null
+echo
+echo "  code: $(size_of "$out/riscv_table.elf" riscv64-unknown-elf-nm table_sin_cos cordic_table_pairs)"
 
 for cpu in cortex-m0 cortex-m4 cortex-m4f; do
     case $cpu in
