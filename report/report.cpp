@@ -3,6 +3,8 @@
 // forms it is written in are the writers of outputs.h.
 #include "report/report.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -86,6 +88,12 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     if (request.trace) report.trace = trace_rotation(*request.trace);
+    if (request.trace && inputs.port_steps) {
+        const std::vector<uint16_t>& angles = inputs.port_steps->angles;
+        const auto at = std::lower_bound(angles.begin(), angles.end(), *request.trace);
+        if (at != angles.end() && *at == *request.trace)
+            report.trace_port = inputs.port_steps->values[static_cast<size_t>(at - angles.begin())];
+    }
     if (inputs.imported) {
         ImportFigures im;
         im.name = inputs.import_name;
