@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "hexagon/hexagon.h"
 
 // Draws the menu (rows 1 to 16, columns 26 to 51, hot keys in red) and
 // returns the code of the key pressed, as read_whole_key gives it (0 for a
@@ -37,6 +38,15 @@ void error_statistics();
 // in hundredths of a second; then both again for about 0.2 s on a monotonic
 // clock, in nanoseconds per call.
 void timing_comparison();
+
+// Rows 22 and 23 of the timing screen, in order: the routine each times and
+// the name the row gives it ("CORDIC", "C's"); the per-call row takes them
+// in the same order.
+struct TimedRoutine {
+    const char* name;
+    HexagonRoutine routine;
+};
+extern const TimedRoutine timing_rows[2];
 
 // Hundredths of a second from `start` to `end` (both times of one day), as
 // the low 16 bits of the difference: a span across midnight or of 327.68

@@ -8,6 +8,8 @@
 #include "app/screens.h"
 #include "hexagon/hexagon.h"
 
+const TimedRoutine timing_rows[2] = {{"CORDIC", hexagon_cordic}, {"C's", hexagon_float}};
+
 namespace {
 
 constexpr int iterations = 1000;
@@ -53,8 +55,8 @@ struct PerCall {
 PerCall time_per_call()
 {
     using clock = std::chrono::steady_clock;
-    HexagonRoutine volatile cordic = hexagon_cordic;
-    HexagonRoutine volatile library = hexagon_float;
+    HexagonRoutine volatile cordic = timing_rows[0].routine;
+    HexagonRoutine volatile library = timing_rows[1].routine;
     clock::duration cordic_time{};
     clock::duration float_time{};
     int64_t rounds = 0;
@@ -98,12 +100,13 @@ void timing_comparison()
     move_cursor(1, 22);
     show_screen();  // the banner stands while the timing runs
     // The screen is not touched between the two readings of a measurement.
-    const int16_t cordic_time = time_hexagons(hexagon_cordic);
-    print_formatted("%d iterations, CORDIC sin/cos = %d hundSecs\n", iterations, cordic_time);
-    const int16_t float_time = time_hexagons(hexagon_float);
-    print_formatted("%d iterations, C's sin/cos = %d hundSecs\n", iterations, float_time);
+    for (const TimedRoutine& row : timing_rows) {
+        const int16_t time = time_hexagons(row.routine);
+        print_formatted("%d iterations, %s sin/cos = %d hundSecs\n", iterations, row.name, time);
+    }
     show_screen();  // rows 22 and 23 stand while the finer measurement runs
     const PerCall per_call = time_per_call();
-    print_formatted("per call: CORDIC %.1f ns, C's %.1f ns", per_call.cordic_ns, per_call.float_ns);
+    print_formatted("per call: %s %.1f ns, %s %.1f ns", timing_rows[0].name, per_call.cordic_ns, timing_rows[1].name,
+                    per_call.float_ns);
     wait_for_any_key();
 }

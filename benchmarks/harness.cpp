@@ -71,6 +71,22 @@ __attribute__((noinline)) double seconds_of_shifted(const Workload& workload, Cu
     return seconds_of(workload, cursor);
 }
 
+}  // namespace
+
+RatioFigures ratio_figures(const std::vector<double>& seconds_a, const std::vector<double>& seconds_b, double blocks,
+                           uint32_t items_a, uint32_t items_b)
+{
+    RatioFigures f;
+    for (size_t l = 0; l < seconds_a.size(); ++l) {
+        f.a_ns.push_back(seconds_a[l] * 1e9 / (blocks * items_a));
+        f.b_ns.push_back(seconds_b[l] * 1e9 / (blocks * items_b));
+        f.ratios.push_back(f.a_ns.back() / f.b_ns.back());
+    }
+    return f;
+}
+
+namespace {
+
 // Two workloads in alternating blocks, A first in one iteration and B first
 // in the next, in each layout when the pair asks for it; the counters give
 // the round's time per item of each side and their ratio (for layouts: the
@@ -110,15 +126,11 @@ void time_pair(benchmark::State& state, const RatioPair* pair)
         }
         a_first = !a_first;
     }
-    const auto blocks = static_cast<double>(state.iterations());
-    std::vector<double> a_ns(n);
-    std::vector<double> b_ns(n);
-    std::vector<double> ratios(n);
-    for (size_t l = 0; l < n; ++l) {
-        a_ns[l] = seconds_a[l] * 1e9 / (blocks * pair->a.items);
-        b_ns[l] = seconds_b[l] * 1e9 / (blocks * pair->b.items);
-        ratios[l] = a_ns[l] / b_ns[l];
-    }
+    const RatioFigures figures =
+        ratio_figures(seconds_a, seconds_b, static_cast<double>(state.iterations()), pair->a.items, pair->b.items);
+    const std::vector<double>& a_ns = figures.a_ns;
+    const std::vector<double>& b_ns = figures.b_ns;
+    const std::vector<double>& ratios = figures.ratios;
     state.counters["a_ns"] = median_of(a_ns);
     state.counters["b_ns"] = median_of(b_ns);
     state.counters["ratio"] = median_of(ratios);

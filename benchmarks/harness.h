@@ -114,6 +114,15 @@ void time_form(benchmark::State& state, bool available, const Workload& workload
 // of a block of `items`.
 void set_per_item(benchmark::State& state, uint32_t items);
 
+// A ratio round's figures from the seconds each side took in each layout
+// over `blocks` blocks of its items: each side's nanoseconds per item, and
+// the ratio of A's to B's (below 1: A is the faster).
+struct RatioFigures {
+    std::vector<double> a_ns, b_ns, ratios;  // one a layout
+};
+RatioFigures ratio_figures(const std::vector<double>& seconds_a, const std::vector<double>& seconds_b, double blocks,
+                           uint32_t items_a, uint32_t items_b);
+
 double lowest(const std::vector<double>& v);
 double highest(const std::vector<double>& v);
 double median_of(std::vector<double> v);

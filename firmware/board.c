@@ -23,6 +23,13 @@ BOARD_VECTOR_TABLE;
 
 void reset_handler(void)
 {
+#if defined(__ARM_FP)
+    /* A build for the floating-point unit (a Cortex-M4F): full access to
+     * coprocessors 10 and 11 in CPACR before any floating-point
+     * instruction. */
+    *(volatile uint32_t*)0xE000ED88u |= 0xFu << 20;
+    __asm__ volatile("dsb\n\tisb" ::: "memory");
+#endif
     board_fill_sections();
     initialise_monitor_handles();
     __libc_init_array();

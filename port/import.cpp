@@ -226,9 +226,9 @@ Scan scan_lines(LineSource& source, const Widths& w)
     while (!fault && dump_next_fields(source, splitter, line, fields, fault)) {
         // A row written as a C array's ("0x0000, 0x4004,") ends with its
         // separator: the empty field after it is no value.
-        if (fields.size() > 1 && fields.back().text.empty() && !line.text.empty() &&
-            line.text.find_last_not_of(" \t") != std::string::npos &&
-            (line.text[line.text.find_last_not_of(" \t")] == ',' || line.text[line.text.find_last_not_of(" \t")] == ';'))
+        const size_t last = line.text.find_last_not_of(" \t");
+        if (fields.size() > 1 && fields.back().text.empty() && last != std::string::npos &&
+            (line.text[last] == ',' || line.text[last] == ';'))
             fields.pop_back();
         if (!scan.decided) {
             fault = decide_layout(fields, line.number, scan);
@@ -384,7 +384,8 @@ void convert_rows(const Scan& scan, const std::array<Base, 3>& bases, const Widt
         } else {
             std::array<uint32_t, 3> v{};
             for (size_t r = 0; r < scan.roles.size(); ++r) {
-                const std::optional<uint32_t> value = value_of(row.values[r], scan.roles[r], row.line, bases[r], w, fault);
+                const std::optional<uint32_t> value =
+                    value_of(row.values[r], scan.roles[r], row.line, bases[r], w, fault);
                 if (!value) return;
                 v[static_cast<size_t>(scan.roles[r])] = *value;
             }

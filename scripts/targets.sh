@@ -7,8 +7,9 @@
 #     qemu-system-riscv32 -icount shift=0: retired instructions (minstret);
 #   - 8051, SDCC --opt-code-speed (large model) and its float library, under
 #     s51: machine cycles by Timer 0 (about a minute);
-#   - Cortex-M0 (micro:bit) and Cortex-M4 (mps2-an386), arm-none-eabi-gcc -O2
-#     and newlib, under qemu-system-arm: instructions from a trace of one
+#   - Cortex-M0 (micro:bit) and Cortex-M4 (mps2-an386, with soft floating
+#     point and again with its FPU), arm-none-eabi-gcc -O2 and newlib, under
+#     qemu-system-arm: instructions from a trace of one
 #     instruction per translation block, between calls of a marker function
 #     (the engine alone: the instructions inside its own functions).
 # Everything goes to build/targets/.
@@ -49,14 +50,18 @@ qemu-system-riscv32 -M virt -nographic -monitor none -serial none -bios none \
 echo
 echo "  code: $(size_of "$out/riscv_cost.elf" riscv64-unknown-elf-nm cordic_sin_cos cordic_rotate)"
 
-for cpu in cortex-m0 cortex-m4; do
+for cpu in cortex-m0 cortex-m4 cortex-m4f; do
     case $cpu in
-        cortex-m0) board=microbit script=microbit.ld ;;
-        cortex-m4) board=mps2-an386 script=mps2_an386.ld ;;
+        cortex-m0) board=microbit script=microbit.ld flags=(-mcpu=cortex-m0) ;;
+        cortex-m4) board=mps2-an386 script=mps2_an386.ld flags=(-mcpu=cortex-m4) ;;
+        # The same board with its floating-point unit in use (the start-up
+        # enables it): a Cortex-M4F.
+        cortex-m4f) board=mps2-an386 script=mps2_an386.ld
+            flags=(-mcpu=cortex-m4 -mfloat-abi=hard -mfpu=fpv4-sp-d16) ;;
     esac
     echo "== $cpu ($board): $(arm-none-eabi-gcc --version | head -n 1)"
     elf=$out/${cpu}_cost.elf
-    arm-none-eabi-gcc -mcpu=$cpu -mthumb -O2 -std=c99 -ffunction-sections -fdata-sections "${src[@]}" \
+    arm-none-eabi-gcc "${flags[@]}" -mthumb -O2 -std=c99 -ffunction-sections -fdata-sections "${src[@]}" \
         -DCOST_MARKERS firmware/cost.c tests/cross/board_hosted.c firmware/board.c cordic/cordic.c -lm -nostartfiles \
         -Lfirmware -T$script --specs=nano.specs --specs=rdimon.specs -Wl,--gc-sections -o "$elf"
     qemu-system-arm -M $board -nographic -monitor none -serial none -semihosting-config enable=on,target=native \

@@ -346,4 +346,34 @@ TEST(ImportLines, CountedPastTwoToTheThirtySecond)
     EXPECT_EQ(problem, "port.csv:4294967297:1: angle 0 is given twice (first on line 4294967296)");
 }
 
+// The ends of a 16-bit value, in each way a dump writes them, read as the
+// patterns they are: a port's register may hold any of them, though the
+// engine's results never reach them.
+TEST(ImportValues, TheEndsOfSixteenBitsInEachSpelling)
+{
+    struct Case {
+        const char* line;
+        NumberBase base;
+        int16_t sine, cosine;
+    };
+    const Case cases[] = {
+        {"7,-32768,32767", NumberBase::automatic, -32768, 32767},
+        {"7,32768,65535", NumberBase::decimal, -32768, -1},
+        {"7,-0,0", NumberBase::automatic, 0, 0},
+        {"7,8000,7fff", NumberBase::hexadecimal, -32768, 32767},
+        {"7,0xffff,0x0", NumberBase::automatic, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = std::string("angle,sine,cosine\n") + c.line + "\n";
+        LineSource source{std::string_view(text)};
+        Results results;
+        std::string problem;
+        ASSERT_TRUE(import_read(source, "port.csv", c.base, results, problem)) << problem;
+        EXPECT_TRUE(results.given[7]);
+        EXPECT_EQ(results.sine[7], c.sine);
+        EXPECT_EQ(results.cosine[7], c.cosine);
+    }
+}
+
 }  // namespace

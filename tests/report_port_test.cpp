@@ -176,8 +176,7 @@ TEST(ReportImport, ASubsetOfAnglesInAnotherLayout)
     EXPECT_FALSE(im.at("imported").at("sine").contains("spectrum"));
     EXPECT_EQ(im.at("imported").at("sine"), im.at("engine_on_the_same_angles").at("sine"));
     EXPECT_GE(im.at("imported").at("sine").at("worst_at_angle_units").get<int>(), 20000);
-    EXPECT_EQ(im.at("angles_given"),
-              nlohmann::json::parse(R"({"runs": {"count": 1, "out_of": 65536},
+    EXPECT_EQ(im.at("angles_given"), nlohmann::json::parse(R"({"runs": {"count": 1, "out_of": 65536},
                                         "first_runs": [{"first_angle_units": 20000, "last_angle_units": 20999}]})"));
 }
 

@@ -154,6 +154,33 @@ TEST(Report, FiguresHangTogether)
     EXPECT_LT(std::max(r.library.sine_worst, r.library.cosine_worst) * 16384, 1e-9L);
 }
 
+// Each invariant counted on results built to break it at known angles:
+// zero everywhere but the sine at 270 degrees (49152, its own mirror:
+// 32768 - 49152 is 49152 in the turn), the cosine at 90 degrees (16384, its
+// own mirror too) and at 45 (8192).  Where each fails, with its partner:
+//   sin(-a) = -sin(a)    49152 and 16384                  65534
+//   cos(-a) = cos(a)     8192, 57344, 16384, 49152        65532
+//   a + 180              49152, 16384, 8192, 40960        65532
+//   180 - a              16384 (3 is not -3), 8192, 24576 65533
+//   sin(90 - a) = cos(a) 16384, 8192, 32768               65533, 7 apart
+// so a wrong partner, or a sign turned in the mirror, gives another count.
+TEST(ReportInvariants, EachCountsTheAnglesWhereItHolds)
+{
+    Results r = empty_results();
+    r.given.assign(angle_count, true);
+    r.count = angle_count;
+    r.sine[49152] = 5;
+    r.cosine[16384] = 3;
+    r.cosine[8192] = 7;
+    const Invariants inv = analysis_invariants(r);
+    EXPECT_EQ(inv.odd_sine, 65534u);
+    EXPECT_EQ(inv.even_cosine, 65532u);
+    EXPECT_EQ(inv.half_turn, 65532u);
+    EXPECT_EQ(inv.mirror, 65533u);
+    EXPECT_EQ(inv.complement, 65533u);
+    EXPECT_EQ(inv.complement_worst, 7);
+}
+
 void expect_same_figures(const FunctionFigures& a, const FunctionFigures& b, const char* function)
 {
     EXPECT_EQ(a.worst, b.worst) << function;

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -165,6 +167,29 @@ TEST(OutputTemporaries, ASignalRemovesEveryOneHoweverMany)
     for (int i = 0; i < 10; ++i) committed.push_back("first" + std::to_string(i));
     std::sort(committed.begin(), committed.end());
     EXPECT_EQ(names, committed) << "a temporary left behind, or a committed file lost";
+}
+
+// A new file gets the permissions the umask gives, as the shell's > does,
+// not the private ones of its temporary.
+TEST(OutputFiles, ANewFileFollowsTheUmask)
+{
+    char pattern[] = "/tmp/cordic-umask-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/angles.csv";
+    const mode_t before = umask(0);
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {077, 0600}}) {
+        umask(mask);
+        Output out;
+        ASSERT_TRUE(out.open(path)) << out.problem();
+        out.put("0,0,16384\n");
+        ASSERT_TRUE(out.commit()) << out.problem();
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+        std::remove(path.c_str());
+    }
+    umask(before);
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/screens.h"
+#include "cordic/cordic.h"
+#include "hexagon/hexagon.h"
 #include "tests/fake_terminal.h"
 
 namespace {
@@ -66,6 +70,25 @@ TEST(TimingScreen, RowsShowBeforeEachMeasurementAndRow24PerCall)
     EXPECT_GT(std::stod(m[1]), 0.0) << per_call;
     EXPECT_GT(std::stod(m[2]), 0.0) << per_call;
     EXPECT_EQ(fake_row(25), std::string(23, ' ') + "Press a key to continue ......" + std::string(27, ' '));
+}
+
+// Each timed row times the routine it names: row 22's routine leaves the
+// fixed-point vertices and row 23's the floating-point ones, on a hexagon
+// where the two differ (on the screen's own they agree).
+TEST(TimingScreen, EachRowTimesTheRoutineItNames)
+{
+    cordic_init();
+    auto vertices_of = [](HexagonRoutine routine) {
+        routine(-3, 7, 12345, -23456);
+        return std::vector<Point16>(std::begin(hexagon_vertices), std::end(hexagon_vertices));
+    };
+    const std::vector<Point16> fixed = vertices_of(hexagon_cordic);
+    const std::vector<Point16> floating = vertices_of(hexagon_float);
+    ASSERT_NE(fixed, floating) << "this hexagon does not tell the two routines apart";
+    EXPECT_STREQ(timing_rows[0].name, "CORDIC");
+    EXPECT_EQ(vertices_of(timing_rows[0].routine), fixed);
+    EXPECT_STREQ(timing_rows[1].name, "C's");
+    EXPECT_EQ(vertices_of(timing_rows[1].routine), floating);
 }
 
 }  // namespace

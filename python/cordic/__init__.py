@@ -7,11 +7,12 @@ for 1.0.  For test benches that compare a design's outputs with the engine:
     sin_cos(angle)             one angle -> (sine, cosine)
     sin_cos_many(angles)       any integer array or sequence -> two int16 arrays
     trace(angle)               the start and each of the 14 steps (x, y, z, d)
-
-Both take format='W/P/N' (or a tuple) for another member of the family:
-W value bits, P angle bits, N steps (sin_cos_many(a, format="18/18/16")).
     as_signed16(values)        a [15:0] register's unsigned dump -> int16
     as_unsigned16(values)      int16 results -> the register's 0 to 65535
+
+sin_cos_many and trace take format='W/P/N' (or a tuple) for another member
+of the family: W value bits, P angle bits, N steps
+(sin_cos_many(a, format="18/18/16")).
 
 The constants the engine runs on are STEPS, ONE, GAIN and ARC_TAN.
 """

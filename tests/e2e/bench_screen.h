@@ -178,6 +178,93 @@ inline void expect_modes_restored(const PtyTerminal& term)
     EXPECT_EQ(now.c_oflag & (OPOST | ONLCR), before.c_oflag & (OPOST | ONLCR)) << "output modes not restored";
 }
 
+// The places of the bench the end-to-end tests take it to from the menu,
+// listed once: each choice's screen, and the key prompt that ends a check
+// or a run.
+enum class BenchPlace {
+    menu,
+    degree_check_prompt,
+    cordic_check_prompt,
+    statistics_prompt,
+    timing_prompt,
+    listing,
+    statistics_run,
+    timing_run,
+    entry,
+};
+
+inline const char* place_name(BenchPlace p)
+{
+    switch (p) {
+        case BenchPlace::menu:
+            return "menu";
+        case BenchPlace::degree_check_prompt:
+            return "key prompt of choice 1";
+        case BenchPlace::cordic_check_prompt:
+            return "key prompt of choice 2";
+        case BenchPlace::statistics_prompt:
+            return "key prompt of choice 4";
+        case BenchPlace::timing_prompt:
+            return "key prompt of choice 5";
+        case BenchPlace::listing:
+            return "listing";
+        case BenchPlace::statistics_run:
+            return "statistics run";
+        case BenchPlace::timing_run:
+            return "timing run";
+        case BenchPlace::entry:
+            return "number entry";
+    }
+    return "?";
+}
+
+// Takes the bench from the menu to `place` and waits until it shows it: the
+// number entry's prompt, the listing's first line, a check's key prompt
+// (after 45 degrees, or 16384 units), the key prompt after a whole
+// statistics or timing run.  For the runs themselves (statistics_run,
+// timing_run) only the choice is typed: each test holds the run where it
+// needs it.
+inline ::testing::AssertionResult go_to_place(PtyTerminal& term, BenchPlace place)
+{
+    auto failed = [&](const char* what) { return ::testing::AssertionFailure() << what << "\n" << term.dump(); };
+    switch (place) {
+        case BenchPlace::menu:
+            return ::testing::AssertionSuccess();
+        case BenchPlace::entry:
+            term.type("1");
+            if (!term.wait_for_text(25, 20, degree_prompt)) return failed("no degree prompt");
+            return ::testing::AssertionSuccess();
+        case BenchPlace::listing:
+            term.type("3");
+            if (!term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) return failed("no first line");
+            return ::testing::AssertionSuccess();
+        case BenchPlace::statistics_run:
+            term.type("4");
+            return ::testing::AssertionSuccess();
+        case BenchPlace::timing_run:
+            term.type("5");
+            return ::testing::AssertionSuccess();
+        case BenchPlace::degree_check_prompt:
+            term.type("1");
+            if (!term.wait_for_text(25, 20, degree_prompt)) return failed("no degree prompt");
+            term.type("45\r");
+            break;
+        case BenchPlace::cordic_check_prompt:
+            term.type("2");
+            if (!term.wait_for_text(22, 20, cordic_prompt)) return failed("no CORDIC prompt");
+            term.type("16384\r");
+            break;
+        case BenchPlace::statistics_prompt:
+            term.type("4");
+            break;
+        case BenchPlace::timing_prompt:
+            term.type("5");
+            break;
+    }
+    if (!term.wait_for_text(24, 25, key_prompt)) return failed("no key prompt");
+    return ::testing::AssertionSuccess();
+}
+
 // The bench on a pseudo-terminal, started and showing its menu.
 class BenchTest : public ::testing::Test {
 protected:

@@ -20,33 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Screen { menu, number_entry, listing, statistics_run, timing, key_prompt };
+using Screen = BenchPlace;
 
-const char* name(Screen s)
-{
-    switch (s) {
-        case Screen::menu:
-            return "menu";
-        case Screen::number_entry:
-            return "number entry";
-        case Screen::listing:
-            return "listing";
-        case Screen::statistics_run:
-            return "statistics run";
-        case Screen::timing:
-            return "timing";
-        case Screen::key_prompt:
-            return "key prompt";
-    }
-    return "?";
-}
-
-constexpr Screen all_screens[] = {Screen::menu,           Screen::number_entry, Screen::listing,
-                                  Screen::statistics_run, Screen::timing,       Screen::key_prompt};
+// The places each fault is tried in.
+constexpr Screen all_screens[] = {Screen::menu,           Screen::entry,      Screen::listing,
+                                  Screen::statistics_run, Screen::timing_run, Screen::cordic_check_prompt};
 
 bool is_running(Screen s)
 {
-    return s == Screen::statistics_run || s == Screen::timing;
+    return s == Screen::statistics_run || s == Screen::timing_run;
 }
 
 const char* const timing_first_line = "1000 iterations, CORDIC sin/cos = ";
@@ -90,32 +72,24 @@ void go_to(PtyTerminal& term, Screen screen)
 {
     term.start();
     ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
+    if (is_running(screen)) term.hold_output();
+    ASSERT_TRUE(go_to_place(term, screen));
     switch (screen) {
-        case Screen::menu:
-            break;
-        case Screen::number_entry:
-            term.type("1");
-            ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+        case Screen::entry:
             term.type("12");
             ASSERT_TRUE(term.wait_for_text(51, 20, "12")) << term.dump();
             break;
         case Screen::listing:
-            term.type("3");
-            ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
             term.type("  ");
             ASSERT_TRUE(term.wait_for_row(7, "  2 deg : dSin = -0.00026   dCos =  0.00012")) << term.dump();
             break;
         case Screen::statistics_run:
-            term.hold_output();
-            term.type("4");
             ASSERT_TRUE(term.step_until([&] {
                 return term.text_at(25, 19, 28) == statistics_banner[1] && dots_shown(term) >= 8;
             })) << term.dump();
             ASSERT_LT(dots_shown(term), 64) << "the run ended before the fault\n" << term.dump();
             return;
-        case Screen::timing: {
-            term.hold_output();
-            term.type("5");
+        case Screen::timing_run: {
             // Both measurements shown, and the bench inside the finer one: in
             // its own code for 20 ms on end (writes held, so it cannot be
             // between two of them), where nothing else takes a millisecond.
@@ -132,11 +106,7 @@ void go_to(PtyTerminal& term, Screen screen)
             ASSERT_EQ(term.row(24), "") << "the timing ended before the fault\n" << term.dump();
             return;
         }
-        case Screen::key_prompt:
-            term.type("2");
-            ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
-            term.type("16384\r");
-            ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
+        default:
             break;
     }
     // Everything drawn and the bench waiting for a key.
@@ -201,7 +171,7 @@ TEST_P(FatalSignalTest, GivesTheTerminalBackInEveryScreen)
 {
     const FatalSignal& sig = GetParam();
     for (const Screen screen : all_screens) {
-        SCOPED_TRACE(sig.name + " in the " + name(screen));
+        SCOPED_TRACE(sig.name + " in the " + place_name(screen));
         PtyTerminal term(slow_terminal());
         go_to(term, screen);
         if (HasFatalFailure()) return;
@@ -359,7 +329,7 @@ TEST(Faults, TerminalClosedInEveryScreen)
 {
     for (const bool hangup_blocked : {false, true})
         for (const Screen screen : all_screens) {
-            SCOPED_TRACE(std::string(name(screen)) + (hangup_blocked ? ", SIGHUP blocked" : ""));
+            SCOPED_TRACE(std::string(place_name(screen)) + (hangup_blocked ? ", SIGHUP blocked" : ""));
             sigset_t block, previous;
             sigemptyset(&block);
             sigaddset(&block, SIGHUP);
@@ -404,7 +374,7 @@ std::vector<std::string> rows_of(const PtyTerminal& term)
 TEST(Faults, ShrinkAndGrowInEveryScreen)
 {
     for (const Screen screen : all_screens) {
-        SCOPED_TRACE(name(screen));
+        SCOPED_TRACE(place_name(screen));
         PtyTerminal term(slow_terminal());
         go_to(term, screen);
         if (HasFatalFailure()) return;
@@ -445,7 +415,7 @@ TEST(Faults, ShrinkAndGrowInEveryScreen)
             ASSERT_TRUE(term.wait_until([&] { return rows_of(term) == before; })) << term.dump();
         }
         // And it still answers: back to the menu, then quit.
-        term.type(screen == Screen::listing ? "\x1b" : screen == Screen::number_entry ? "0\rx" : "x");
+        term.type(screen == Screen::listing ? "\x1b" : screen == Screen::entry ? "0\rx" : "x");
         if (screen != Screen::menu) {
             ASSERT_TRUE(term.wait_until([&] { return menu_is_up(term); })) << term.dump();
         }
@@ -505,7 +475,7 @@ void stop_and_then(JobStop stop, JobThen then)
     PtyTerminal::Options options = slow_terminal();
     options.job_control = true;
     PtyTerminal term(options);
-    ASSERT_NO_FATAL_FAILURE(go_to(term, ctrl_z ? Screen::statistics_run : Screen::number_entry));
+    ASSERT_NO_FATAL_FAILURE(go_to(term, ctrl_z ? Screen::statistics_run : Screen::entry));
     const auto sent = std::chrono::steady_clock::now();
     if (ctrl_z)
         term.control('z');
@@ -691,7 +661,7 @@ TEST(Faults, StopInTheTimingIsNotTimed)
     PtyTerminal::Options options = slow_terminal();
     options.job_control = true;
     PtyTerminal term(options);
-    ASSERT_NO_FATAL_FAILURE(go_to(term, Screen::timing));
+    ASSERT_NO_FATAL_FAILURE(go_to(term, Screen::timing_run));
     term.control('z');
     ASSERT_TRUE(term.wait_unread([&] { return term.stopped(); })) << term.dump();
     term.settle(1s);  // the stop itself, a second long

@@ -95,39 +95,7 @@ void send(PtyTerminal& term, const KeyKind& kind)
     term.send_raw(kind.bytes);
 }
 
-enum class Place {
-    menu,
-    degree_check_prompt,
-    cordic_check_prompt,
-    statistics_prompt,
-    timing_prompt,
-    listing,
-    statistics_run,
-    entry
-};
-
-const char* name(Place p)
-{
-    switch (p) {
-        case Place::menu:
-            return "menu";
-        case Place::degree_check_prompt:
-            return "key prompt of choice 1";
-        case Place::cordic_check_prompt:
-            return "key prompt of choice 2";
-        case Place::statistics_prompt:
-            return "key prompt of choice 4";
-        case Place::timing_prompt:
-            return "key prompt of choice 5";
-        case Place::listing:
-            return "listing";
-        case Place::statistics_run:
-            return "statistics run";
-        case Place::entry:
-            return "number entry";
-    }
-    return "?";
-}
+using Place = BenchPlace;
 
 class KeysEverywhere : public BenchTest, public ::testing::WithParamInterface<Place> {
 protected:
@@ -138,30 +106,6 @@ protected:
         ASSERT_TRUE(term.wait_idle()) << term.dump();
         ASSERT_TRUE(term.running());
         expect_menu_alone();
-    }
-
-    // Takes the bench from the menu to the key prompt of `place`.
-    void go_to_prompt(Place place)
-    {
-        switch (place) {
-            case Place::degree_check_prompt:
-                term.type("1");
-                ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
-                term.type("45\r");
-                break;
-            case Place::cordic_check_prompt:
-                term.type("2");
-                ASSERT_TRUE(term.wait_for_text(22, 20, cordic_prompt)) << term.dump();
-                term.type("16384\r");
-                break;
-            case Place::statistics_prompt:
-                term.type("4");
-                break;
-            default:
-                term.type("5");
-                break;
-        }
-        ASSERT_TRUE(term.wait_for_text(24, 25, key_prompt)) << term.dump();
     }
 
     void at_menu(const KeyKind& kind)
@@ -178,7 +122,7 @@ protected:
 
     void at_prompt(Place place, const KeyKind& kind)
     {
-        ASSERT_NO_FATAL_FAILURE(go_to_prompt(place));
+        ASSERT_TRUE(go_to_place(term, place));
         send(term, kind);
         if (kind.kind != Kind::key) {
             ASSERT_TRUE(term.wait_idle());
@@ -192,8 +136,7 @@ protected:
 
     void in_listing(const KeyKind& kind)
     {
-        term.type("3");
-        ASSERT_TRUE(term.wait_for_row(5, "  0 deg : dSin =  0.00006   dCos = -0.00024")) << term.dump();
+        ASSERT_TRUE(go_to_place(term, Place::listing));
         send(term, kind);
         if (kind.kind != Kind::key) {
             ASSERT_TRUE(term.wait_idle());
@@ -224,8 +167,7 @@ protected:
 
     void in_entry(const KeyKind& kind)
     {
-        term.type("1");
-        ASSERT_TRUE(term.wait_for_text(25, 20, degree_prompt)) << term.dump();
+        ASSERT_TRUE(go_to_place(term, Place::entry));
         term.type("1");
         ASSERT_TRUE(term.wait_for_text(51, 20, "1")) << term.dump();
         send(term, kind);
@@ -268,7 +210,7 @@ TEST_P(KeysEverywhere, EachKindActsOnce)
     const Place place = GetParam();
     start_at_menu();
     for (const KeyKind& kind : key_kinds) {
-        SCOPED_TRACE(std::string(kind.name) + " in the " + name(place));
+        SCOPED_TRACE(std::string(kind.name) + " in the " + place_name(place));
         switch (place) {
             case Place::menu:
                 ASSERT_NO_FATAL_FAILURE(at_menu(kind));
@@ -288,6 +230,8 @@ TEST_P(KeysEverywhere, EachKindActsOnce)
             case Place::entry:
                 ASSERT_NO_FATAL_FAILURE(in_entry(kind));
                 break;
+            case Place::timing_run:
+                GTEST_FAIL() << "the timing run takes no keys to test";
         }
     }
     quit_and_expect_success();
@@ -298,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Places, KeysEverywhere,
                                            Place::statistics_prompt, Place::timing_prompt, Place::listing,
                                            Place::statistics_run, Place::entry),
                          [](const ::testing::TestParamInfo<Place>& place) {
-                             std::string text = name(place.param);
+                             std::string text = place_name(place.param);
                              for (char& c : text)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return text;
