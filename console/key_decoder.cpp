@@ -372,7 +372,14 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
         return out;
     }
     if (d.stage == mouse) {
-        // The button and the two coordinates, each a byte of any value.
+        // The button and the two coordinates, each 32 more than its value,
+        // so a byte of any value from 32 up.  A control byte cannot be one
+        // of them: the report was cut short, as by a pause, and the byte
+        // starts afresh.
+        if (byte < 0x20) {
+            reset_sequence(d);
+            return decode_key_byte(d, byte);
+        }
         if (--d.mouse_bytes == 0) reset_sequence(d);
         return out;
     }
@@ -389,11 +396,23 @@ DecodedKeys decode_key_byte(KeyDecoder& d, unsigned char byte)
             return out;
         }
         if (after_escape) {
+            // A second ESC leaves the first one as a pause would (the
+            // string cut short, no key) and begins the sequence itself.
             reset_sequence(d);
             d.stage = escape;
             d.sequence[0] = 0x1B;
             d.length = 1;
-            return decode_key_byte(d, byte);
+            return byte == 0x1B ? out : decode_key_byte(d, byte);
+        }
+        if (byte == 0x1B && !d.string_text) {
+            // ESC P and at once an ESC: Alt-P, as a pause would leave it,
+            // and the ESC begins a sequence.
+            push(out, unknown_key);
+            reset_sequence(d);
+            d.stage = escape;
+            d.sequence[0] = 0x1B;
+            d.length = 1;
+            return out;
         }
         d.string_text = true;
         d.stage = byte == 0x1B ? string_escape : byte == 0xC2 && MB_CUR_MAX > 1 ? string_lead : string;

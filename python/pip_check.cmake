@@ -26,8 +26,13 @@ set(ENV{CORDIC_SOURCE_DIR} "${SOURCE_DIR}")
 unset(ENV{PYTHONPATH})
 run_checked("${WORK}" "${venv}/bin/python" -m pytest -q -p no:cacheprovider -W error "${TEST}")
 run_checked("${WORK}" "${venv}/bin/python" -m pip uninstall -y cordic)
-execute_process(COMMAND "${venv}/bin/python" -c "import cordic" WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
-                OUTPUT_QUIET ERROR_QUIET)
+# The venv sees the system's packages, where a cordic may be installed
+# apart from this one (the Debian package): what must be gone is the venv's.
+execute_process(COMMAND "${venv}/bin/python" -c "import cordic; print(cordic.__file__)" WORKING_DIRECTORY "${WORK}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE where ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(status EQUAL 0)
-    message(FATAL_ERROR "pip uninstall cordic left a cordic to import")
+    string(FIND "${where}" "${venv}/" in_venv)
+    if(in_venv EQUAL 0)
+        message(FATAL_ERROR "pip uninstall cordic left a cordic to import: ${where}")
+    endif()
 endif()

@@ -140,7 +140,21 @@ Results analysis_engine_results()
 Results analysis_steps_results(int steps, int16_t gain)
 {
     Results r = empty_results();
-    for (uint32_t a = 0; a < angle_count; ++a) cordic_sin_cos_steps(turn(a), steps, gain, r.sine[a], r.cosine[a]);
+    // The rotation turns the angle folded into the first quadrant, r from 0
+    // to 16384 (quadrants 1 and 3 mirrored), and the quadrant then only
+    // negates its results: one call for each r (r = 16384 is angle 16384,
+    // whose cosine comes negated) gives every angle.
+    constexpr uint32_t quarter = angle_count / 4;
+    std::vector<int16_t> x(quarter + 1), y(quarter + 1);
+    for (uint32_t a = 0; a <= quarter; ++a) cordic_sin_cos_steps(turn(a), steps, gain, y[a], x[a]);
+    x[quarter] = static_cast<int16_t>(-x[quarter]);
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const uint32_t quadrant = a / quarter, low = a % quarter;
+        const uint32_t folded = quadrant % 2 == 1 ? quarter - low : low;
+        const bool negate_cosine = quadrant == 1 || quadrant == 2, negate_sine = quadrant >= 2;
+        r.sine[a] = static_cast<int16_t>(negate_sine ? -y[folded] : y[folded]);
+        r.cosine[a] = static_cast<int16_t>(negate_cosine ? -x[folded] : x[folded]);
+    }
     r.given.assign(angle_count, true);
     r.count = angle_count;
     r.rotation = Rotation{steps, gain};

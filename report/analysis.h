@@ -16,9 +16,10 @@
 // angle that the report's figures, invariants, CSV and plot read.
 Results analysis_engine_results();
 
-// The same rotation with `steps` steps from `gain`, on all angles, one
-// cordic_sin_cos_steps call at a time (the step sweep): a pass of its own,
-// so that its fourteen-step row checks the engine's pass independently.
+// The same rotation with `steps` steps from `gain`, on all angles, from
+// cordic_sin_cos_steps on the first quadrant unfolded as the rotation
+// unfolds (the step sweep): a pass of its own, so that its fourteen-step row
+// checks the engine's pass independently.
 Results analysis_steps_results(int steps, int16_t gain);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the

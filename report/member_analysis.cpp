@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "report/reference.h"
 #include "support/parallel.h"
 
 namespace {
@@ -205,8 +206,9 @@ void mpfr_sin_cos_of(int angle_bits, uint64_t step, uint64_t count, std::vector<
     });
 }
 
-// Up to this many angle bits MPFR is called on every angle of the octant
-// (8,193 calls for the default member); beyond, the octant is split.
+// Up to this many angle bits the octant's values are MPFR's own rounded to
+// long double (reference.h); beyond, the octant is split and added in long
+// double.
 constexpr int direct_angle_bits = 16;
 
 }  // namespace
@@ -220,7 +222,7 @@ MemberReference member_reference(int angle_bits)
     if (angle_bits <= direct_angle_bits) {
         // Rounding to long double costs half a unit in its last place.
         ref.bound = std::ldexp(1.0L, -64);
-        mpfr_sin_cos_of(angle_bits, 1, values, ref.sine, ref.cosine);
+        reference_octant(angle_bits, values, ref.sine, ref.cosine);
         return ref;
     }
     // u = h * 2^k + l: MPFR on the coarse angles h * 2^k and the fine ones

@@ -26,7 +26,23 @@ struct Reference {
     long double bound;   // the reference's own error is below this
 };
 
-// Computes the reference for all 65,536 angles: MPFR on the first octant,
+// The sine and cosine of u / 2^(angle_bits - 1) * pi radians (2^angle_bits
+// units to the turn) for u from 0 to count - 1, no more than an eighth of
+// the turn, into `sine[u]` and `cosine[u]`: each the long double that MPFR
+// at 128 bits rounded to long double gives.  MPFR gives a coarse and a fine
+// grid, each angle is their sum by the angle-addition formulas in pairs of
+// doubles (within reference_pair_bound of the true value), and MPFR is
+// called again only on the angles whose pair cannot decide the rounding.
+void reference_octant(int angle_bits, uint64_t count, std::vector<long double>& sine, std::vector<long double>& cosine);
+
+// The rounding of a pair of doubles high + low known within
+// reference_pair_bound of a value in [0, 1]: true with `value` set to that
+// value rounded to long double when every point within the bound rounds to
+// it, false (value untouched) when a rounding boundary lies within reach.
+extern const long double reference_pair_bound;
+bool reference_rounded(double high, double low, long double& value);
+
+// Computes the reference for all 65,536 angles: the octant's values above,
 // angles 0 to 8192, and every other angle from those through the exact
 // symmetries of the grid (a quarter turn is 16384 units, so sin(a + 90°) =
 // cos(a) and sin(90° - a) = cos(a) pick the same values again).  The

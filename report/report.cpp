@@ -3,11 +3,15 @@
 // forms it is written in are the writers of outputs.h.
 #include "report/report.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 
 #include "cordic/cordic.h"
+#include "support/parallel.h"
 
 std::string report_text(const char* format, ...)
 {
@@ -66,9 +70,30 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     report.library = analysis_library(report.reference);
     report.timed = request.timing;
     if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
-    for (int steps = 1; steps <= cordic_steps; ++steps)
-        report.sweep.push_back(sweep_row(report, steps, request.timing));
+    // The rows are independent passes: untimed they run on the cores, timed
+    // one at a time so that no row's timing shares the processor.  A row's
+    // failure (an allocation) is raised here, as if the rows ran in turn.
+    report.sweep.resize(cordic_steps);
+    std::vector<std::exception_ptr> failures(cordic_steps);
+    for_each_block(
+        cordic_steps,
+        [&](uint64_t row) {
+            try {
+                report.sweep[row] = sweep_row(report, static_cast<int>(row) + 1, request.timing);
+            } catch (...) {
+                failures[row] = std::current_exception();
+            }
+        },
+        request.timing ? 1 : 0);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
     if (request.trace) report.trace = trace_rotation(*request.trace);
+    if (request.trace && inputs.port_steps) {
+        const std::vector<uint16_t>& angles = inputs.port_steps->angles;
+        const auto at = std::lower_bound(angles.begin(), angles.end(), *request.trace);
+        if (at != angles.end() && *at == *request.trace)
+            report.trace_port = inputs.port_steps->values[static_cast<size_t>(at - angles.begin())];
+    }
     if (inputs.imported) {
         ImportFigures im;
         im.name = inputs.import_name;

@@ -67,6 +67,9 @@ struct Report {
     double engine_nanoseconds = 0;  // cordic_sin_cos itself, per call
     std::vector<SweepRow> sweep;    // 1 to 14 steps
     std::optional<Trace> trace;
+    // With --import-steps, the port's values at the traced angle (slots as
+    // port/steps.h numbers them), shown beside the engine's.
+    std::optional<std::array<std::optional<uint16_t>, step_slots>> trace_port;
     std::optional<ImportFigures> import;
     Verdict verdict;
 };

@@ -68,22 +68,57 @@ void print_figures(Output& out, const Analysis& a)
               angle_text(a.pair.worst_magnitude_angle).c_str());
 }
 
-void print_trace(Output& out, const Trace& t)
+// A port's register as the trace shows it: signed, or "-" where not given.
+std::string port_value(const std::optional<uint16_t>& v)
+{
+    return v ? std::to_string(static_cast<int16_t>(*v)) : std::string("-");
+}
+
+// With the port's values (--import-steps), its x, y and z stand beside the
+// engine's, and the first step where one differs is marked.
+void print_trace(Output& out, const Trace& t,
+                 const std::optional<std::array<std::optional<uint16_t>, step_slots>>& port)
 {
     out.print("\nTrace of angle %s through the %d steps\n", angle_text(t.angle).c_str(), cordic_steps);
     out.print("  fold:   quadrant %d (of 0 to 3), reduced angle r = %u\n", t.quadrant, t.reduced);
     out.print("  start:  x = gain = %d, y = %d, z = -r = %d\n", t.x0, t.y0, t.z0);
+    bool marked = false;
+    auto differs = [&](size_t slot, int engine) {
+        return port && (*port)[slot] && static_cast<int16_t>(*(*port)[slot]) != engine;
+    };
+    if (port) {
+        const bool start = differs(2, t.x0) || differs(3, t.y0) || differs(4, t.z0);
+        out.print("  port:   x = %s, y = %s, z = %s%s\n", port_value((*port)[2]).c_str(),
+                  port_value((*port)[3]).c_str(), port_value((*port)[4]).c_str(),
+                  start ? "   <- the first that differs" : "");
+        marked = start;
+    }
     // Each step's arctangent from the engine's published table, as the
     // rotation reads it.
-    out.print("  %4s %4s %7s %7s %7s %7s\n", "step", "turn", "arctan", "x", "y", "z");
+    out.print("  %4s %4s %7s %7s %7s %7s", "step", "turn", "arctan", "x", "y", "z");
+    out.print(port ? " %7s %7s %7s %7s\n" : "\n", "port d", "port x", "port y", "port z");
     for (size_t i = 0; i < t.steps.size(); ++i) {
         const TraceStep& s = t.steps[i];
-        out.print("  %4zu %4s %7d %7d %7d %7d\n", i, report_turn_name(s), cordic_tables.arc_tan[i], s.x, s.y, s.z);
+        out.print("  %4zu %4s %7d %7d %7d %7d", i, report_turn_name(s), cordic_tables.arc_tan[i], s.x, s.y, s.z);
+        if (!port) {
+            out.put("\n");
+            continue;
+        }
+        const size_t d = 5 + 4 * i;
+        const bool here = !marked && (differs(d, s.counter_clockwise) || differs(d + 1, s.x) || differs(d + 2, s.y) ||
+                                      differs(d + 3, s.z));
+        marked = marked || here;
+        out.print(" %7s %7s %7s %7s%s\n", port_value((*port)[d]).c_str(), port_value((*port)[d + 1]).c_str(),
+                  port_value((*port)[d + 2]).c_str(), port_value((*port)[d + 3]).c_str(),
+                  here ? "   <- the first that differs" : "");
     }
     const bool negate_cosine = t.quadrant == 1 || t.quadrant == 2;
     const bool negate_sine = t.quadrant >= 2;
     out.print("  unfold: cosine = %sx = %d, sine = %sy = %d\n", negate_cosine ? "-" : "", t.cosine,
               negate_sine ? "-" : "", t.sine);
+    if (port)
+        out.print("  port:   cosine = %s, sine = %s\n", port_value((*port)[step_slots - 1]).c_str(),
+                  port_value((*port)[step_slots - 2]).c_str());
 }
 
 void print_import(Output& out, const ImportFigures& im)
@@ -236,6 +271,6 @@ void table_print(const Report& r, Output& out)
     print_invariants(r, out);
     print_library(r, out);
     print_sweep(r, out);
-    if (r.trace) print_trace(out, *r.trace);
+    if (r.trace) print_trace(out, *r.trace, r.trace_port);
     print_verdict(r.verdict, out);
 }

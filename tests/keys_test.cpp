@@ -169,7 +169,8 @@ TEST_F(KeyDecoding, WhatTheTerminalReportsIsNoKey)
     const std::string long_text(1000, 'x');
     const std::vector<DecodeCase> cases = {
         {{"\x1b[M A6z"}, {ch('z')}, "an X10 mouse click at column 33, row 22"},
-        {{"\x1b[M#\xFF\x1b", "z"}, {ch('z')}, "X10 coordinates of any byte, ESC among them"},
+        {{"\x1b[M#\xFF\x7F", "z"}, {ch('z')}, "X10 coordinates of any byte from 32 up"},
+        {{"\x1b[M#\x1b[Az"}, {k(Key::up), ch('z')}, "a control byte ends an X10 report cut short"},
         {{"\x1b[M", " A", "6z"}, {ch('z')}, "an X10 report split across reads"},
         {{"\x1b[M ", pause, "z"}, {ch('z')}, "an X10 report cut short"},
         {{"\x1b[<0;33;22M\x1b[<0;33;22mz"}, {ch('z')}, "an SGR click: press and release"},
@@ -183,7 +184,9 @@ TEST_F(KeyDecoding, WhatTheTerminalReportsIsNoKey)
         {{"\x1b]11;rgb:00", pause, "z"}, {ch('z')}, "a string cut short"},
         {{"\x1b]abc\x18z\x1bPdef\x1az"}, {ch('z'), ch('z')}, "CAN and SUB cancel a string"},
         {{"\x1b]11;rgb\x1b[Az"}, {k(Key::up), ch('z')}, "an ESC that is no ST ends the string"},
+        {{"\x1b]11;rgb\x1b\x1b[Az"}, {k(Key::up), ch('z')}, "a second ESC: the first ends the string as a pause would"},
         {{"\x1bP", pause, "z"}, {k(Key::unknown), ch('z')}, "ESC P alone is Alt-P"},
+        {{"\x1bX\x1b[Az"}, {k(Key::unknown), k(Key::up), ch('z')}, "ESC X and at once a sequence: Alt-X"},
         {{"\xC2\x9B"
           "C\xC2\x8F"
           "A\xC2\x9D"

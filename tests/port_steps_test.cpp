@@ -183,7 +183,22 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
         }
     }
 
-    // A file that cannot be read as per-step values: status 2, before any work.
+    // The trace of the faulty angle shows the port's registers beside the
+    // engine's and marks step 7, the first where one differs, alone.
+    write_file(scratch.path("traced.csv"), csv_with(12345, 8 + 4 * 7, t12345.steps[7].y + 1));
+    const ProgramRun traced =
+        run_report({"--import-steps=" + scratch.path("traced.csv"), "--trace=12345", "--no-timing"});
+    EXPECT_EQ(traced.status, 1) << traced.err;
+    const std::string mark = "   <- the first that differs\n";
+    const size_t marked = traced.out.find(mark);
+    ASSERT_NE(marked, std::string::npos) << traced.out;
+    EXPECT_EQ(traced.out.find(mark, marked + 1), std::string::npos) << "one mark only";
+    const std::string step7 =
+        traced.out.substr(traced.out.rfind('\n', marked) + 1, marked - traced.out.rfind('\n', marked) - 1);
+    EXPECT_EQ(step7.substr(0, 7), "     7 ") << step7;
+    EXPECT_NE(step7.find(" " + std::to_string(t12345.steps[7].y + 1) + " "), std::string::npos) << step7;
+    EXPECT_NE(traced.out.find("port d  port x  port y  port z"), std::string::npos) << traced.out;
+
     write_file(scratch.path("bad.csv"), "angle,x_start\n5,0x10,\n6,-1\n");
     const ProgramRun bad = run_report({"--import-steps=" + scratch.path("bad.csv")});
     EXPECT_EQ(bad.status, 2);

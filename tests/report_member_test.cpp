@@ -79,6 +79,31 @@ TEST(ReportMember, OtherGridsReferencesAreTrueOnEveryAngle)
     }
 }
 
+// Smaller grids' octants, from their coarse and fine grids, against MPFR
+// called on every angle of the default grid: each grid angle is one of the
+// default grid's (a << (16 - bits) units), and the long double is MPFR's
+// on every angle but the quarter turns' zeros.
+TEST(ReportMember, SmallerGridsReferencesAreMpfrsOnEveryAngle)
+{
+    const Reference direct = reference_compute_on_every_angle();
+    for (const int bits : {4, 9, 13, 15}) {
+        const MemberReference ref = member_reference(bits);
+        for (uint32_t a = 0; a < (1u << bits); ++a) {
+            long double s, c;
+            ref.at(a, s, c);
+            const uint32_t d = a << (16 - bits);
+            if (s != 0) {
+                ASSERT_EQ(s, direct.sine[d]) << bits << " " << a;
+            }
+            if (c != 0) {
+                ASSERT_EQ(c, direct.cosine[d]) << bits << " " << a;
+            }
+            ASSERT_LE(std::fabs(s - direct.sine[d]), direct.bound) << bits << " " << a;
+            ASSERT_LE(std::fabs(c - direct.cosine[d]), direct.bound) << bits << " " << a;
+        }
+    }
+}
+
 // A port written here from the rule (plain if/else steps on tables of its
 // own, rounded by adding 0.5 and truncating), as a dump the report reads:
 // "angle,sine,cosine", one row an angle.

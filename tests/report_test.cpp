@@ -85,6 +85,38 @@ TEST(ReportReference, UnfoldedFromTheOctantItEqualsMpfrOnEveryAngle)
     }
 }
 
+// A pair of doubles decides the long double only when nothing within the
+// bound of it rounds otherwise: a tie between two long doubles (1 and
+// 1 + 2^-63, 0.75 and 0.75 + 2^-64) within reach leaves it undecided, as
+// does 0, whose neighbours round to either side.
+TEST(ReportReference, APairDecidesOnlyAwayFromATie)
+{
+    const long double bound = reference_pair_bound;
+    ASSERT_GT(bound, 0x1p-102L);  // the pairs' own error
+    ASSERT_LT(bound, 0x1p-90L);
+    struct Case {
+        double high, low;
+        bool decided;
+        long double value;
+    };
+    const Case cases[] = {
+        {1.0, 0x1p-64, false, 0},
+        {1.0, 0x1p-64 + 0x1p-100, false, 0},
+        {1.0, 0x1p-64 - 0x1p-100, false, 0},
+        {1.0, 0x1p-64 + 0x1p-90, true, 1.0L + 0x1p-63L},
+        {1.0, 0x1p-64 - 0x1p-90, true, 1.0L},
+        {0.75, -0x1p-65, false, 0},
+        {0.75, 0x1p-65 + 0x1p-88, true, 0.75L + 0x1p-64L},
+        {0.75, 0x1p-66, true, 0.75L},
+        {0.0, 0.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        long double value = -1;
+        ASSERT_EQ(reference_rounded(c.high, c.low, value), c.decided) << c.high << " " << c.low;
+        EXPECT_EQ(value, c.decided ? c.value : -1.0L) << c.high << " " << c.low;
+    }
+}
+
 // The forms of the reference that the analysis reads: each value as two
 // doubles whose sum is exact and whose high part times any 16-bit value is
 // exact in double, and each value rounded to units, never from a tie.
@@ -217,6 +249,24 @@ TEST(Report, FourteenStepsAreTheEngine)
     EXPECT_EQ(row.pair.worst_phase_units, r.full.pair.worst_phase_units);
     EXPECT_EQ(row.pair.worst_phase_angle, r.full.pair.worst_phase_angle);
     EXPECT_EQ(row.pair.worst_magnitude_angle, r.full.pair.worst_magnitude_angle);
+}
+
+// The sweep's rows, unfolded from the first quadrant, against
+// cordic_sin_cos_steps called on every angle, for every count of steps and
+// a gain other than the count's own.
+TEST(Report, EachSweepRowIsTheRotationOnEveryAngle)
+{
+    for (int steps = 1; steps <= cordic_steps; ++steps) {
+        for (const int16_t gain : {cordic_gain(steps), int16_t{12345}}) {
+            const Results row = analysis_steps_results(steps, gain);
+            for (uint32_t a = 0; a < angle_count; ++a) {
+                int16_t s, c;
+                cordic_sin_cos_steps(static_cast<uint16_t>(a), steps, gain, s, c);
+                ASSERT_EQ(row.sine[a], s) << steps << " steps, angle " << a;
+                ASSERT_EQ(row.cosine[a], c) << steps << " steps, angle " << a;
+            }
+        }
+    }
 }
 
 // A full turn of 65,536 samples made of a fundamental (one cycle), a DC

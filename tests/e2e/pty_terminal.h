@@ -31,6 +31,11 @@ struct ExitStatus {
     int signal = 0;       // the signal, when not exited
 };
 
+// How long a wait for the bench goes on before it fails: generous, since a
+// wait ends as soon as its condition holds, and the bench may run slowly
+// under the sanitizers on a busy machine with other tests beside it.
+inline constexpr std::chrono::milliseconds default_wait = std::chrono::seconds(30);
+
 class PtyTerminal {
 public:
     struct Options {
@@ -102,18 +107,17 @@ public:
 
     // Feeds the program's output into the terminal until `done` holds (true)
     // or `timeout` passes (false).  `done` is checked after every chunk.
-    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = default_wait);
     // Until `text` stands at (column, row).
-    bool wait_for_text(int column, int row, std::string_view text,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_for_text(int column, int row, std::string_view text, std::chrono::milliseconds timeout = default_wait);
     // Until row `row` reads `text` exactly (trailing blanks ignored).
-    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds timeout = default_wait);
     // Feeds output for `duration`, whatever comes.
     void settle(std::chrono::milliseconds duration);
 
     // Until the program has ended; false on timeout.  The program's
     // input keeps being written meanwhile.
-    bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_exit(ExitStatus& status, std::chrono::milliseconds timeout = default_wait);
     bool running();
     // The program's process (with job_control, the job, not the shell).
     pid_t pid() const { return program_; }
@@ -146,10 +150,10 @@ public:
     // or `timeout` passes (false).  `done` is checked after the output of
     // every write has been fed in; the program may have made one more
     // write by then, which is not yet shown.
-    bool step_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool step_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = default_wait);
     // Lets `count` held writes through, one after the other; false if the
     // program stops taking them within `timeout`.
-    bool step_writes(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool step_writes(int count, std::chrono::milliseconds timeout = default_wait);
 
     // Faults of the program's own, made inside one of its held writes (in
     // the middle of its output), by the preloaded library.
@@ -196,12 +200,12 @@ public:
     // Until the program has taken every byte sent to it, everything it wrote
     // has been fed in, and it is waiting for the next key: what it does
     // about the keys so far is then on the screen.
-    bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_idle(std::chrono::milliseconds timeout = default_wait);
     // Until `done` holds (true) or `timeout` passes (false), reading none of
     // the program's output meanwhile: a terminal that takes nothing.
-    bool wait_unread(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_unread(const std::function<bool()>& done, std::chrono::milliseconds timeout = default_wait);
     // Until the program has ended, reading none of its output meanwhile.
-    bool wait_exit_unread(ExitStatus& status, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_exit_unread(ExitStatus& status, std::chrono::milliseconds timeout = default_wait);
 
     // Peak resident memory of the program (VmHWM), in KiB; -1 once it has
     // ended.

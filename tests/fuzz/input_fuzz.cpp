@@ -155,6 +155,19 @@ void fuzz_escape_sequences(const uint8_t* data, size_t size)
     }
     char final = static_cast<char>(0x40 + byte() % 63);
     if (control && final == '[' && parameters == 0 && intermediates == 0) final = '\\';
+    // ESC [ M alone is an X10 mouse report, which takes the next three bytes
+    // whatever they are: the character after it would be one of them.
+    if (control && final == 'M' && parameters == 0 && intermediates == 0) final = 'N';
+    // What a terminal reports rather than a key sends is no key at all: a
+    // reply (a private marker first), a focus report (ESC [ I, ESC [ O), an
+    // SGR or urxvt mouse report (parameters and M or m), and the markers of
+    // a bracketed paste.
+    const std::string numbers = sequence.substr(2, parameters);
+    const bool report =
+        control && intermediates == 0 &&
+        ((parameters == 0 && (final == 'I' || final == 'O')) || (parameters > 0 && (final == 'M' || final == 'm')) ||
+         (final == '~' && (numbers == "200" || numbers == "201")));
+    const bool no_key = report || (control && parameters > 0 && static_cast<unsigned char>(sequence[2]) >= 0x3C);
     sequence += final;
     static const char32_t characters[] = {U'A', U'z', U'\u00E9'};
     const char32_t typed = characters[rest[3] % 3];
@@ -175,22 +188,28 @@ void fuzz_escape_sequences(const uint8_t* data, size_t size)
     keys.add(end_key_wait(decoder));
 
     const size_t n = expected.presses.size();
-    check(keys.presses.size() == n + 2, "an escape sequence did not come out as one key");
+    const size_t sequence_keys = no_key ? 0 : 1;
+    check(keys.presses.size() == n + sequence_keys + 1,
+          no_key ? "a report came out as a key" : "an escape sequence did not come out as one key");
     for (size_t i = 0; i < n; ++i)
         check(same(keys.presses[i], expected.presses[i]), "a sequence changed the keys before it");
-    const KeyPress& key = keys.presses[n];
-    if (key.key == Key::character) {
-        check(!control, "a CSI sequence came out as a character");
-        check(key.character != static_cast<unsigned char>(final), "a sequence's final byte came out as a key");
+    if (!no_key) {
+        const KeyPress& key = keys.presses[n];
+        if (key.key == Key::character) {
+            check(!control, "a CSI sequence came out as a character");
+            check(key.character != static_cast<unsigned char>(final), "a sequence's final byte came out as a key");
+        }
     }
-    check(same(keys.presses[n + 1], {Key::character, typed}), "the character after a sequence was lost");
+    check(same(keys.presses[n + sequence_keys], {Key::character, typed}), "the character after a sequence was lost");
 }
 
 // Five bytes a key press: which key, and a character.  A character keeps its
-// code page 437 code or becomes "?"; a key without one reports 0 and a scan
-// code.
+// code page 437 code or becomes "?", but for the pictures of the control
+// codes, which are neither a code nor a scan code; a key without one
+// reports 0 and a scan code.
 void fuzz_key_codes(const uint8_t* data, size_t size)
 {
+    const auto is_control_code = [](int code) { return (code >= 0 && code < 0x20) || code == 0x7F; };
     for (size_t i = 0; i + 5 <= size; i += 5) {
         const auto key = static_cast<Key>(data[i] % (static_cast<int>(Key::unknown) + 1));
         uint32_t raw;
@@ -199,6 +218,9 @@ void fuzz_key_codes(const uint8_t* data, size_t size)
         const PcKey pc = pc_key({key, character});
         if (key == Key::character && character == 0) {
             check(pc.character == 0 && pc.scan == 3, "NUL is not 0 and 3");
+        } else if (key == Key::character && character >= 0x80 && is_control_code(cp437_from_unicode(character))) {
+            // A picture of a control code is a key the PC does not have.
+            check(pc.character == 0 && pc.scan == 0, "a picture of a control code acted as the control");
         } else if (key == Key::character) {
             check(pc.character != 0 && pc.scan == 0, "a character came without its code");
             if (character < 0x80) {
