@@ -48,6 +48,7 @@ int refuse(const char* argument)
 
 int main(int argc, char** argv)
 {
+    cordic_init();
     if (!open_standard_descriptors()) return 1;
     for (int i = 1; i < argc; ++i) {
         const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
@@ -57,7 +58,6 @@ int main(int argc, char** argv)
         }
         return refuse(argv[i]);
     }
-    cordic_init();
     if (const char* problem = console_open()) {
         std::fprintf(stderr, "cordic-bench: %s\n", problem);
         return 1;

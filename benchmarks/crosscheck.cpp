@@ -195,12 +195,12 @@ void compare(const Pair& pair, int rounds)
 
 int main(int argc, char** argv)
 {
+    cordic_init();
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 31;
     if (argc > 2 || rounds < 1) {
         std::fprintf(stderr, "usage: cordic-crosscheck [ROUNDS]\n");
         return 2;
     }
-    cordic_init();
     const double n = length;
     const Pair pairs[] = {
         {"cordic_sin_cos / (sin + cos), random angles", engine_calls, library_calls, n, n},

@@ -208,6 +208,7 @@ std::string refusal_of(const std::string& library_message, const std::string& fi
 
 int main(int argc, char** argv)
 {
+    cordic_init();
     if (!open_standard_descriptors()) return 1;
     std::vector<char*> args(argv, argv + argc);
     if (given(args, "version")) {
@@ -234,7 +235,6 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
 
-    cordic_init();
     register_ratios();
     benchmark::Initialize(&count, args.data(), print_help);
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

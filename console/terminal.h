@@ -5,11 +5,6 @@
 // The terminal layer owns the terminal: its modes, what it shows, the key
 // sequences it sends.  It never writes the screen model; the console
 // (console.cpp) owns that and hands over the rows to paint.
-//
-// Error style of the console and its terminal layer: a routine that can fail
-// returns what went wrong to its caller (a message, nullptr when nothing
-// did; or TerminalInput::lost), and nothing here exits.  The console passes
-// a lost terminal on to the program's main (console.h).
 #pragma once
 
 #include "console/keys.h"

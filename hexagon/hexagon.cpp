@@ -36,8 +36,8 @@ int16_t round_to_16(double v)
 
 void hexagon_start(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
 {
-    // cordic_sin_cos lives in another library and reads tables filled at
-    // run time, so this call is made, in full, on every hexagon.
+    // cordic_sin_cos lives in another library, out of the compiler's sight,
+    // so this call is made, in full, on every hexagon.
     cordic_sin_cos(sixty_degrees, s, c);
     hexagon_vertices[0] = {start_x, start_y};
     hexagon_vertices[6] = {start_x, start_y};

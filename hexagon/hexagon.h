@@ -25,7 +25,7 @@ using HexagonRoutine = void (*)(int16_t centre_x, int16_t centre_y, int16_t star
 // every call), then per vertex four 16x16->32-bit products, rounding by
 // adding half of `one` and an arithmetic shift by 14.  Each turn starts from
 // the rounded point of the last one.  Every coordinate is reduced to 16 bits,
-// so any arguments are valid.  Needs cordic_init() to have run.  On x86-64
+// so any arguments are valid.  On x86-64
 // the turns run in an SSE register; the vertices are the same everywhere.
 void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y);
 

@@ -63,11 +63,10 @@ struct StepCheck {
     std::optional<StepDifference> first;
 };
 
-// Needs cordic_init first.
+// Each value given against the engine's own, in that order.
 StepCheck steps_check(const PortSteps& steps);
 
 // "angle 12345 (67.81 deg), step 7, register y: expected 1234, found 1235",
 // and for a step the registers it started from ("; its inputs x = 9949,
-// y = 0, z = -12345"), saying so when z was 0 there (a tie).  Needs
-// cordic_init first.
+// y = 0, z = -12345"), saying so when z was 0 there (a tie).
 std::string steps_difference_text(const StepDifference& d);

@@ -35,7 +35,7 @@ struct Trace {
 enum class TieTurn { clockwise, counter_clockwise };
 
 // The rotation of `angle` in its plain form (compare, then add or subtract
-// the shifted coordinate), on the tables of cordic_init.  With the engine's
+// the shifted coordinate), on the engine's constant tables.  With the engine's
 // tie rule its results are cordic_sin_cos's, bit for bit, for every angle.
 Trace trace_rotation(uint16_t angle, TieTurn tie = TieTurn::clockwise);
 

@@ -14,8 +14,8 @@ enum class VectorsFormat { csv, readmemh, c_header };
 
 // The conventions of every form, one line each, without a comment marker:
 // the quadrant numbering, the fold, the start row, the sign of z, the
-// direction of each step and the unfold (port/trace.h).  Needs cordic_init
-// first (the arctangent table is quoted).
+// direction of each step and the unfold (port/trace.h), and the arctangent
+// table quoted.
 std::vector<std::string> vectors_conventions();
 
 // CSV: the conventions as `#` lines, then a header and one row per angle:

@@ -1,3 +1,7 @@
+// The report's measurements of a set of results (analysis.h): the engine's
+// results on every angle and the sweep's, the figures against the
+// reference (errors, histogram, spectrum), the invariants, the library's
+// own error, and the time per call.
 #include "report/analysis.h"
 
 #include <fftw3.h>

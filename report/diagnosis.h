@@ -44,8 +44,7 @@ struct Diagnosis {
 };
 
 // The port's results (`port`, any subset of the angles) against the
-// engine's (all angles).  Empty when no angle differs.  Needs cordic_init
-// first; costs about 40 passes over the angles given (a few tens of
+// engine's (all angles).  Empty when no angle differs.  Costs about 40 passes over the angles given (a few tens of
 // milliseconds) when some differ, nothing otherwise.
 Diagnosis diagnose(const Results& engine, const Results& port);
 

@@ -1,11 +1,6 @@
 // The whole accuracy and speed report as one run computes it, and the
 // verdict on the routine under test.  The forms it is written in are the
 // writers listed in outputs.h, each in a file of its own.
-//
-// Error style of report/: a step that can fail returns a status with its
-// message (a bool with a `problem` string, or an optional message); only
-// main prints, under the program's name, and picks the exit status
-// (options.h).
 #pragma once
 
 #include <optional>

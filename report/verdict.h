@@ -95,6 +95,5 @@ struct Verdict {
 // --max-error is given, the per-step check whenever there are per-step
 // values.  One never stands in for another.  A port known only by its
 // per-step values is measured on their sine and cosine (the run refuses
-// --max-error before the work when they give none).  Needs cordic_init
-// first.
+// --max-error before the work when they give none).
 Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Report& report);

@@ -19,9 +19,7 @@
 // SIGPROF, a sanitizer's SIGSEGV) stays its.  The handler runs on an
 // alternate stack of its own, so a stack overflow is cleaned up too.
 //
-// Error style of support/: nothing here exits or throws; a routine that can
-// fail returns a status (bool) and, where a reason helps, a message for the
-// caller to print.  A clean-up runs inside a signal handler: it may use
+// A clean-up runs inside a signal handler: it may use
 // async-signal-safe calls only (unlink, write, tcsetattr, ...) on state
 // prepared before it was registered, and must not return to anything else.
 #pragma once

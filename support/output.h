@@ -13,9 +13,6 @@
 // that cannot be caught (SIGKILL) leaves one behind.  The first failed write
 // is kept with its errno, so the message says why ("No space left on
 // device", "Broken pipe").
-//
-// Error style of support/: nothing here exits or throws; a failure is a
-// false return with problem() set to the message for the caller to print.
 #pragma once
 
 #include <cstddef>

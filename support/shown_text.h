@@ -1,7 +1,6 @@
 // Text from outside the program (an argument, a file name) as a message may
 // show it: the control codes, which a terminal would obey (ESC clearing the
 // screen, an OSC string setting the window's title), written as \xNN.
-// Error style of support/ (see output.h): nothing here fails.
 #pragma once
 
 #include <string>

@@ -2,17 +2,16 @@
 // way in every program: descriptors 0, 1 and 2 made open before any file is
 // opened, and standard output flushed at the end with a lost write reported.
 //
-// Error style of support/: nothing here exits or throws; each routine
-// returns a status for the caller to act on (the caller picks its exit
-// status), after printing the one message the routine owns, if any.
-//
-// One error style a layer, each said in the layer's own headers too:
+// The error style of each layer, written here once:
 // - cordic/, hexagon/, measure/: nothing fails (every input has a result).
-// - support/: a status (bool) and, where a reason helps, a message; never
-//   an exit or a throw.
+// - support/: nothing exits or throws; a routine that can fail returns a
+//   status (bool) and, where a reason helps, a message for the caller to
+//   print (Output::problem()); flush_standard_output prints the one message
+//   it owns itself.
+// - port/: as report/ below; nothing in it prints.
 // - console/: console_open returns a message (nullptr on success); once the
-//   terminal is taken, its loss is the one failure, passed to main as an
-//   exception (console.h); nothing in the console exits.
+//   terminal is taken, its loss is the one failure (TerminalInput::lost),
+//   passed on to main (console.h); nothing in the console exits.
 // - report/: each step returns a status with its message (a bool with a
 //   `problem` string, or an optional message); only main prints, under the
 //   program's name, and picks the exit status (options.h: 0 pass, 1 the

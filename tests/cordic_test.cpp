@@ -49,14 +49,27 @@ TEST_F(Cordic, TablesAreExact)
 }
 
 // cordic_init's check stops the program, naming the value, when what it
-// derives differs from a constant: one case for a scalar and one for the
-// arctangent table.
+// derives differs from a constant: each scalar of the tables, and one entry
+// of the arctangent table.
 TEST(CordicInitCheck, StopsOnATableThatDiffers)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    CordicTables wrong_gain = cordic_derived_tables();
-    wrong_gain.gain = 9950;
-    EXPECT_DEATH(cordic_check_tables(wrong_gain), "tables are wrong: gain is 9949, but derived .* is 9950");
+    struct Scalar {
+        const char* message;
+        void (*spoil)(CordicTables&);
+    };
+    const Scalar scalars[] = {
+        {"one is 16384, but derived .* is 16385", [](CordicTables& t) { t.one = 16385; }},
+        {"round_half is 8192, but derived .* is 8193", [](CordicTables& t) { t.round_half = 8193; }},
+        {"half_turn is 32768, but derived .* is 32769", [](CordicTables& t) { t.half_turn = 32769; }},
+        {"three_quarter_turn is 49152, but derived .* is 49153", [](CordicTables& t) { t.three_quarter_turn = 49153; }},
+        {"gain is 9949, but derived .* is 9950", [](CordicTables& t) { t.gain = 9950; }},
+    };
+    for (const Scalar& s : scalars) {
+        CordicTables wrong = cordic_derived_tables();
+        s.spoil(wrong);
+        EXPECT_DEATH(cordic_check_tables(wrong), std::string("tables are wrong: ") + s.message);
+    }
     CordicTables wrong_arc = cordic_derived_tables();
     wrong_arc.arc_tan[7] = 82;
     EXPECT_DEATH(cordic_check_tables(wrong_arc), "tables are wrong: arc_tan\\[7\\] is 81, but derived .* is 82");

@@ -83,6 +83,19 @@ TEST_P(Hexagon, LastEntryClosesTheOutlineForAnyArguments)
     }
 }
 
+// The floating-point routine turns the unrounded point and rounds each
+// stored vertex once, so its vertices are the start turned by 60 k degrees
+// and rounded: about the origin from (1000, 0), (500, 866.03), (-500,
+// 866.03), (-1000, 0), (-500, -866.03), (500, -866.03), each coordinate
+// plus 0.5 truncated toward zero.  Turning the rounded points instead ends
+// the third turn at -998.98, not -1000.
+TEST(HexagonFloat, EachTurnStartsFromTheUnroundedPoint)
+{
+    hexagon_float(0, 0, 1000, 0);
+    const Point16 expected[7] = {{1000, 0}, {500, 866}, {-499, 866}, {-999, 0}, {-499, -865}, {500, -865}, {1000, 0}};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(hexagon_vertices[k], expected[k]) << "vertex " << k;
+}
+
 // The fixed-point routine turns offsets from the centre; the method turns
 // the stored points.  Written plainly here, the method must give the same
 // seven vertices for any arguments.

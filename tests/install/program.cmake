@@ -1,8 +1,9 @@
 # An installed program against its installed man page: `PROGRAM --version`
 # prints "NAME VERSION" (and fails, with the reason, on a full disk, as
 # --help does); every option that `PROGRAM --help` lists (the lines
-# that start with blanks and a dash) appears in PAGE as groff renders it, and
-# groff renders the page without a warning.  Also given: GROFF, and
+# that start with blanks and a dash) appears in PAGE as groff renders it,
+# every option the page's OPTIONS section gives an entry of its own is one
+# that --help lists, and groff renders the page without a warning.  Also given: GROFF, and
 # FULL_STATUS, the exit status of an output that could not be written.
 cmake_minimum_required(VERSION 3.25)
 
@@ -62,6 +63,30 @@ endforeach()
 if(missing)
     list(JOIN missing ", " missing)
     message(FATAL_ERROR "${NAME}: options in --help but not in ${PAGE}: ${missing}")
+endif()
+# The other way: each option that heads an entry (the line after .TP) of
+# the page's OPTIONS section is one the program still takes.
+file(READ "${PAGE}" source)
+string(REGEX MATCH "\n\\.SH OPTIONS\n(.*)" section "${source}")
+string(REGEX REPLACE "\n\\.SH .*" "" section "${CMAKE_MATCH_1}")
+string(REPLACE "\\-" "-" section "${section}")
+string(REGEX MATCHALL "\\.TP\n[^\n]*" tags "${section}")
+set(stale "")
+foreach(tag IN LISTS tags)
+    string(REGEX MATCHALL "[ \"]--?[A-Za-z0-9][A-Za-z0-9_-]*" found " ${tag}")
+    foreach(option IN LISTS found)
+        string(SUBSTRING "${option}" 1 -1 option)
+        if(NOT option IN_LIST options)
+            list(APPEND stale "${option}")
+        endif()
+    endforeach()
+endforeach()
+if(NOT tags)
+    message(FATAL_ERROR "${PAGE} has no entries in its OPTIONS section")
+endif()
+if(stale)
+    list(JOIN stale ", " stale)
+    message(FATAL_ERROR "${NAME}: options in ${PAGE} but not in --help: ${stale}")
 endif()
 list(JOIN options " " options)
 message(STATUS "${NAME} ${VERSION}; the man page has every option of --help: ${options}")
