@@ -237,8 +237,8 @@ void draw(cairo_t* cr, const Report& report)
     }
     cairo_stroke(cr);
     const EngineAgreement& agreement = report.import->agreement;
-    std::snprintf(label, sizeof label, "%u of %u angles differ, by up to %.0f units", agreement.differing(),
-                  agreement.compared, spans.reach);
+    std::snprintf(label, sizeof label, "%u of %u angles differ, by up to %.0f unit%s", agreement.differing(),
+                  agreement.compared, spans.reach, spans.reach == 1 ? "" : "s");
     draw_worst(cr, frame, spans.reach, bound_colour, label);
     const std::string title = "Imported routine minus the 14-step engine (" + std::to_string(agreement.compared) +
                               " angles; ticks below: angles that differ)";
