@@ -49,6 +49,17 @@ std::optional<double> previous_enob(const Exploration& e, size_t row)
     return e.rows[row - 1].enob;
 }
 
+// The table's FPGA columns: each module on the file's first device (the CSV
+// and JSON give every pair).
+std::vector<std::pair<std::string, std::string>> table_columns(const Exploration& e)
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    if (!e.costs) return shown;
+    for (const auto& column : e.costs->columns)
+        if (column.second == e.costs->columns.front().second) shown.push_back(column);
+    return shown;
+}
+
 bool meets(const Exploration& e, const ExploreRow& row)
 {
     return e.need_enob && row.enob >= *e.need_enob;
@@ -126,14 +137,21 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
 
 void explore_print(const Exploration& e, Output& out)
 {
+    const std::vector<std::pair<std::string, std::string>> fpga = table_columns(e);
     out.print("cordic-report --explore: %zu members, each on every angle of its turn against the reference\n",
               e.rows.size());
     out.print("Worst and RMS in units of each member's 1/one (the larger of sine and cosine); SFDR and ENOB the\n");
     out.print("smaller; ENOB gain: what the last step added.%s\n",
               e.timed ? "  Time: cordic_format_sin_cos, ns a call." : "");
+    if (!fpga.empty()) {
+        out.print("FPGA: logic cells and clock (MHz, the median over the seeds) of each module on the %s, as\n",
+                  fpga.front().second.c_str());
+        out.print("measured in %s; blank: not measured.\n", e.costs->path.c_str());
+    }
     out.print("  %-9s %3s %3s %3s %12s %10s %9s %9s %9s", "format", "W", "P", "N", "worst units", "RMS units",
               "SFDR dBc", "ENOB", "ENOB gain");
     out.print(e.timed ? " %8s" : "", "ns/call");
+    for (const auto& [module, device] : fpga) out.print(" %9s %6s", module.c_str(), "MHz");
     out.print(e.need_enob ? " %s\n" : "\n", "meets");
     for (size_t i = 0; i < e.rows.size(); ++i) {
         const ExploreRow& r = e.rows[i];
@@ -144,6 +162,12 @@ void explore_print(const Exploration& e, Output& out)
                   r.format.value_bits, r.format.angle_bits, r.format.steps, r.worst_units, r.rms_units, r.sfdr_dbc,
                   r.enob, gain);
         if (e.timed) out.print(" %8.1f", r.nanoseconds);
+        for (const auto& [module, device] : fpga) {
+            if (const FpgaCost* cost = fpga_cost_of(*e.costs, r.format, module, device))
+                out.print(" %9ld %6.1f", cost->logic_cells, cost->mhz);
+            else
+                out.print(" %9s %6s", "", "");
+        }
         out.print(e.need_enob ? " %s\n" : "\n", meets(e, r) ? "yes" : "no");
     }
     if (!e.need_enob) return;
@@ -176,11 +200,26 @@ std::string explore_json(const Exploration& e)
         m["enob_gain_bits"] = before ? nlohmann::ordered_json(r.enob - *before) : nlohmann::ordered_json(nullptr);
         if (e.timed) m["nanoseconds_per_call"] = r.nanoseconds;
         if (e.need_enob) m["meets_need"] = meets(e, r);
+        if (e.costs) {
+            nlohmann::ordered_json fpga = nlohmann::ordered_json::array();
+            for (const auto& [module, device] : e.costs->columns) {
+                const FpgaCost* cost = fpga_cost_of(*e.costs, r.format, module, device);
+                if (!cost) continue;
+                nlohmann::ordered_json c = {{"module", module},
+                                            {"device", device},
+                                            {"logic_cells", cost->logic_cells},
+                                            {"mhz_median", cost->mhz}};
+                if (cost->seeds) c["seeds"] = cost->seeds;
+                fpga.push_back(c);
+            }
+            if (!fpga.empty()) m["fpga"] = fpga;
+        }
         members.push_back(m);
     }
     nlohmann::ordered_json json = {{"format_version", json_format_version},
                                    {"tool", {{"name", "cordic-report"}, {"version", CORDIC_VERSION}}},
                                    {"members", members}};
+    if (e.costs) json["fpga_costs_file"] = e.costs->path;
     if (e.need_enob) {
         nlohmann::ordered_json fewest = nlohmann::ordered_json::array();
         for (const size_t i : e.fewest_steps) fewest.push_back(member_name(e.rows[i].format));
@@ -196,6 +235,10 @@ void explore_csv(const Exploration& e, Output& out)
 {
     out.print("format,value_bits,angle_bits,steps,worst_error_units,rms_error_units,sfdr_dbc,enob_bits,enob_gain_bits");
     out.print(e.timed ? ",nanoseconds_per_call" : "");
+    const std::vector<std::pair<std::string, std::string>> none;
+    const auto& fpga = e.costs ? e.costs->columns : none;
+    for (const auto& [module, device] : fpga)
+        out.print(",%s_%s_logic_cells,%s_%s_mhz", module.c_str(), device.c_str(), module.c_str(), device.c_str());
     out.print(e.need_enob ? ",meets_need\n" : "\n");
     for (size_t i = 0; i < e.rows.size() && out.ok(); ++i) {
         const ExploreRow& r = e.rows[i];
@@ -204,6 +247,12 @@ void explore_csv(const Exploration& e, Output& out)
                   r.format.angle_bits, r.format.steps, r.worst_units, r.rms_units, r.sfdr_dbc, r.enob);
         if (before) out.print("%.4f", r.enob - *before);
         if (e.timed) out.print(",%.2f", r.nanoseconds);
+        for (const auto& [module, device] : fpga) {
+            if (const FpgaCost* cost = fpga_cost_of(*e.costs, r.format, module, device))
+                out.print(",%ld,%.1f", cost->logic_cells, cost->mhz);
+            else
+                out.print(",,");
+        }
         out.print(e.need_enob ? ",%d\n" : "\n", meets(e, r) ? 1 : 0);
     }
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/fpga_costs.h"
 #include "report/member_analysis.h"
 
 class Output;
@@ -45,6 +46,9 @@ struct Exploration {
     // it; and of those the one with the fewest value bits, then steps.
     std::vector<size_t> fewest_steps;
     std::optional<size_t> smallest;
+    // The FPGA costs shown beside the members the file has measured (none:
+    // no columns).
+    std::optional<FpgaCosts> costs;
 };
 
 // Measures every member of `range`, one reference per angle bits.

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -99,12 +100,25 @@ bool commit_all(std::initializer_list<Output*> outputs)
 // --explore: the table (or JSON) on standard output, the rows in --csv.
 int run_explore(const Options& options)
 {
+    // The members' FPGA costs: the file named, or the installed copy if
+    // there is one (none: no columns); a malformed one is refused.
+    std::optional<FpgaCosts> costs;
+    const std::string costs_path = options.fpga_costs_path.value_or(fpga_costs_default_path());
+    std::error_code no_error;
+    if (options.fpga_costs_path || std::filesystem::exists(costs_path, no_error)) {
+        costs.emplace();
+        if (const std::optional<std::string> problem = fpga_costs_read(costs_path, *costs)) {
+            complain(*problem);
+            return exit_wrong_use;
+        }
+    }
     Output standard_output;
     standard_output.open("-");
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
     const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
     if ((csv_file && !csv_file->ok()) || (plot_file && !plot_file->ok())) return exit_output_failed;
-    const Exploration e = explore(*options.explore, options.request.timing, options.need_enob);
+    Exploration e = explore(*options.explore, options.request.timing, options.need_enob);
+    e.costs = std::move(costs);
     if (options.json) standard_output.put(explore_json(e));
     if (!options.json && options.csv_path != "-") explore_print(e, standard_output);
     if (!options.csv_path.empty()) explore_csv(e, csv_file ? *csv_file : standard_output);

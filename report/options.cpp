@@ -233,6 +233,14 @@ const OptionRow option_table[] = {
      "with --explore, name the members that meet an ENOB of BITS (sine and cosine): the fewest steps for each "
      "value width, and the smallest member",
      [](Options& o, const std::string& v) { return read_need_enob(v, o.need_enob); }},
+    {"fpga-costs", 0, "FILE",
+     "with --explore, show the FPGA logic cells and clock rate (MHz) of each member FILE has measured, for each "
+     "module and device (the CSV of scripts/fpga.sh --costs); without it the installed copy, " CORDIC_FPGA_COSTS_FILE
+     ", if there is one",
+     [](Options& o, const std::string& v) {
+         o.fpga_costs_path = v;
+         return needs_file("fpga-costs", v);
+     }},
     {"vectors", 0, "FILE",
      "write golden vectors for a test bench to FILE ('-' for standard output): for every angle the quadrant "
      "(0 to 3), the reduced angle, the start, each step's direction and x, y and z after it, and the results, "
@@ -403,11 +411,12 @@ std::optional<std::string> options_check(const Options& o)
     if (o.trace_angle && *o.trace_angle > turn - 1)
         return "--trace needs an angle from 0 to " + std::to_string(turn - 1) + ", not '" + o.trace_typed + "'";
     if (o.need_enob && !o.explore) return "--need-enob needs --explore: it names the members that meet it";
+    if (o.fpga_costs_path && !o.explore) return "--fpga-costs needs --explore: it shows the costs beside its members";
     if (o.explore) {
         if (o.format || !o.import_path.empty() || !o.import_steps_path.empty() || o.trace_angle ||
             !o.vectors_path.empty() || o.request.max_error)
-            return "--explore measures a range of members: it takes --csv, --json, --plot, --need-enob and "
-                   "--no-timing only";
+            return "--explore measures a range of members: it takes --csv, --json, --plot, --need-enob, "
+                   "--fpga-costs and --no-timing only";
     }
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";

@@ -53,6 +53,7 @@ struct Options {
     std::string trace_typed;                            // as typed, for messages
     std::optional<ExploreRange> explore;                // --explore=W[/P[/N]]
     std::optional<double> need_enob;                    // --need-enob=BITS
+    std::optional<std::string> fpga_costs_path;         // --fpga-costs=FILE (none: the installed copy, if any)
     ReportRequest request;                              // timing, trace and the verdict's limits
 };
 

@@ -415,7 +415,11 @@ void Output::discard()
     // under the run) at least does not keep a copy of the output.
     if (!temporary_.empty() && ::unlinkat(folder_fd_, temporary_.c_str(), 0) != 0) {
         const int fd = fd_ >= 0 ? fd_ : ::openat(folder_fd_, temporary_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) (void)::ftruncate(fd, 0);
+        // Best effort: a folder that refused the unlink may refuse this too,
+        // and there is nothing further to try (a (void) cast does not quiet
+        // glibc's warn_unused_result under _FORTIFY_SOURCE).
+        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        }
         if (fd >= 0 && fd != fd_) ::close(fd);
     }
     if (fd_ >= 0 && owns_fd_) ::close(fd_);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "port/import.h"
 #include "port/member.h"
 #include "report/explore.h"
@@ -16,6 +17,7 @@
 #include "report/member_report.h"
 #include "report/reference.h"
 #include "report/report.h"
+
 #include "tests/report_run.h"
 
 namespace {
@@ -264,6 +266,77 @@ TEST(ReportMember, ExplorePlotIsAnImageOfTheStatedSize)
     ASSERT_EQ(run_report({"--explore=8", "--no-timing", "--plot=" + svg}).status, 0);
     EXPECT_NE(read_file(svg).find("width=\"1200px\""), std::string::npos);
     EXPECT_EQ(run_report({"--explore=8", "--no-timing", "--plot=" + scratch.path("m.txt")}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The FPGA columns of --explore are the costs file's own figures, each
+// beside its member, module and device, blank where it has none; a
+// malformed file is refused at its line.
+TEST(ReportMember, ExploreShowsTheCostsFilesFigures)
+{
+    ScratchFolder scratch;
+    const std::string costs = scratch.path("costs.csv");
+    write_file(costs,
+               "# measured\n"
+               "steps,value_bits,angle_bits,module,device,mhz_median,logic_cells,seeds\n"
+               "4,8,8,pipelined,hx8k,201.5,111,8\n"
+               "4,8,8,iterative,hx8k,150.3,77,8\n"
+               "6,8,8,iterative,hx8k,140.0,99,3\n"
+               "6,8,8,iterative,up5k,60.5,123,3\n");
+    const std::string csv = scratch.path("m.csv");
+    const ProgramRun run = run_report({"--explore=8/8/4-6", "--no-timing", "--fpga-costs=" + costs, "--csv=" + csv});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto row_of = [&](const std::string& text, const std::string& start) {
+        const size_t at = text.find(start);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    // The table: the first device's columns, pipelined then iterative.
+    EXPECT_NE(run.out.find("costs.csv"), std::string::npos) << run.out;
+    EXPECT_TRUE(row_of(run.out, "  8/8/4 ").ends_with("      111  201.5        77  150.3")) << run.out;
+    EXPECT_TRUE(row_of(run.out, "  8/8/6 ").ends_with("                         99  140.0")) << run.out;
+    const std::string rows = read_file(csv);
+    EXPECT_NE(rows.find(",pipelined_hx8k_logic_cells,pipelined_hx8k_mhz,iterative_hx8k_logic_cells,"
+                        "iterative_hx8k_mhz,iterative_up5k_logic_cells,iterative_up5k_mhz\n"),
+              std::string::npos)
+        << rows;
+    EXPECT_TRUE(row_of(rows, "8/8/4,").ends_with(",111,201.5,77,150.3,,")) << rows;
+    EXPECT_TRUE(row_of(rows, "8/8/5,").ends_with(",,,,,,")) << rows;
+    EXPECT_TRUE(row_of(rows, "8/8/6,").ends_with(",,,99,140.0,123,60.5")) << rows;
+
+    const ProgramRun json = run_report({"--explore=8/8/5-6", "--no-timing", "--fpga-costs=" + costs, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["fpga_costs_file"], costs);
+    EXPECT_FALSE(doc["members"][0].contains("fpga"));
+    const nlohmann::json expected = nlohmann::json::parse(
+        R"([{"module":"iterative","device":"hx8k","logic_cells":99,"mhz_median":140.0,"seeds":3},
+            {"module":"iterative","device":"up5k","logic_cells":123,"mhz_median":60.5,"seeds":3}])");
+    EXPECT_EQ(doc["members"][1]["fpga"], expected);
+
+    const std::string header = "value_bits,angle_bits,steps,module,device,logic_cells,mhz_median,seeds\n";
+    const struct {
+        std::string text, says;
+    } malformed[] = {
+        {header + "8,8,4,pipelined,hx8k,111,201.5,8\n8,8,4,pipelined,hx8k,112,201.5,8\n", ":3: a second row"},
+        {header + "8,8,4,pipelined,hx8k,111,201.5\n", ":2: 7 fields"},
+        {header + "8,8,4,pipelined,hx8k,,201.5,8\n", ":2: logic_cells"},
+        {header + "8,8,4,pipelined,hx8k,111,fast,8\n", ":2: mhz_median"},
+        {header + "8,8,0,pipelined,hx8k,111,201.5,8\n", ":2: '8/8/0' is not a member"},
+        {"# only a comment\nvalue_bits,angle_bits,module,device,logic_cells,mhz_median\n",
+         ":2: the header names no "
+         "column 'steps'"},
+    };
+    for (const auto& [text, says] : malformed) {
+        write_file(costs, text);
+        const ProgramRun refused = run_report({"--explore=8/8/4", "--no-timing", "--fpga-costs=" + costs});
+        EXPECT_EQ(refused.status, 2) << says;
+        EXPECT_NE(refused.err.find(costs + says), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(run_report({"--fpga-costs=" + costs}).status, 2);
 }
 
 }  // namespace

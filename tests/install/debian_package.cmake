@@ -38,7 +38,7 @@ set(packages
     "libcordic1:${arch}|usr/lib/${multiarch}/libcordic.so.1|usr/share/doc/libcordic1/copyright"
     "libcordic-dev:${arch}|usr/include/cordic/cordic.h|usr/lib/${multiarch}/libcordic.so|usr/lib/${multiarch}/pkgconfig/cordic.pc|usr/lib/${multiarch}/cmake/cordic/cordicConfig.cmake|usr/share/man/man3/cordic.3.gz|usr/share/man/man3/cordic_sin_cos.3.gz"
     "python3-cordic:${arch}|usr/lib/python3/dist-packages/cordic/__init__.py|usr/lib/python3/dist-packages/cordic/__init__.pyi|usr/lib/python3/dist-packages/cordic/py.typed"
-    "cordic-rtl:all|usr/share/cordic/rtl/cordic_pipelined.v|usr/share/cordic/rtl/cordic_iterative.v|usr/share/cordic/rtl/files.f"
+    "cordic-rtl:all|usr/share/cordic/rtl/cordic_pipelined.v|usr/share/cordic/rtl/cordic_iterative.v|usr/share/cordic/rtl/files.f|usr/share/cordic/rtl/costs.csv"
 )
 set(root "${WORK}/root")
 foreach(row IN LISTS packages)
