@@ -294,8 +294,10 @@ Invariants analysis_invariants(const Results& r)
     Invariants inv;
     inv.magnitude_min = 1e9;
     inv.magnitude_max = -1e9;
+    inv.magnitude_out_of = inv.negated_out_of = inv.half_turn_out_of = inv.mirror_out_of = inv.complement_out_of = 0;
     double magnitude_sum = 0;
     for (uint32_t a = 0; a < angle_count; ++a) {
+        if (!r.given[a]) continue;
         const int s = r.sine[a];
         const int c = r.cosine[a];
         const uint16_t negated = turn(angle_count - a);
@@ -306,14 +308,28 @@ Invariants analysis_invariants(const Results& r)
         inv.magnitude_min = std::min(inv.magnitude_min, m);
         inv.magnitude_max = std::max(inv.magnitude_max, m);
         magnitude_sum += m;
-        inv.odd_sine += r.sine[negated] == -s;
-        inv.even_cosine += r.cosine[negated] == c;
-        inv.half_turn += r.sine[half] == -s && r.cosine[half] == -c;
-        inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
-        inv.complement += r.sine[complement] == c;
-        inv.complement_worst = std::max(inv.complement_worst, std::abs(r.sine[complement] - c));
+        ++inv.magnitude_out_of;
+        if (r.given[negated]) {
+            ++inv.negated_out_of;
+            inv.odd_sine += r.sine[negated] == -s;
+            inv.even_cosine += r.cosine[negated] == c;
+        }
+        if (r.given[half]) {
+            ++inv.half_turn_out_of;
+            inv.half_turn += r.sine[half] == -s && r.cosine[half] == -c;
+        }
+        if (r.given[mirrored]) {
+            ++inv.mirror_out_of;
+            inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
+        }
+        if (r.given[complement]) {
+            ++inv.complement_out_of;
+            inv.complement += r.sine[complement] == c;
+            inv.complement_worst = std::max(inv.complement_worst, std::abs(r.sine[complement] - c));
+        }
     }
-    inv.magnitude_mean = magnitude_sum / angle_count;
+    if (inv.magnitude_out_of == 0) inv.magnitude_min = inv.magnitude_max = 0;
+    inv.magnitude_mean = inv.magnitude_out_of ? magnitude_sum / inv.magnitude_out_of : 0;
     return inv;
 }
 

@@ -79,6 +79,13 @@ struct Invariants {
     uint32_t mirror = 0;       // sin(180 - a) == sin(a) and cos(180 - a) == -cos(a)
     uint32_t complement = 0;   // sin(90 - a) == cos(a)
     int complement_worst = 0;  // largest |sin(90 - a) - cos(a)|, in units
+    // The angles each could be checked on: those given whose partner is
+    // given too (all 65,536 for a complete set).
+    uint32_t magnitude_out_of = angle_count;
+    uint32_t negated_out_of = angle_count;  // odd_sine and even_cosine
+    uint32_t half_turn_out_of = angle_count;
+    uint32_t mirror_out_of = angle_count;
+    uint32_t complement_out_of = angle_count;
 };
 
 struct Analysis {
@@ -94,7 +101,8 @@ struct Analysis {
 // reference; the spectral figures when all 65,536 angles are given.
 Analysis analysis_of(const Reference& ref, const Results& results, uint32_t first = 0, uint32_t angles = angle_count);
 
-// The invariants of a complete set of results (the engine's).
+// The invariants of a set of results (the engine's or a port's), each over
+// the angles given whose partner is given too.
 Invariants analysis_invariants(const Results& results);
 
 // How far the double-precision library, on the angle as the screens form

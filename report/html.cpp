@@ -196,19 +196,17 @@ std::string html_page(const Report& r)
                 figures_rows("import.engine_on_the_same_angles", im.engine) + "</table>\n";
         // The port's difference from the engine, where a fault of a few
         // angles shows, then its error against the reference.
-        std::vector<double> ds(angle_count, NAN), dc(angle_count, NAN), es(angle_count, NAN), ec(angle_count, NAN);
-        std::vector<uint16_t> marks;
+        PortDifference difference = report_port_difference(r);
+        std::vector<double> es(angle_count, NAN), ec(angle_count, NAN);
         for (uint32_t a = 0; a < angle_count; ++a) {
             if (!im.results->given[a]) continue;
-            ds[a] = im.results->sine[a] - r.engine.sine[a];
-            dc[a] = im.results->cosine[a] - r.engine.cosine[a];
             es[a] = static_cast<double>(im.results->sine[a] - r.reference.sine[a] * 16384);
             ec[a] = static_cast<double>(im.results->cosine[a] - r.reference.cosine[a] * 16384);
-            if (ds[a] != 0 || dc[a] != 0) marks.push_back(static_cast<uint16_t>(a));
         }
+        std::vector<uint16_t>& marks = difference.differing;
         if (marks.size() > 2048) marks.resize(2048);
-        page += plot("The port minus the engine, in units (sine blue, cosine red; ticks below: angles that differ)", ds,
-                     dc, marks);
+        page += plot("The port minus the engine, in units (sine blue, cosine red; ticks below: angles that differ)",
+                     difference.sine, difference.cosine, marks);
         page += plot("The port's error against the reference, in units", es, ec, {});
         // The first differing angle step by step: the engine's registers,
         // and the port's results beside its end.

@@ -243,17 +243,18 @@ std::string json_summary(const Report& r)
          {{"magnitude_min_fraction", inv.magnitude_min},
           {"magnitude_max_fraction", inv.magnitude_max},
           {"magnitude_mean_fraction", inv.magnitude_mean},
-          {"odd_sine", count_json(inv.odd_sine, angle_count)},
-          {"even_cosine", count_json(inv.even_cosine, angle_count)},
-          {"half_turn", count_json(inv.half_turn, angle_count)},
-          {"mirror", count_json(inv.mirror, angle_count)},
-          {"complement", count_json(inv.complement, angle_count)},
+          {"odd_sine", count_json(inv.odd_sine, inv.negated_out_of)},
+          {"even_cosine", count_json(inv.even_cosine, inv.negated_out_of)},
+          {"half_turn", count_json(inv.half_turn, inv.half_turn_out_of)},
+          {"mirror", count_json(inv.mirror, inv.mirror_out_of)},
+          {"complement", count_json(inv.complement, inv.complement_out_of)},
           {"complement_worst_units", inv.complement_worst}}},
         {"library",
          {{"sine_worst_error_fraction", static_cast<double>(r.library.sine_worst)},
           {"cosine_worst_error_fraction", static_cast<double>(r.library.cosine_worst)}}},
         {"sweep", sweep},
     };
+    if (r.import) summary["invariants"]["routine"] = routine_key(RoutineUnderTest::port);
     if (r.timed) summary["nanoseconds_per_call"] = r.engine_nanoseconds;
     if (r.trace) summary["trace"] = trace_json(*r.trace);
     if (r.import) summary["import"] = import_json(*r.import);

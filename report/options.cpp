@@ -126,7 +126,7 @@ const OptionRow option_table[] = {
      }},
     {"plot", 0, "FILE",
      "also draw the error against the angle, 1200 by 600 pixels, to FILE (FILE.svg or FILE.png); "
-     "with --import, the port's error over the engine's",
+     "with --import, the port's difference from the engine, the differing angles ticked",
      [](Options& o, const std::string& v) {
          o.plot_path = v;
          return needs_file("plot", v);

@@ -27,9 +27,7 @@ struct Colour {
 };
 constexpr Colour sine_colour{0.12, 0.37, 0.80};
 constexpr Colour cosine_colour{0.90, 0.45, 0.05};
-constexpr Colour engine_colour{0.78, 0.78, 0.78};
 constexpr Colour bound_colour{0.80, 0.0, 0.0};
-constexpr Colour engine_bound_colour{0.45, 0.45, 0.45};
 
 bool ends_with(const std::string& text, const std::string& tail)
 {
@@ -75,6 +73,28 @@ Spans spans_of(const Results& results, const Reference& reference, const Analysi
     return spans;
 }
 
+// The same spans of per-angle values in units (NaN where no angle is
+// given): the port's difference from the engine.
+Spans spans_of_values(const std::vector<double>& sine, const std::vector<double>& cosine, int columns)
+{
+    Spans spans;
+    const std::vector<double>* values[2] = {&sine, &cosine};
+    for (int f = 0; f < 2; ++f) {
+        spans.low[f].assign(static_cast<size_t>(columns), 1e9);
+        spans.high[f].assign(static_cast<size_t>(columns), -1e9);
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            const double v = (*values[f])[a];
+            if (std::isnan(v)) continue;
+            const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angle_count);
+            spans.low[f][column] = std::min(spans.low[f][column], v);
+            spans.high[f][column] = std::max(spans.high[f][column], v);
+            spans.reach = std::max(spans.reach, std::fabs(v));
+        }
+    }
+    spans.worst = spans.reach;
+    return spans;
+}
+
 // The frame of the plot: the area inside the margins, and the vertical scale.
 struct Frame {
     double width = plot_width - left - right;
@@ -115,13 +135,12 @@ void draw_grid(cairo_t* cr, const Frame& frame)
     }
 }
 
-// One routine's spans, cosine first so that the sine stays visible;
-// `grey` draws both in the engine's grey (the engine behind an import).
-void draw_spans(cairo_t* cr, const Frame& frame, const Spans& spans, bool grey)
+// The spans, cosine first so that the sine stays visible.
+void draw_spans(cairo_t* cr, const Frame& frame, const Spans& spans)
 {
     for (const int f : {1, 0}) {
-        const Colour& colour = grey ? engine_colour : f == 0 ? sine_colour : cosine_colour;
-        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, grey ? 1.0 : 0.75);
+        const Colour& colour = f == 0 ? sine_colour : cosine_colour;
+        cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, 0.75);
         for (size_t column = 0; column < spans.low[f].size(); ++column) {
             if (spans.low[f][column] > spans.high[f][column]) continue;
             const double x = left + static_cast<double>(column) + 0.5;
@@ -132,10 +151,9 @@ void draw_spans(cairo_t* cr, const Frame& frame, const Spans& spans, bool grey)
     }
 }
 
-// A routine's worst error, dashed at plus and minus, labelled at the right
-// above the upper line, or (`label_below`) below the lower one.
-void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& colour, const std::string& label,
-                bool label_below = false)
+// A bound, dashed at plus and minus, labelled at the right above the
+// upper line.
+void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& colour, const std::string& label)
 {
     const double dashes[] = {6, 4};
     cairo_set_dash(cr, dashes, 2, 0);
@@ -147,13 +165,13 @@ void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& col
     }
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    text_at(cr, left + frame.width - 4, label_below ? frame.y_of(-units) + 16 : frame.y_of(units) - 6, label.c_str(),
-            1.0);
+    text_at(cr, left + frame.width - 4, frame.y_of(units) - 6, label.c_str(), 1.0);
 }
 
 // Frame, titles and the legend of each series drawn.
 void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
-                 const std::vector<std::pair<Colour, std::string>>& legend)
+                 const std::vector<std::pair<Colour, std::string>>& legend,
+                 const char* axis = "error (units of 1/16384)")
 {
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
     cairo_set_line_width(cr, 1);
@@ -166,7 +184,7 @@ void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
     cairo_save(cr);
     cairo_translate(cr, 22, top + frame.height / 2);
     cairo_rotate(cr, -M_PI / 2);
-    text_at(cr, 0, 0, "error (units of 1/16384)", 0.5);
+    text_at(cr, 0, 0, axis, 0.5);
     cairo_restore(cr);
     double legend_x = left + 12;
     for (const auto& [colour, name] : legend) {
@@ -181,41 +199,51 @@ void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
     }
 }
 
-// Draws the plot on `cr`: the engine's error, or with an import the
-// imported routine's over the engine's (in grey), each worst error marked.
+// Draws the plot on `cr`: the engine's error against the reference; with
+// an import, the port minus the engine (a fault of a few angles, invisible
+// among the errors against the reference, stands out there), each
+// differing angle ticked below the frame.
 void draw(cairo_t* cr, const Report& report)
 {
     Frame frame;
     const int columns = static_cast<int>(frame.width);
-    const Spans engine = spans_of(report.engine, report.reference, report.full, columns);
-    std::optional<Spans> imported;
-    if (report.import) imported = spans_of(*report.import->results, report.reference, report.import->imported, columns);
-    const double reach = std::max(engine.reach, imported ? imported->reach : 0.0);
-    frame.y_reach = std::ceil(reach / 2) * 2 + 2;  // whole units, even, with room
-
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    draw_grid(cr, frame);
     char label[96];
-    if (!imported) {
-        draw_spans(cr, frame, engine, false);
+    if (!report.import) {
+        const Spans engine = spans_of(report.engine, report.reference, report.full, columns);
+        frame.y_reach = std::ceil(engine.reach / 2) * 2 + 2;  // whole units, even, with room
+        draw_grid(cr, frame);
+        draw_spans(cr, frame, engine);
         std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / 16384, engine.worst);
         draw_worst(cr, frame, engine.worst, bound_colour, label);
         draw_titles(cr, frame, "CORDIC sine and cosine: error against the angle (14 steps, all 65,536 angles)",
                     {{sine_colour, "sine"}, {cosine_colour, "cosine"}});
         return;
     }
-    draw_spans(cr, frame, engine, true);
-    draw_spans(cr, frame, *imported, false);
-    std::snprintf(label, sizeof label, "engine's worst |error| %.2f units", engine.worst);
-    draw_worst(cr, frame, engine.worst, engine_bound_colour, label, true);
-    std::snprintf(label, sizeof label, "imported worst |error| %.2f units", imported->worst);
-    draw_worst(cr, frame, imported->worst, bound_colour, label);
-    const std::string title = "Imported routine (" + std::to_string(report.import->agreement.compared) +
-                              " angles) against the reference, over the 14-step engine";
-    draw_titles(cr, frame, title,
-                {{sine_colour, "imported sine"}, {cosine_colour, "imported cosine"}, {engine_colour, "engine"}});
+    const PortDifference difference = report_port_difference(report);
+    const Spans spans = spans_of_values(difference.sine, difference.cosine, columns);
+    frame.y_reach = std::ceil(spans.reach / 2) * 2 + 2;
+    draw_grid(cr, frame);
+    draw_spans(cr, frame, spans);
+    // A tick under the frame at each column holding a differing angle.
+    cairo_set_source_rgb(cr, bound_colour.r, bound_colour.g, bound_colour.b);
+    cairo_set_line_width(cr, 1);
+    for (const uint16_t a : difference.differing) {
+        const double x = left + static_cast<double>(a * static_cast<uint64_t>(columns) / angle_count) + 0.5;
+        cairo_move_to(cr, x, top + frame.height + 2);
+        cairo_line_to(cr, x, top + frame.height + 8);
+    }
+    cairo_stroke(cr);
+    const EngineAgreement& agreement = report.import->agreement;
+    std::snprintf(label, sizeof label, "%u of %u angles differ, by up to %.0f unit%s", agreement.differing(),
+                  agreement.compared, spans.reach, spans.reach == 1 ? "" : "s");
+    draw_worst(cr, frame, spans.reach, bound_colour, label);
+    const std::string title = "Imported routine minus the 14-step engine (" + std::to_string(agreement.compared) +
+                              " angles; ticks below: angles that differ)";
+    draw_titles(cr, frame, title, {{sine_colour, "sine"}, {cosine_colour, "cosine"}},
+                "port - engine (units of 1/16384)");
 }
 
 // Cairo's writer: into the Output, which keeps the reason of a failure.

@@ -43,6 +43,22 @@ const char* report_turn_name(const TraceStep& step)
     return step.counter_clockwise ? "ccw" : "cw";
 }
 
+PortDifference report_port_difference(const Report& report)
+{
+    PortDifference d;
+    d.sine.assign(angle_count, NAN);
+    d.cosine.assign(angle_count, NAN);
+    if (!report.import) return d;
+    const Results& port = *report.import->results;
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        if (!port.given[a]) continue;
+        d.sine[a] = port.sine[a] - report.engine.sine[a];
+        d.cosine[a] = port.cosine[a] - report.engine.cosine[a];
+        if (d.sine[a] != 0 || d.cosine[a] != 0) d.differing.push_back(static_cast<uint16_t>(a));
+    }
+    return d;
+}
+
 namespace {
 
 // One row of the step sweep, from a pass of its own over all angles; the
@@ -113,6 +129,8 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
                 im.runs.emplace_back(static_cast<uint16_t>(a), static_cast<uint16_t>(a));
         }
         report.import = std::move(im);
+        // The invariants are the routine under test's.
+        report.invariants = analysis_invariants(*inputs.imported);
     }
     report.verdict = judge(request, inputs, report);
     return report;

@@ -74,6 +74,15 @@ struct Report {
 // the verdict when asked (docs/accuracy.md gives the run time).
 Report report_build(const ReportRequest& request, const ReportInputs& inputs = {});
 
+// The imported routine minus the engine at each angle, in units (NaN where
+// no angle is given), and the angles where either differs, in order: what
+// the plot and the HTML page draw.
+struct PortDifference {
+    std::vector<double> sine, cosine;
+    std::vector<uint16_t> differing;
+};
+PortDifference report_port_difference(const Report& report);
+
 // What the writers share: a unit is 1/16384 of a value; angles are
 // 1/65536 of a turn.
 inline constexpr double report_units_per_value = 16384.0;

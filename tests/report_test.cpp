@@ -213,6 +213,59 @@ TEST(ReportInvariants, EachCountsTheAnglesWhereItHolds)
     EXPECT_EQ(inv.complement_worst, 7);
 }
 
+// With an import the plot draws the port minus the engine, each differing
+// angle ticked, and the invariants are the port's.  A port one unit off in
+// the sine at the fold's three edges is invisible against the reference;
+// here it must stand out, and its half-turn and odd-sine pairs break.
+TEST(ReportInvariants, TheImportedRoutineIsPlottedAgainstTheEngineAndItsInvariantsAreItsOwn)
+{
+    const Report& engine = report();
+    const std::vector<uint16_t> edges{16384, 32768, 49152};
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> faults;
+    };
+    for (const Case& c : {Case{"equal to the engine", {}}, Case{"off at the fold's edges", edges}}) {
+        SCOPED_TRACE(c.name);
+        Results port = engine.engine;
+        for (const uint16_t a : c.faults) ++port.sine[a];
+        Report r = engine;
+        r.import = ImportFigures{};
+        r.import->results = &port;
+        const PortDifference d = report_port_difference(r);
+        EXPECT_EQ(d.differing, c.faults);
+        for (uint32_t a = 0; a < angle_count; ++a) {
+            const bool faulty = std::find(c.faults.begin(), c.faults.end(), a) != c.faults.end();
+            ASSERT_EQ(d.sine[a], faulty ? 1 : 0) << "sine at angle " << a;
+            ASSERT_EQ(d.cosine[a], 0) << "cosine at angle " << a;
+        }
+        const Invariants inv = analysis_invariants(port);
+        EXPECT_EQ(inv.odd_sine == engine.invariants.odd_sine, c.faults.empty());
+        EXPECT_EQ(inv.half_turn == engine.invariants.half_turn, c.faults.empty());
+    }
+
+    // Through the program: the table and the JSON name the imported
+    // routine's invariants, and count them on the port.
+    const ScratchFolder scratch;
+    std::string csv = "angle,sine,cosine\n";
+    for (uint32_t a = 0; a < angle_count; ++a) {
+        const bool faulty = std::find(edges.begin(), edges.end(), a) != edges.end();
+        csv += std::to_string(a) + "," + std::to_string(engine.engine.sine[a] + (faulty ? 1 : 0)) + "," +
+               std::to_string(engine.engine.cosine[a]) + "\n";
+    }
+    write_file(scratch.path("edges.csv"), csv);
+    const ProgramRun table =
+        run_report({"--import=" + scratch.path("edges.csv"), "--plot=" + scratch.path("edges.png"), "--no-timing"});
+    EXPECT_EQ(table.status, 1) << table.err;
+    EXPECT_NE(table.out.find("Invariants of the imported routine over the angles given"), std::string::npos)
+        << table.out;
+    const ProgramRun json = run_report({"--import=" + scratch.path("edges.csv"), "--json", "--no-timing"});
+    const nlohmann::json inv = nlohmann::json::parse(json.out).at("invariants");
+    EXPECT_EQ(inv.at("routine"), "imported");
+    EXPECT_LT(inv.at("half_turn").at("count").get<uint32_t>(), engine.invariants.half_turn);
+    EXPECT_EQ(read_file(scratch.path("edges.png")).substr(1, 3), "PNG");
+}
+
 void expect_same_figures(const FunctionFigures& a, const FunctionFigures& b, const char* function)
 {
     EXPECT_EQ(a.worst, b.worst) << function;
