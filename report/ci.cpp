@@ -9,41 +9,10 @@
 
 namespace {
 
-// XML text: the five special characters as entities, control bytes (which
-// XML 1.0 cannot hold) and bytes that are not UTF-8 as U+FFFD.
+// XML text: also ' as an entity, for attributes however they are quoted.
 std::string xml_text(const std::string& in)
 {
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '\'')
-            out += "&apos;";
-        else if (c < 0x20 && c != '\n' && c != '\t')
-            out += "\xef\xbf\xbd";
-        else if (c < 0x80)
-            out += static_cast<char>(c);
-        else {
-            // A whole UTF-8 sequence, or U+FFFD for a byte that starts none.
-            const size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-            bool whole = length && i + length <= in.size();
-            for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
-            if (!whole) {
-                out += "\xef\xbf\xbd";
-                continue;
-            }
-            out.append(in, i, length);
-            i += length - 1;
-        }
-    }
-    return out;
+    return report_markup_text(in, true);
 }
 
 // A workflow command's message (% CR LF escaped) and a property's value

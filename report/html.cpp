@@ -10,38 +10,10 @@
 
 namespace {
 
-// Text for HTML: the special characters as entities, control bytes and
-// bytes that are not UTF-8 as U+FFFD.
+// Text for HTML, whose attributes here are all in double quotes.
 std::string escaped(const std::string& in)
 {
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c < 0x20 && c != '\n' && c != '\t')
-            out += "\xef\xbf\xbd";
-        else if (c < 0x80)
-            out += static_cast<char>(c);
-        else {
-            const size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-            bool whole = length && i + length <= in.size();
-            for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
-            if (!whole) {
-                out += "\xef\xbf\xbd";
-                continue;
-            }
-            out.append(in, i, length);
-            i += length - 1;
-        }
-    }
-    return out;
+    return report_markup_text(in, false);
 }
 
 // A cell holding a figure named by its JSON key.

@@ -38,6 +38,41 @@ double report_degrees(uint32_t angle)
     return angle * 360.0 / angle_count;
 }
 
+std::string report_markup_text(const std::string& in, bool apostrophe)
+{
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (apostrophe && c == '\'')
+            out += "&apos;";
+        else if (c < 0x20 && c != '\n' && c != '\t')
+            out += "\xef\xbf\xbd";
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else {
+            // A whole UTF-8 sequence, or U+FFFD for a byte that starts none.
+            const size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+            bool whole = length && i + length <= in.size();
+            for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
+            if (!whole) {
+                out += "\xef\xbf\xbd";
+                continue;
+            }
+            out.append(in, i, length);
+            i += length - 1;
+        }
+    }
+    return out;
+}
+
 const char* report_turn_name(const TraceStep& step)
 {
     return step.counter_clockwise ? "ccw" : "cw";

@@ -89,5 +89,9 @@ inline constexpr double report_units_per_value = 16384.0;
 double report_degrees(uint32_t angle);
 // printf into a string.
 std::string report_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text for XML and HTML: & < > " as entities, and ' too where
+// `apostrophe`; control bytes other than tab and newline (which XML 1.0
+// cannot hold) and bytes that begin no whole UTF-8 sequence as U+FFFD.
+std::string report_markup_text(const std::string& in, bool apostrophe);
 // "ccw" or "cw": the way a step of the trace turns.
 const char* report_turn_name(const TraceStep& step);
