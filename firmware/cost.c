@@ -9,23 +9,7 @@
 #include <math.h>
 
 #include "cordic.h"
-#include "tests/cross/check_board.h"
-
-static void print_text(const char* text)
-{
-    while (*text) putchar(*text++);
-}
-
-static void print_number(uint32_t n)
-{
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (count) putchar(digits[--count]);
-}
+#include "tests/cross/check_print.h"
 
 /* Each call reads its argument from and writes its result to volatile
  * memory inside the measured stretch, between the two reads of the counter
@@ -50,20 +34,6 @@ __attribute__((noinline)) void cost_mark(void)
 #else
 #define MARK() ((void)0)
 #endif
-
-static void report(const char* name, uint32_t fewest, uint32_t most)
-{
-    print_text(name);
-    print_text(": ");
-    print_number(fewest);
-    if (most != fewest) {
-        print_text(" to ");
-        print_number(most);
-    }
-    print_text(" ");
-    print_text(board_counter_unit);
-    print_text("\n");
-}
 
 int main(void)
 {
@@ -113,9 +83,9 @@ int main(void)
             if (spent[r] > most[r]) most[r] = spent[r];
         }
     }
-    report("cordic_sin_cos", fewest[0], most[0]);
-    report("sin + cos (double)", fewest[1], most[1]);
-    report("sinf + cosf (float)", fewest[2], most[2]);
+    print_counts("cordic_sin_cos", fewest[0], most[0]);
+    print_counts("sin + cos (double)", fewest[1], most[1]);
+    print_counts("sinf + cosf (float)", fewest[2], most[2]);
     board_finish(0);
     return 0;
 }

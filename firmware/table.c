@@ -9,7 +9,7 @@
  * On the AVR the table sits in program memory, across the first 64 KB, read
  * with ELPM (pgm_read_dword_far); elsewhere it is plain constant data. */
 #include "cordic.h"
-#include "tests/cross/check_board.h"
+#include "tests/cross/check_print.h"
 
 #if defined(__AVR__)
 #include <avr/pgmspace.h>
@@ -43,40 +43,10 @@ static void table_sin_cos(uint16_t angle, int16_t* sine, int16_t* cosine)
     *sine = (int16_t)((y ^ negate_sin) - negate_sin);
 }
 
-static void print_text(const char* text)
-{
-    while (*text) putchar(*text++);
-}
-
-static void print_number(uint32_t n)
-{
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (count) putchar(digits[--count]);
-}
-
 /* As in cost.c: the argument and result through volatile memory inside the
  * measured stretch, so that no call moves out of it. */
 volatile uint16_t source_angle;
 volatile int16_t sink_fixed;
-
-static void report(const char* name, uint32_t fewest, uint32_t most)
-{
-    print_text(name);
-    print_text(": ");
-    print_number(fewest);
-    if (most != fewest) {
-        print_text(" to ");
-        print_number(most);
-    }
-    print_text(" ");
-    print_text(board_counter_unit);
-    print_text("\n");
-}
 
 int main(void)
 {
@@ -128,8 +98,8 @@ int main(void)
             if (spent[r] > most[r]) most[r] = spent[r];
         }
     }
-    report("cordic_sin_cos", fewest[0], most[0]);
-    report("the table", fewest[1], most[1]);
+    print_counts("cordic_sin_cos", fewest[0], most[0]);
+    print_counts("the table", fewest[1], most[1]);
     board_finish(differ != 0);
     return 0;
 }

@@ -20,7 +20,7 @@
  * differ; the first differing angles are named before it. */
 #include "cordic.h"
 
-#include "check_board.h"
+#include "check_print.h"
 
 /* arctan(2^-i) in angle units, atan(2^-i) / (pi / 2) * 16384, rounded:
  * unrounded 8192, 4836.02, 2555.22, 1297.07, 651.05, 325.84, 162.96, 81.49,
@@ -28,22 +28,6 @@
 static const int16_t expected_arc_tan[14] = {8192, 4836, 2555, 1297, 651, 326, 163, 81, 41, 20, 10, 5, 3, 1};
 /* 16384 / prod(sqrt(1 + 4^-i), i = 0..13) = 9949.23, rounded. */
 #define EXPECTED_GAIN 9949
-
-static void print_text(const char* text)
-{
-    while (*text) putchar(*text++);
-}
-
-static void print_number(uint32_t n)
-{
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + n % 10);
-        n /= 10;
-    } while (n);
-    while (count) putchar(digits[--count]);
-}
 
 static void print_signed(int16_t v)
 {
