@@ -11,12 +11,6 @@
 
 namespace {
 
-// JSON has no NaN or infinity: a figure without a value is null.
-nlohmann::ordered_json figure_json(double value)
-{
-    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
 nlohmann::ordered_json count_json(uint32_t count, uint32_t out_of)
 {
     return {{"count", count}, {"out_of", out_of}};
@@ -44,15 +38,10 @@ nlohmann::ordered_json figures_json(const FunctionFigures& f, uint32_t angles)
                                    {"mean_abs_error_units", f.mean_abs * report_units_per_value},
                                    {"rms_error_fraction", f.rms},
                                    {"rms_error_units", f.rms * report_units_per_value},
-                                   {"snr_db", figure_json(f.snr_db)},
+                                   {"snr_db", json_figure(f.snr_db)},
                                    {"exact", count_json(f.exact, angles)},
                                    {"histogram", {{"out_of", angles}, {"bins", bins}}}};
-    if (f.spectrum.computed) {
-        json["spectrum"] = {{"sfdr_dbc", figure_json(f.spectrum.sfdr_dbc)},
-                            {"spur_bin_cycles_per_turn", f.spectrum.spur_bin},
-                            {"sinad_db", figure_json(f.spectrum.sinad_db)},
-                            {"enob_bits", figure_json(f.spectrum.enob)}};
-    }
+    if (f.spectrum.computed) json["spectrum"] = json_spectrum(f.spectrum);
     return json;
 }
 
@@ -217,6 +206,19 @@ nlohmann::ordered_json verdict_json(const Verdict& v)
 }
 
 }  // namespace
+
+nlohmann::ordered_json json_figure(double value)
+{
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json json_spectrum(const SpectralFigures& s)
+{
+    return {{"sfdr_dbc", json_figure(s.sfdr_dbc)},
+            {"spur_bin_cycles_per_turn", s.spur_bin},
+            {"sinad_db", json_figure(s.sinad_db)},
+            {"enob_bits", json_figure(s.enob)}};
+}
 
 std::string json_summary(const Report& r)
 {

@@ -7,7 +7,16 @@
 
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 struct Report;
+struct SpectralFigures;
 
 inline constexpr int json_format_version = 2;
 std::string json_summary(const Report& report);
+
+// What the member report's JSON shares with the summary: a figure, null
+// where it has no value (JSON has no NaN or infinity), and one function's
+// spectral figures.
+nlohmann::ordered_json json_figure(double value);
+nlohmann::ordered_json json_spectrum(const SpectralFigures& spectrum);

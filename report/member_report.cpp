@@ -4,8 +4,6 @@
 
 #include <cinttypes>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -14,17 +12,6 @@
 
 namespace {
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text(const char* format, ...)
-{
-    char buffer[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
 double degrees(const CordicFormat& f, uint64_t angle)
 {
     return static_cast<double>(angle) * 360.0 / static_cast<double>(f.turn);
@@ -32,23 +19,7 @@ double degrees(const CordicFormat& f, uint64_t angle)
 
 std::string angle_text(const CordicFormat& f, uint64_t angle)
 {
-    return text("%" PRIu64 " (%.2f deg)", angle, degrees(f, angle));
-}
-
-std::string figure(const char* format, double value)
-{
-    return std::isfinite(value) ? text(format, value) : std::string("none");
-}
-
-nlohmann::ordered_json figure_json(double value)
-{
-    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-std::string percent_of(uint64_t count, uint64_t total)
-{
-    const uint64_t tenths = total ? count * 1000 / total : 0;
-    return text("%" PRIu64 " of %" PRIu64 " (%" PRIu64 ".%" PRIu64 " %%)", count, total, tenths / 10, tenths % 10);
+    return report_text("%" PRIu64 " (%.2f deg)", angle, degrees(f, angle));
 }
 
 MemberAgreement agreement_of(const MemberResults& member, const MemberResults& port)
@@ -70,14 +41,6 @@ MemberAgreement agreement_of(const MemberResults& member, const MemberResults& p
     return a;
 }
 
-// `worst` with enough digits (4 at least) not to print as `bound` does.
-std::string distinct_from(double worst, double bound)
-{
-    int digits = 4;
-    while (digits < 17 && worst != bound && text("%.*f", digits, worst) == text("%.*f", digits, bound)) ++digits;
-    return text("%.*f", digits, worst);
-}
-
 void judge(const MemberRequest& request, MemberReport& r)
 {
     const std::string member = member_name(r.format);
@@ -90,11 +53,11 @@ void judge(const MemberRequest& request, MemberReport& r)
         const bool passed = request.allowed_difference
                                 ? !(static_cast<double>(a.largest_difference_units) > request.allowed_difference->units)
                                 : a.differing == 0;
-        std::string line = text("agreement with the member %s: %s: %" PRIu64 " of %" PRIu64 " angles differ",
-                                member.c_str(), passed ? "pass" : "FAIL", a.differing, a.compared);
+        std::string line = report_text("agreement with the member %s: %s: %" PRIu64 " of %" PRIu64 " angles differ",
+                                       member.c_str(), passed ? "pass" : "FAIL", a.differing, a.compared);
         if (a.differing)
-            line += text(", by up to %" PRId64 " unit%s (at angle %" PRIu64 ")", a.largest_difference_units,
-                         a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
+            line += report_text(", by up to %" PRId64 " unit%s (at angle %" PRIu64 ")", a.largest_difference_units,
+                                a.largest_difference_units == 1 ? "" : "s", a.largest_difference_angle);
         line += request.allowed_difference
                     ? "; limit: --allow-difference=" + request.allowed_difference->typed + " units from the member"
                     : std::string("; limit: bit for bit, none may differ");
@@ -105,12 +68,12 @@ void judge(const MemberRequest& request, MemberReport& r)
         const bool cosine_worse = a.cosine.worst_units > a.sine.worst_units;
         const MemberFunctionFigures& worst = cosine_worse ? a.cosine : a.sine;
         const bool passed = !(worst.worst_units > request.max_error->units);
-        check(passed,
-              text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64 "); limit: --max-error=",
-                   passed ? "pass" : "FAIL", r.imported ? "imported" : "member",
-                   distinct_from(worst.worst_units, request.max_error->units).c_str(), cosine_worse ? "cosine" : "sine",
-                   worst.worst_angle) +
-                  request.max_error->typed);
+        check(passed, report_text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64
+                                  "); limit: --max-error=",
+                                  passed ? "pass" : "FAIL", r.imported ? "imported" : "member",
+                                  report_distinct_from(worst.worst_units, request.max_error->units).c_str(),
+                                  cosine_worse ? "cosine" : "sine", worst.worst_angle) +
+                          request.max_error->typed);
     }
     if (r.imported && r.agreement.differing) {
         std::string list;
@@ -130,19 +93,21 @@ void print_figures(Output& out, const CordicFormat& f, const MemberAnalysis& a)
         out.print("  %-22s %-26s %s\n", label, s.c_str(), c.c_str());
     };
     pair("", "sine", "cosine");
-    pair("worst |error|", text("%.2f units", a.sine.worst_units), text("%.2f units", a.cosine.worst_units));
+    pair("worst |error|", report_text("%.2f units", a.sine.worst_units),
+         report_text("%.2f units", a.cosine.worst_units));
     pair("  at angle", angle_text(f, a.sine.worst_angle), angle_text(f, a.cosine.worst_angle));
-    pair("mean |error|", text("%.3f units", a.sine.mean_abs_units), text("%.3f units", a.cosine.mean_abs_units));
-    pair("RMS error", text("%.3f units", a.sine.rms_units), text("%.3f units", a.cosine.rms_units));
-    pair("signal to noise", figure("%.1f dB", a.sine.snr_db), figure("%.1f dB", a.cosine.snr_db));
-    pair("exact results", percent_of(a.sine.exact, a.angles), percent_of(a.cosine.exact, a.angles));
+    pair("mean |error|", report_text("%.3f units", a.sine.mean_abs_units),
+         report_text("%.3f units", a.cosine.mean_abs_units));
+    pair("RMS error", report_text("%.3f units", a.sine.rms_units), report_text("%.3f units", a.cosine.rms_units));
+    pair("signal to noise", report_figure("%.1f dB", a.sine.snr_db), report_figure("%.1f dB", a.cosine.snr_db));
+    pair("exact results", report_percent_of(a.sine.exact, a.angles), report_percent_of(a.cosine.exact, a.angles));
     if (a.sine.spectrum.computed) {
         const SpectralFigures& s = a.sine.spectrum;
         const SpectralFigures& c = a.cosine.spectrum;
-        pair("SFDR", figure("%.1f dBc", s.sfdr_dbc) + text(" (spur at bin %u)", s.spur_bin),
-             figure("%.1f dBc", c.sfdr_dbc) + text(" (spur at bin %u)", c.spur_bin));
-        pair("SINAD", figure("%.1f dB", s.sinad_db), figure("%.1f dB", c.sinad_db));
-        pair("ENOB", figure("%.2f bits", s.enob), figure("%.2f bits", c.enob));
+        pair("SFDR", report_figure("%.1f dBc", s.sfdr_dbc) + report_text(" (spur at bin %u)", s.spur_bin),
+             report_figure("%.1f dBc", c.sfdr_dbc) + report_text(" (spur at bin %u)", c.spur_bin));
+        pair("SINAD", report_figure("%.1f dB", s.sinad_db), report_figure("%.1f dB", c.sinad_db));
+        pair("ENOB", report_figure("%.2f bits", s.enob), report_figure("%.2f bits", c.enob));
     } else {
         out.print("  %-22s need all %" PRIu64 " angles\n", "SFDR, SINAD, ENOB", f.turn);
     }
@@ -159,13 +124,9 @@ nlohmann::ordered_json function_json(const CordicFormat& f, const MemberFunction
                                    {"worst_at_degrees", degrees(f, g.worst_angle)},
                                    {"mean_abs_error_units", g.mean_abs_units},
                                    {"rms_error_units", g.rms_units},
-                                   {"snr_db", figure_json(g.snr_db)},
+                                   {"snr_db", json_figure(g.snr_db)},
                                    {"exact", {{"count", g.exact}, {"out_of", angles}}}};
-    if (g.spectrum.computed)
-        json["spectrum"] = {{"sfdr_dbc", figure_json(g.spectrum.sfdr_dbc)},
-                            {"spur_bin_cycles_per_turn", g.spectrum.spur_bin},
-                            {"sinad_db", figure_json(g.spectrum.sinad_db)},
-                            {"enob_bits", figure_json(g.spectrum.enob)}};
+    if (g.spectrum.computed) json["spectrum"] = json_spectrum(g.spectrum);
     return json;
 }
 
@@ -242,7 +203,8 @@ void member_report_table(const MemberReport& r, Output& out)
         const MemberAgreement& a = r.agreement;
         out.print("\nImported results: %s, %" PRIu64 " of %" PRIu64 " angles\n", r.import_name.c_str(), a.compared,
                   f.turn);
-        out.print("  equal to the member bit for bit: %s\n", percent_of(a.compared - a.differing, a.compared).c_str());
+        out.print("  equal to the member bit for bit: %s\n",
+                  report_percent_of(a.compared - a.differing, a.compared).c_str());
         out.print("\nThe imported routine over the angles given\n");
         print_figures(out, f, r.imported_figures);
         out.print("\nThe member over the same angles\n");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +37,26 @@ std::string report_text(const char* format, ...)
 double report_degrees(uint32_t angle)
 {
     return angle * 360.0 / angle_count;
+}
+
+std::string report_figure(const char* format, double value)
+{
+    return std::isfinite(value) ? report_text(format, value) : std::string("none");
+}
+
+std::string report_percent_of(uint64_t count, uint64_t total)
+{
+    const uint64_t tenths = total ? count * 1000 / total : 0;
+    return report_text("%" PRIu64 " of %" PRIu64 " (%" PRIu64 ".%" PRIu64 " %%)", count, total, tenths / 10,
+                       tenths % 10);
+}
+
+std::string report_distinct_from(double worst, double bound)
+{
+    int digits = 4;
+    while (digits < 17 && worst != bound && report_text("%.*f", digits, worst) == report_text("%.*f", digits, bound))
+        ++digits;
+    return report_text("%.*f", digits, worst);
 }
 
 std::string report_markup_text(const std::string& in, bool apostrophe)

@@ -93,5 +93,15 @@ std::string report_text(const char* format, ...) __attribute__((format(printf, 1
 // `apostrophe`; control bytes other than tab and newline (which XML 1.0
 // cannot hold) and bytes that begin no whole UTF-8 sequence as U+FFFD.
 std::string report_markup_text(const std::string& in, bool apostrophe);
+// A figure printed by `format`, or "none" where it has no value (the
+// spectrum of results that are all zero: no fundamental to compare with).
+std::string report_figure(const char* format, double value);
+// "65532 of 65536 (99.9 %)": the percentage rounded down to a tenth, so a
+// count short of the whole never shows as 100.0 % (nor one above none as
+// 0.0 % unless it is below a thousandth).
+std::string report_percent_of(uint64_t count, uint64_t total);
+// `worst` with enough digits after the point (4 at least) that it does not
+// print as `bound` does, so a message shows which of the two is larger.
+std::string report_distinct_from(double worst, double bound);
 // "ccw" or "cw": the way a step of the trace turns.
 const char* report_turn_name(const TraceStep& step);

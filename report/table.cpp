@@ -23,23 +23,6 @@ std::string angle_text(uint16_t angle)
     return report_text("%u (%.2f deg)", angle, report_degrees(angle));
 }
 
-// "65532 of 65536 (99.9 %)": the percentage rounded down to a tenth, so a
-// count short of the whole never shows as 100.0 % (nor one above none as
-// 0.0 % unless it is below a thousandth).
-std::string percent_of(uint32_t count, uint32_t total)
-{
-    const uint64_t tenths = total ? uint64_t{count} * 1000 / total : 0;
-    return report_text("%" PRIu32 " of %" PRIu32 " (%" PRIu64 ".%" PRIu64 " %%)", count, total, tenths / 10,
-                       tenths % 10);
-}
-
-// A figure, or "none" where it has no value (the spectrum of results that
-// are all zero: no fundamental to compare with).
-std::string figure(const char* format, double value)
-{
-    return std::isfinite(value) ? report_text(format, value) : std::string("none");
-}
-
 void print_pair(Output& out, const char* label, const std::string& sine, const std::string& cosine)
 {
     out.print("  %-22s %-26s %s\n", label, sine.c_str(), cosine.c_str());
@@ -52,15 +35,17 @@ void print_figures(Output& out, const Analysis& a)
     print_pair(out, "  at angle", angle_text(a.sine.worst_angle), angle_text(a.cosine.worst_angle));
     print_pair(out, "mean |error|", value_and_units(a.sine.mean_abs), value_and_units(a.cosine.mean_abs));
     print_pair(out, "RMS error", value_and_units(a.sine.rms), value_and_units(a.cosine.rms));
-    print_pair(out, "signal to noise", figure("%.1f dB", a.sine.snr_db), figure("%.1f dB", a.cosine.snr_db));
-    print_pair(out, "exact results", percent_of(a.sine.exact, a.angles), percent_of(a.cosine.exact, a.angles));
+    print_pair(out, "signal to noise", report_figure("%.1f dB", a.sine.snr_db),
+               report_figure("%.1f dB", a.cosine.snr_db));
+    print_pair(out, "exact results", report_percent_of(a.sine.exact, a.angles),
+               report_percent_of(a.cosine.exact, a.angles));
     if (a.sine.spectrum.computed) {
         const SpectralFigures& s = a.sine.spectrum;
         const SpectralFigures& c = a.cosine.spectrum;
-        print_pair(out, "SFDR", figure("%.1f dBc", s.sfdr_dbc) + report_text(" (spur at bin %u)", s.spur_bin),
-                   figure("%.1f dBc", c.sfdr_dbc) + report_text(" (spur at bin %u)", c.spur_bin));
-        print_pair(out, "SINAD", figure("%.1f dB", s.sinad_db), figure("%.1f dB", c.sinad_db));
-        print_pair(out, "ENOB", figure("%.2f bits", s.enob), figure("%.2f bits", c.enob));
+        print_pair(out, "SFDR", report_figure("%.1f dBc", s.sfdr_dbc) + report_text(" (spur at bin %u)", s.spur_bin),
+                   report_figure("%.1f dBc", c.sfdr_dbc) + report_text(" (spur at bin %u)", c.spur_bin));
+        print_pair(out, "SINAD", report_figure("%.1f dB", s.sinad_db), report_figure("%.1f dB", c.sinad_db));
+        print_pair(out, "ENOB", report_figure("%.2f bits", s.enob), report_figure("%.2f bits", c.enob));
     }
     out.print("  %-22s %.3f angle units at angle %s\n", "worst phase error", a.pair.worst_phase_units,
               angle_text(a.pair.worst_phase_angle).c_str());
@@ -131,7 +116,7 @@ void print_import(Output& out, const ImportFigures& im)
     else if (c.compared != angle_count && !im.runs.empty())
         out.print(" (%zu runs, from %u to %u)", im.runs.size(), im.runs.front().first, im.runs.back().second);
     out.print("\n");
-    out.print("  equal to the engine bit for bit: %s\n", percent_of(c.agree, c.compared).c_str());
+    out.print("  equal to the engine bit for bit: %s\n", report_percent_of(c.agree, c.compared).c_str());
     if (!c.first_differences.empty()) {
         out.print("  %s:\n", c.compared - c.agree > c.first_differences.size() ? "the first angles that differ"
                                                                                : "the angles that differ");
@@ -148,9 +133,9 @@ void print_import(Output& out, const ImportFigures& im)
     out.print("  Over the angles given (units of 1/16384)\n");
     out.print("  %-20s %13s %13s %13s %13s\n", "", "imported sin", "engine sin", "imported cos", "engine cos");
     auto row = [&](const char* label, const char* format, auto field) {
-        out.print("  %-20s %13s %13s %13s %13s\n", label, figure(format, field(i.sine)).c_str(),
-                  figure(format, field(e.sine)).c_str(), figure(format, field(i.cosine)).c_str(),
-                  figure(format, field(e.cosine)).c_str());
+        out.print("  %-20s %13s %13s %13s %13s\n", label, report_figure(format, field(i.sine)).c_str(),
+                  report_figure(format, field(e.sine)).c_str(), report_figure(format, field(i.cosine)).c_str(),
+                  report_figure(format, field(e.cosine)).c_str());
     };
     row("worst |error|", "%.2f", [](const FunctionFigures& f) { return f.worst * report_units_per_value; });
     row("  at angle", "%.0f", [](const FunctionFigures& f) { return static_cast<double>(f.worst_angle); });
@@ -217,14 +202,15 @@ void print_invariants(const Report& r, Output& out)
     out.print("  sin^2 + cos^2 - 1                            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
               inv.magnitude_max, inv.magnitude_mean);
     out.print("  sin(-a) = -sin(a)                            %s\n",
-              percent_of(inv.odd_sine, inv.negated_out_of).c_str());
+              report_percent_of(inv.odd_sine, inv.negated_out_of).c_str());
     out.print("  cos(-a) = cos(a)                             %s\n",
-              percent_of(inv.even_cosine, inv.negated_out_of).c_str());
+              report_percent_of(inv.even_cosine, inv.negated_out_of).c_str());
     out.print("  a + 180: sine and cosine both change sign    %s\n",
-              percent_of(inv.half_turn, inv.half_turn_out_of).c_str());
-    out.print("  180 - a: sine the same, cosine changes sign  %s\n", percent_of(inv.mirror, inv.mirror_out_of).c_str());
+              report_percent_of(inv.half_turn, inv.half_turn_out_of).c_str());
+    out.print("  180 - a: sine the same, cosine changes sign  %s\n",
+              report_percent_of(inv.mirror, inv.mirror_out_of).c_str());
     out.print("  sin(90 - a) = cos(a)                         %s, at most %d units apart\n",
-              percent_of(inv.complement, inv.complement_out_of).c_str(), inv.complement_worst);
+              report_percent_of(inv.complement, inv.complement_out_of).c_str(), inv.complement_worst);
 }
 
 void print_library(const Report& r, Output& out)

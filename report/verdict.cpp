@@ -9,16 +9,6 @@
 
 namespace {
 
-// `worst` with enough digits after the point (4 at least) that it does not
-// print as `bound` does, so a message shows which of the two is larger.
-std::string distinct_from(double worst, double bound)
-{
-    int digits = 4;
-    while (digits < 17 && worst != bound && report_text("%.*f", digits, worst) == report_text("%.*f", digits, bound))
-        ++digits;
-    return report_text("%.*f", digits, worst);
-}
-
 AgreementCheck agreement_check(const EngineAgreement& c, const std::optional<Limit>& allowed)
 {
     AgreementCheck check{c.differing(), c.compared, c.largest_difference_units, c.largest_difference_angle,
@@ -53,7 +43,7 @@ ErrorCheck error_check(const Analysis& a, const Limit& limit)
 std::string error_line(const ErrorCheck& e, const char* routine)
 {
     return report_text("worst error against the reference: %s: %s %s units (%s at angle %u); limit: --max-error=",
-                       e.passed ? "pass" : "FAIL", routine, distinct_from(e.worst_units, e.limit.units).c_str(),
+                       e.passed ? "pass" : "FAIL", routine, report_distinct_from(e.worst_units, e.limit.units).c_str(),
                        e.worst_function, e.worst_angle) +
            e.limit.typed;
 }
