@@ -421,6 +421,15 @@ std::optional<std::string> options_check(const Options& o)
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";
         if (!o.plot_path.empty()) return "--plot draws the default member only, not another" + member;
+        // The verdict's CI forms and the page are written from the default
+        // member's report; another member's run has no writer for them.
+        const std::pair<const std::string&, const char*> default_only[] = {{o.junit_path, "--junit"},
+                                                                           {o.github_path, "--github-annotations"},
+                                                                           {o.gitlab_path, "--gitlab-code-quality"},
+                                                                           {o.html_path, "--html"}};
+        for (const auto& [path, name] : default_only)
+            if (!path.empty())
+                return std::string(name) + " writes the default member's verdict only, not another's" + member;
         if (!o.import_steps_path.empty())
             return "--import-steps checks the default member's steps only, not another's" + member;
         if (o.vectors_format == VectorsFormat::c_header)
