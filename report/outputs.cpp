@@ -32,11 +32,13 @@ Problem no_check(const Options&)
     return std::nullopt;
 }
 
-bool standard_output_taken(const Options& options);
+// The form that these options send to standard output, other than the
+// table; nullptr when none.
+const OutputForm* standard_output_form(const Options& options);
 
 Paths table_paths(const Options& o)
 {
-    if (standard_output_taken(o)) return {};
+    if (standard_output_form(o)) return {};
     return {"-"};
 }
 
@@ -166,14 +168,14 @@ const OutputForm forms[] = {
     {"--html", nullptr, html_paths, html_check, write_text<html_page>},
 };
 
-bool standard_output_taken(const Options& options)
+const OutputForm* standard_output_form(const Options& options)
 {
     for (const OutputForm& form : forms) {
         if (!form.on_standard_output) continue;
         for (const std::string& path : form.paths(options))
-            if (path == "-") return true;
+            if (path == "-") return &form;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -213,11 +215,10 @@ std::optional<std::string> outputs_check(const Options& options)
         for (const std::string& path : form.paths(options)) users += path == "-";
     }
     if (users > 1) return "only one of " + outputs_on_standard_output("and") + " can write to standard output";
-    // The trace is part of the table (or of the JSON), which a CSV or the
-    // vectors on standard output leave out.
-    if (options.trace_angle && !options.json && standard_output_taken(options))
-        return "--trace writes to standard output, which " +
-               std::string(options.csv_path == "-" ? "--csv=-" : "--vectors=-") + " takes";
+    // The trace is part of the table (or of the JSON), which any other form
+    // on standard output leaves out.
+    if (const OutputForm* taker = standard_output_form(options); options.trace_angle && !options.json && taker)
+        return std::string("--trace writes to standard output, which ") + taker->on_standard_output + " takes";
     for (const OutputForm& form : forms)
         if (Problem problem = form.check(options)) return problem;
     return std::nullopt;

@@ -128,6 +128,9 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
          "--html writes the default member's verdict only, not another's (--format=16/16/13)"},
         {{"--trace=1", "--csv=-"}, "--trace writes to standard output, which --csv=- takes"},
         {{"--trace=1", "--vectors=-"}, "--trace writes to standard output, which --vectors=- takes"},
+        {{"--trace=1", "--junit=-"}, "--trace writes to standard output, which --junit=- takes"},
+        {{"--trace=1", "--gitlab-code-quality=-"},
+         "--trace writes to standard output, which --gitlab-code-quality=- takes"},
         {{"--trace=\x1b[2J\x1b]0;title\x07"},
          "--trace needs an angle from 0 to 65535, not '\\x1b[2J\\x1b]0;title\\x07'"},
         {{"--\xc2\x9b"
