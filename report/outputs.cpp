@@ -54,12 +54,6 @@ Paths json_paths(const Options& o)
     return {"-"};
 }
 
-bool write_json(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
-{
-    outs[0]->put(json_summary(report));
-    return true;
-}
-
 Paths csv_paths(const Options& o)
 {
     return path_if_given(o.csv_path);
@@ -158,7 +152,7 @@ Problem html_check(const Options& o)
 // To add a form, add its row here (see outputs.h).
 const OutputForm forms[] = {
     {nullptr, nullptr, table_paths, no_check, write_table},
-    {"--json", "--json", json_paths, no_check, write_json},
+    {"--json", "--json", json_paths, no_check, write_text<json_summary>},
     {"--csv", "--csv=-", csv_paths, no_check, write_csv},
     {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors},
     {"--plot", nullptr, plot_paths, plot_check, write_plot},
