@@ -4,16 +4,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "port/append.h"
 #include "support/parallel.h"
 
 namespace {
-
-void append(std::string& out, const char* format, auto... values)
-{
-    char buffer[160];
-    const int n = std::snprintf(buffer, sizeof buffer, format, values...);
-    if (n > 0) out.append(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
-}
 
 // Angles turned a block at a time: 2^16, so a 24-bit turn is 256 blocks.
 constexpr uint64_t block_angles = 65536;
@@ -121,25 +115,27 @@ MemberTrace member_trace(const CordicFormat& f, uint32_t angle)
 std::vector<std::string> member_conventions(const CordicFormat& f)
 {
     std::string arc_tan;
-    append(arc_tan, "atan(i), arctan(2^-i) in angle units rounded, for i = 0 to %d:", f.steps - 1);
-    for (int i = 0; i < f.steps; ++i) append(arc_tan, " %ld", static_cast<long>(f.arc_tan[i]));
+    port_append(arc_tan, "atan(i), arctan(2^-i) in angle units rounded, for i = 0 to %d:", f.steps - 1);
+    for (int i = 0; i < f.steps; ++i) port_append(arc_tan, " %ld", static_cast<long>(f.arc_tan[i]));
     std::string numbers;
-    append(numbers, "Format %s: angles 0 to %llu, %llu to the turn; values signed %d-bit two's complement, %ld = 1.0.",
-           member_name(f).c_str(), static_cast<unsigned long long>(f.turn - 1), static_cast<unsigned long long>(f.turn),
-           f.value_bits, static_cast<long>(f.one));
+    port_append(numbers,
+                "Format %s: angles 0 to %llu, %llu to the turn; values signed %d-bit two's complement, %ld = 1.0.",
+                member_name(f).c_str(), static_cast<unsigned long long>(f.turn - 1),
+                static_cast<unsigned long long>(f.turn), f.value_bits, static_cast<long>(f.one));
     std::string fold;
-    append(fold,
-           "quadrant: angle >> %d, 0 to 3; reduced r: angle mod %ld in quadrants 0 and 2, %ld - (angle mod %ld) in 1 "
-           "and 3.",
-           f.angle_bits - 2, static_cast<long>(f.quarter_turn), static_cast<long>(f.quarter_turn),
-           static_cast<long>(f.quarter_turn));
+    port_append(
+        fold,
+        "quadrant: angle >> %d, 0 to 3; reduced r: angle mod %ld in quadrants 0 and 2, %ld - (angle mod %ld) in 1 "
+        "and 3.",
+        f.angle_bits - 2, static_cast<long>(f.quarter_turn), static_cast<long>(f.quarter_turn),
+        static_cast<long>(f.quarter_turn));
     std::string title;
-    append(title, "Golden vectors of the %d-step fixed-point CORDIC sine and cosine, format %s", f.steps,
-           member_name(f).c_str());
+    port_append(title, "Golden vectors of the %d-step fixed-point CORDIC sine and cosine, format %s", f.steps,
+                member_name(f).c_str());
     title += " (value bits/angle bits/steps) (cordic-bench " CORDIC_VERSION ").";
     std::string start;
-    append(start, "start: x = gain = %ld, y = 0, z = -r: z holds the negated angle still to turn.",
-           static_cast<long>(f.gain));
+    port_append(start, "start: x = gain = %ld, y = 0, z = -r: z holds the negated angle still to turn.",
+                static_cast<long>(f.gain));
     return {
         title,
         numbers,
@@ -161,13 +157,14 @@ void member_vectors_csv(const CordicFormat& f, const std::function<bool(std::str
         text += "\n";
     }
     text += "angle,quadrant,reduced,x_start,y_start,z_start";
-    for (int i = 0; i < f.steps; ++i) append(text, ",d%d,x%d,y%d,z%d", i, i, i, i);
+    for (int i = 0; i < f.steps; ++i) port_append(text, ",d%d,x%d,y%d,z%d", i, i, i, i);
     text += ",sine,cosine\n";
     for (uint64_t a = 0; a < f.turn; ++a) {
         const MemberTrace t = member_trace(f, static_cast<uint32_t>(a));
-        append(text, "%u,%d,%u,%d,%d,%d", t.angle, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
-        for (const MemberStep& s : t.steps) append(text, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
-        append(text, ",%d,%d\n", t.sine, t.cosine);
+        port_append(text, "%u,%d,%u,%d,%d,%d", t.angle, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
+        for (const MemberStep& s : t.steps)
+            port_append(text, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
+        port_append(text, ",%d,%d\n", t.sine, t.cosine);
         if (text.size() > (1u << 20)) {
             if (!write(text)) return;
             text.clear();
@@ -190,7 +187,7 @@ void member_memory_file(const CordicFormat& f, const MemberResults& results, cha
     const int digits = (f.value_bits + 3) / 4;
     const uint32_t mask = f.value_bits == 32 ? 0xFFFFFFFFu : (uint32_t{1} << f.value_bits) - 1;
     for (uint64_t a = 0; a < f.turn; ++a) {
-        append(text, "%0*x\n", digits, static_cast<unsigned>(static_cast<uint32_t>(values[a]) & mask));
+        port_append(text, "%0*x\n", digits, static_cast<unsigned>(static_cast<uint32_t>(values[a]) & mask));
         if (text.size() > (1u << 20)) {
             if (!write(text)) return;
             text.clear();

@@ -6,17 +6,11 @@
 #include <cstdio>
 
 #include "cordic/cordic.h"
+#include "port/append.h"
 #include "port/results.h"
 #include "port/trace.h"
 
 namespace {
-
-void append(std::string& out, const char* format, auto... values)
-{
-    char buffer[160];
-    const int n = std::snprintf(buffer, sizeof buffer, format, values...);
-    if (n > 0) out.append(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
-}
 
 // The conventions with `marker` before each line.
 std::string commented(const char* marker)
@@ -74,14 +68,14 @@ std::string vectors_csv()
 {
     std::string out = commented("#");
     out += "angle,quadrant,reduced,x_start,y_start,z_start";
-    for (int i = 0; i < cordic_steps; ++i) append(out, ",d%d,x%d,y%d,z%d", i, i, i, i);
+    for (int i = 0; i < cordic_steps; ++i) port_append(out, ",d%d,x%d,y%d,z%d", i, i, i, i);
     out += ",sine,cosine\n";
     out.reserve(static_cast<size_t>(vectors_csv_megabytes) * 1000000);
     for (uint32_t a = 0; a < angle_count; ++a) {
         const Trace t = trace_rotation(static_cast<uint16_t>(a));
-        append(out, "%u,%d,%u,%d,%d,%d", a, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
-        for (const TraceStep& s : t.steps) append(out, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
-        append(out, ",%d,%d\n", t.sine, t.cosine);
+        port_append(out, "%u,%d,%u,%d,%d,%d", a, t.quadrant, t.reduced, t.x0, t.y0, t.z0);
+        for (const TraceStep& s : t.steps) port_append(out, ",%d,%d,%d,%d", s.counter_clockwise ? 1 : 0, s.x, s.y, s.z);
+        port_append(out, ",%d,%d\n", t.sine, t.cosine);
     }
     return out;
 }
@@ -98,34 +92,34 @@ std::vector<std::string> vectors_memory_files()
             std::string& out = files[f];
             switch (vectors_memory_layouts[f].content) {
                 case MemoryContent::sine:
-                    append(out, "%04x\n", word(t.sine));
+                    port_append(out, "%04x\n", word(t.sine));
                     break;
                 case MemoryContent::cosine:
-                    append(out, "%04x\n", word(t.cosine));
+                    port_append(out, "%04x\n", word(t.cosine));
                     break;
                 case MemoryContent::result:
-                    append(out, "%04x%04x\n", word(t.sine), word(t.cosine));
+                    port_append(out, "%04x%04x\n", word(t.sine), word(t.cosine));
                     break;
                 case MemoryContent::quadrant:
-                    append(out, "%x\n", static_cast<unsigned>(t.quadrant));
+                    port_append(out, "%x\n", static_cast<unsigned>(t.quadrant));
                     break;
                 case MemoryContent::reduced:
-                    append(out, "%04x\n", static_cast<unsigned>(t.reduced));
+                    port_append(out, "%04x\n", static_cast<unsigned>(t.reduced));
                     break;
                 case MemoryContent::x:
-                    append(out, "%04x\n", word(t.x0));
-                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.x));
+                    port_append(out, "%04x\n", word(t.x0));
+                    for (const TraceStep& s : t.steps) port_append(out, "%04x\n", word(s.x));
                     break;
                 case MemoryContent::y:
-                    append(out, "%04x\n", word(t.y0));
-                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.y));
+                    port_append(out, "%04x\n", word(t.y0));
+                    for (const TraceStep& s : t.steps) port_append(out, "%04x\n", word(s.y));
                     break;
                 case MemoryContent::z:
-                    append(out, "%04x\n", word(t.z0));
-                    for (const TraceStep& s : t.steps) append(out, "%04x\n", word(s.z));
+                    port_append(out, "%04x\n", word(t.z0));
+                    for (const TraceStep& s : t.steps) port_append(out, "%04x\n", word(s.z));
                     break;
                 case MemoryContent::directions:
-                    append(out, "%04x\n", directions(t));
+                    port_append(out, "%04x\n", directions(t));
                     break;
             }
         }
@@ -138,8 +132,8 @@ std::string vectors_c_header(uint32_t stride)
     if (stride == 0) stride = 1;
     const uint32_t count = (angle_count + stride - 1) / stride;
     std::string out = "/*\n" + commented(" *");
-    append(out, " *\n * This header: the angles 0, %u, 2 x %u, ... (a stride of %u), %u in all, with\n", stride, stride,
-           stride, count);
+    port_append(out, " *\n * This header: the angles 0, %u, 2 x %u, ... (a stride of %u), %u in all, with\n", stride,
+                stride, stride, count);
     out +=
         " * the engine's sine and cosine.  Include it in the one C or C++ file of the\n"
         " * target's self-test and compare the port with each row:\n"
@@ -174,8 +168,8 @@ std::string vectors_c_header(uint32_t stride)
         "#define CORDIC_GOLDEN_READ(field) (field)\n"
         "#endif\n"
         "\n";
-    append(out, "#define CORDIC_GOLDEN_STRIDE %uu\n", stride);
-    append(out, "#define CORDIC_GOLDEN_COUNT %uu\n\n", count);
+    port_append(out, "#define CORDIC_GOLDEN_STRIDE %uu\n", stride);
+    port_append(out, "#define CORDIC_GOLDEN_COUNT %uu\n\n", count);
     out +=
         "struct cordic_golden_row {\n"
         "    uint16_t angle;  /* 0 to 65535, 65536 to the turn */\n"
@@ -187,7 +181,7 @@ std::string vectors_c_header(uint32_t stride)
     for (uint32_t a = 0; a < angle_count; a += stride) {
         int16_t s, c;
         cordic_sin_cos(static_cast<uint16_t>(a), s, c);
-        append(out, "    {%u, %d, %d},\n", a, s, c);
+        port_append(out, "    {%u, %d, %d},\n", a, s, c);
     }
     out += "};\n\n#endif\n";
     return out;
