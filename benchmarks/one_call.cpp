@@ -59,32 +59,29 @@ void sinf_cosf_random_block(Cursor& cursor)
     library_calls(cursor, inputs().random_radians_float);
 }
 
-void sincos_random_block(Cursor& cursor)
+// The C library's one call for both, sincos or sincosf, over `table`.
+template <class Real, void (*SinCos)(Real, Real*, Real*)>
+void library_sincos(Cursor& cursor, const std::vector<Real>& table)
 {
-    const double* radians = inputs().random_radians.data();
+    const Real* radians = table.data();
     uint32_t i = cursor.index;
     for (uint32_t k = 0; k < calls_per_block; ++k) {
-        double s;
-        double c;
-        sincos(radians[i++ & table_mask], &s, &c);
+        Real s;
+        Real c;
+        SinCos(radians[i++ & table_mask], &s, &c);
         benchmark::DoNotOptimize(s);
         benchmark::DoNotOptimize(c);
     }
     cursor.index = i;
 }
 
+void sincos_random_block(Cursor& cursor)
+{
+    library_sincos<double, sincos>(cursor, inputs().random_radians);
+}
 void sincosf_random_block(Cursor& cursor)
 {
-    const float* radians = inputs().random_radians_float.data();
-    uint32_t i = cursor.index;
-    for (uint32_t k = 0; k < calls_per_block; ++k) {
-        float s;
-        float c;
-        sincosf(radians[i++ & table_mask], &s, &c);
-        benchmark::DoNotOptimize(s);
-        benchmark::DoNotOptimize(c);
-    }
-    cursor.index = i;
+    library_sincos<float, sincosf>(cursor, inputs().random_radians_float);
 }
 
 constexpr Workload loop_overhead{calls_per_block, loop_overhead_block};
