@@ -188,6 +188,7 @@ void mpfr_sin_cos_of(int angle_bits, uint64_t step, uint64_t count, std::vector<
 {
     sine.resize(count);
     cosine.resize(count);
+    reference_mpfr_throws();
     const uint64_t blocks = (count + block_angles - 1) / block_angles;
     for_each_block(blocks, [&](uint64_t b) {
         mpfr_t half_turn, angle, s, c;

@@ -79,7 +79,7 @@ Reference reference_from(Fill fill)
 void mpfr_sin_cos_at(int angle_bits, const std::vector<uint64_t>& angles, std::vector<long double>& sine,
                      std::vector<long double>& cosine)
 {
-    mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
+    reference_mpfr_throws();
     mpfr_t half_turn, angle, s, c;
     mpfr_inits2(precision_bits, half_turn, angle, s, c, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(half_turn, MPFR_RNDN);
@@ -178,7 +178,7 @@ void reference_octant(int angle_bits, uint64_t count, std::vector<long double>& 
     // nearest to it (high rounded to double, low the rest rounded).
     std::vector<Pair> grid_sine(count), grid_cosine(count);
     {
-        mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
+        reference_mpfr_throws();
         mpfr_t half_turn, angle, s, c, rest;
         mpfr_inits2(precision_bits, half_turn, angle, s, c, rest, static_cast<mpfr_ptr>(nullptr));
         mpfr_const_pi(half_turn, MPFR_RNDN);
@@ -248,4 +248,9 @@ Reference reference_compute_on_every_angle()
         for (uint32_t a = 0; a < angle_count; ++a) every[a] = a;
         mpfr_sin_cos_at(16, every, ref.sine, ref.cosine);
     });
+}
+
+void reference_mpfr_throws()
+{
+    mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
 }

@@ -50,6 +50,12 @@ bool reference_rounded(double high, double low, long double& value);
 // true zeros.
 Reference reference_compute();
 
+// Makes GMP's allocation, which MPFR uses, throw std::bad_alloc where it
+// would end the process with abort(), so that a report that runs out of
+// memory ends with its reason.  Called before MPFR is used (it sets GMP's
+// process-wide functions, so not while another thread uses MPFR).
+void reference_mpfr_throws();
+
 // The same reference with MPFR called on every angle, for checking the one
 // above: equal on every angle but the three zeros, where MPFR's value is
 // the sine or cosine of pi rounded to 128 bits, within `bound` of zero.

@@ -143,22 +143,12 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     report.timed = request.timing;
     if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
     // The rows are independent passes: untimed they run on the cores, timed
-    // one at a time so that no row's timing shares the processor.  A row's
-    // failure (an allocation) is raised here, as if the rows ran in turn.
+    // one at a time so that no row's timing shares the processor.
     report.sweep.resize(cordic_steps);
-    std::vector<std::exception_ptr> failures(cordic_steps);
     for_each_block(
         cordic_steps,
-        [&](uint64_t row) {
-            try {
-                report.sweep[row] = sweep_row(report, static_cast<int>(row) + 1, request.timing);
-            } catch (...) {
-                failures[row] = std::current_exception();
-            }
-        },
+        [&](uint64_t row) { report.sweep[row] = sweep_row(report, static_cast<int>(row) + 1, request.timing); },
         request.timing ? 1 : 0);
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
     if (request.trace) report.trace = trace_rotation(*request.trace);
     if (request.trace && inputs.port_steps) {
         const std::vector<uint16_t>& angles = inputs.port_steps->angles;

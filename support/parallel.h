@@ -8,28 +8,45 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // Calls work(b) once for each block b from 0 to blocks - 1, on up to
 // `workers` threads (0: one for each core the system reports), and returns
-// when every block is done.  `work` must not throw, and blocks must not
-// write the same memory.
+// when every block is done.  Blocks must not write the same memory.  What a
+// block throws (an allocation that fails) is thrown here once every thread
+// has ended: the lowest-numbered block's, as if the blocks ran in turn.
 template <class Work>
 void for_each_block(uint64_t blocks, Work work, unsigned workers = 0)
 {
     if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<uint64_t>(workers, blocks));
     std::atomic<uint64_t> next{0};
+    std::mutex failure_lock;
+    uint64_t failed_block = blocks;
+    std::exception_ptr failure;
     auto run = [&] {
-        for (uint64_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) work(b);
+        for (uint64_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+            try {
+                work(b);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failure_lock);
+                if (b < failed_block) {
+                    failed_block = b;
+                    failure = std::current_exception();
+                }
+            }
+        }
     };
     if (workers <= 1) {
         run();
-        return;
+    } else {
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < workers; ++t) threads.emplace_back(run);
+        run();
+        for (std::thread& t : threads) t.join();
     }
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(run);
-    run();
-    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -13,15 +13,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/fatal_signals.h"
 #include "support/output.h"
+#include "support/parallel.h"
 
 namespace {
 
@@ -193,3 +196,26 @@ TEST(OutputFiles, ANewFileFollowsTheUmask)
 }
 
 }  // namespace
+
+// A block that throws does not end the process from its thread: every block
+// still runs, and the lowest-numbered block's exception comes out of the
+// call, whatever the number of threads.
+TEST(ForEachBlock, TheFirstBlocksFailureIsThrownOnceAllHaveRun)
+{
+    for (const unsigned workers : {1u, 4u}) {
+        std::atomic<int> ran{0};
+        try {
+            for_each_block(
+                64,
+                [&](uint64_t b) {
+                    ++ran;
+                    if (b == 40 || b == 7) throw std::runtime_error("block " + std::to_string(b));
+                },
+                workers);
+            ADD_FAILURE() << "nothing was thrown with " << workers << " threads";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "block 7") << workers << " threads";
+        }
+        EXPECT_EQ(ran.load(), 64) << workers << " threads";
+    }
+}
