@@ -114,7 +114,9 @@ std::string html_page(const Report& r)
         page += std::string("<h1 id=\"verdict\" class=\"") + (v.passed() ? "pass" : "fail") +
                 "\" data-json=\"verdict.passed\" data-value=\"" + (v.passed() ? "true" : "false") + "\">" +
                 (v.passed() ? "PASS" : "FAIL") + ": verdict on " + routine_name(v.routine) + "</h1>\n";
-        page += "<table id=\"checks\"><tr><th class=\"text\">check</th><th>result</th><th class=\"text\">figure and limit</th><th class=\"text\">where</th></tr>\n";
+        page +=
+            "<table id=\"checks\"><tr><th class=\"text\">check</th><th>result</th><th class=\"text\">figure and "
+            "limit</th><th class=\"text\">where</th></tr>\n";
         for (size_t i = 0; i < v.checks.size(); ++i) {
             const VerdictCheck& c = v.checks[i];
             std::string where;
