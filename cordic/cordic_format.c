@@ -74,55 +74,50 @@ void cordic_format_sin_cos(const CordicFormat* format, uint32_t angle, int32_t* 
     rotate(format, angle, sine, cosine);
 }
 
-/* The rotation of LANES angles side by side, each lane by the arithmetic of
- * rotate() exactly, written as loops over the lanes inside the loop over
- * the steps: compilers make each lane loop a few SIMD instructions (SSE2 on
- * any x86-64, NEON on AArch64), about four times the speed of one angle at
- * a time. */
+/* The rotation of many angles a group of lanes at a time, the loops over
+ * the lanes inside the loop over the steps (format_lanes.h): 16 lanes, four
+ * SSE2 registers a value on any x86-64 (NEON on AArch64), about four times
+ * the speed of one angle at a time. */
 #define LANES 16
-static void rotate_lanes(const CordicFormat* f, const uint32_t* angles, int32_t* sines, int32_t* cosines)
-{
-    const int quadrant_shift = f->angle_bits - 2;
-    const uint32_t angle_mask = f->angle_mask;
-    const uint32_t low_mask = (uint32_t)(f->quarter_turn - 1);
-    const int32_t quarter_turn = f->quarter_turn;
-    int32_t x[LANES], y[LANES], z[LANES], quadrant[LANES];
-    int k, i;
-    for (k = 0; k < LANES; ++k) {
-        const uint32_t reduced = angles[k] & angle_mask;
-        const int32_t low = (int32_t)(reduced & low_mask);
-        int32_t mirror;
-        quadrant[k] = (int32_t)(reduced >> quadrant_shift);
-        mirror = -(quadrant[k] & 1);
-        x[k] = f->gain;
-        y[k] = 0;
-        z[k] = -(((low ^ mirror) - mirror) + (mirror & quarter_turn));
-    }
-    for (i = 0; i < f->steps; ++i) {
-        const int32_t a = f->arc_tan[i];
-        for (k = 0; k < LANES; ++k) {
-            const int32_t m = -(int32_t)(z[k] < 0);
-            const int32_t next_x = (x[k] - m) + shift_right(y[k] ^ m, i);
-            const int32_t next_y = (y[k] + m) - shift_right(x[k] ^ m, i);
-            x[k] = next_x;
-            y[k] = next_y;
-            z[k] = z[k] - a + (m & (2 * a));
-        }
-    }
-    for (k = 0; k < LANES; ++k) {
-        const int32_t negate_cos = -(((quadrant[k] + 1) >> 1) & 1);
-        const int32_t negate_sin = -(quadrant[k] >> 1);
-        cosines[k] = (x[k] ^ negate_cos) - negate_cos;
-        sines[k] = (y[k] ^ negate_sin) - negate_sin;
-    }
-}
+#define LANES_ATTRIBUTES
+#define ROTATE_LANES rotate_lanes
+#define MANY_IN_LANES many_in_lanes
+#include "format_lanes.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+/* The same loops built for AVX2 (16 lanes, two registers a value) and for
+ * AVX-512 (32 lanes: two registers a value, whose steps overlap), chosen by
+ * the processor at run time: about 6 and 10 times the speed of one angle at
+ * a time. */
+#define CHOOSES_LANES 1
+#define LANES 16
+#define LANES_ATTRIBUTES __attribute__((target("avx2")))
+#define ROTATE_LANES rotate_lanes_avx2
+#define MANY_IN_LANES many_in_lanes_avx2
+#include "format_lanes.h"
+
+#define LANES 32
+#define LANES_ATTRIBUTES __attribute__((target("avx512f")))
+#define ROTATE_LANES rotate_lanes_avx512
+#define MANY_IN_LANES many_in_lanes_avx512
+#include "format_lanes.h"
+#endif
 
 void cordic_format_sin_cos_many(const CordicFormat* format, const uint32_t* angles, int32_t* sines, int32_t* cosines,
                                 size_t count)
 {
-    size_t k = 0;
-    for (; k + LANES <= count; k += LANES) rotate_lanes(format, angles + k, sines + k, cosines + k);
-    for (; k < count; ++k) rotate(format, angles[k], &sines[k], &cosines[k]);
+#if defined(CHOOSES_LANES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) {
+        many_in_lanes_avx512(format, angles, sines, cosines, count);
+        return;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        many_in_lanes_avx2(format, angles, sines, cosines, count);
+        return;
+    }
+#endif
+    many_in_lanes(format, angles, sines, cosines, count);
 }
 
 void cordic_format_sin_cos16(const CordicFormat* format, uint16_t angle, int16_t* sine, int16_t* cosine)
