@@ -38,7 +38,8 @@ struct FunctionSums {
     uint64_t worst_angle = 0;
     uint64_t exact = 0;
 
-    void add(uint64_t a, int32_t value, long double reference, long double one)
+    // Returns the error (value - reference * one, exact in long double).
+    long double add(uint64_t a, int32_t value, long double reference, long double one)
     {
         const long double scaled = reference * one;
         const long double error = value - scaled;
@@ -53,6 +54,7 @@ struct FunctionSums {
         // Equal to the reference rounded to a unit: within half a unit of it
         // (no reference value on the grid lies exactly halfway).
         exact += magnitude < 0.5L;
+        return error;
     }
 
     // The next block's sums after these: the worst keeps the first angle,
@@ -88,15 +90,30 @@ struct PairSums {
         const long double cross = y * rc - x * rs;
         const long double dot = x * rc + y * rs;
         const long double across = std::fabs(cross);
-        // An increasing function of atan2(|cross|, dot) on [0, pi].
-        const double key = static_cast<double>(dot >= 0 ? across / (dot + across) : 2 - across / (across - dot));
-        if (key > worst_key) {
-            worst_key = key;
-            worst_dot = dot;
-            worst_cross = across;
-            worst_phase_angle = a;
+        // An increasing function of atan2(|cross|, dot) on [0, pi], worked
+        // out only where it may exceed the worst so far: with dot >= 0 the
+        // key is across / (dot + across), and below (1 - 2^-40) times the
+        // worst it rounds to no more than the worst.
+        const bool below = dot >= 0 && worst_key >= 0 &&
+                           across < static_cast<long double>(worst_key) * (1 - 0x1p-40L) * (dot + across);
+        if (!below) {
+            const double key = static_cast<double>(dot >= 0 ? across / (dot + across) : 2 - across / (across - dot));
+            if (key > worst_key) {
+                worst_key = key;
+                worst_dot = dot;
+                worst_cross = across;
+                worst_phase_angle = a;
+            }
         }
-        const double length = std::sqrt(static_cast<double>(s) * s + static_cast<double>(c) * c);
+        // |sqrt(s^2 + c^2) - one| only where it may exceed the worst so far:
+        // the square (exact in double, below 2^53) well inside the squares of
+        // one -+ the worst needs no root.
+        const double square = static_cast<double>(s) * s + static_cast<double>(c) * c;
+        const double low = one - worst_magnitude, high = one + worst_magnitude;
+        if (worst_magnitude > 0 && low > 0 && square > low * low * (1 + 0x1p-30) &&
+            square < high * high * (1 - 0x1p-30))
+            return;
+        const double length = std::sqrt(square);
         const double magnitude = std::fabs(length - one);
         if (magnitude > worst_magnitude) {
             worst_magnitude = magnitude;
@@ -346,16 +363,66 @@ MemberReference member_reference(int angle_bits)
     return ref;
 }
 
-MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
+namespace {
+
+// The histogram's bin of an error in units (not halfway between two), by
+// its nearest whole unit.
+size_t error_bin(long double error)
 {
-    const CordicFormat& f = results.format;
+    auto units = static_cast<int64_t>(error);  // towards zero, exact
+    const long double rest = error - static_cast<long double>(units);
+    units += rest > 0.5L ? 1 : rest < -0.5L ? -1 : 0;
+    return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
+}
+
+// One block's sums: the full turn's, and (for the sections) the first
+// quadrant's and the histogram.
+struct BlockSums {
+    FunctionSums sine, cosine;
+    PairSums pair;
+    FunctionSums quadrant_sine, quadrant_cosine;
+    PairSums quadrant_pair;
+    uint64_t quadrant_angles = 0;
+    MemberHistogram histogram;
+
+    // The sums so far are the first quadrant's (the block's angles up to
+    // the quarter turn).
+    void close_quadrant(uint64_t angles)
+    {
+        quadrant_sine = sine;
+        quadrant_cosine = cosine;
+        quadrant_pair = pair;
+        quadrant_angles = angles;
+    }
+};
+
+MemberAnalysis figures_of(const CordicFormat& f, uint64_t angles, const FunctionSums& sine, const FunctionSums& cosine,
+                          const PairSums& p)
+{
     MemberAnalysis a;
     a.format = f;
-    a.angles = results.count;
+    a.angles = angles;
+    a.sine = function_figures(sine, angles);
+    a.cosine = function_figures(cosine, angles);
+    // Radians to the member's angle units: 2^P over 2 pi.
+    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
+    if (p.worst_key >= 0)
+        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
+    a.worst_phase_angle = p.worst_phase_angle;
+    a.worst_magnitude_units = p.worst_magnitude;
+    a.worst_magnitude_angle = p.worst_magnitude_angle;
+    return a;
+}
+
+}  // namespace
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, MemberPassSections* sections)
+{
+    const CordicFormat& f = results.format;
     const uint64_t blocks = (f.turn + block_angles - 1) / block_angles;
-    std::vector<FunctionSums> sine(blocks), cosine(blocks);
-    std::vector<PairSums> pair(blocks);
+    std::vector<BlockSums> sums(blocks);
     const auto one = static_cast<long double>(f.one);
+    const auto quarter = static_cast<uint64_t>(f.quarter_turn);
     const bool all = results.count == f.turn;
     SpectralFigures spectra[2];
     // The two spectra, one after the other on FFTW's threads, run beside
@@ -369,36 +436,56 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         });
     }
     for_each_block(blocks, [&](uint64_t b) {
+        BlockSums& s = sums[b];
         const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
+        uint64_t given = 0;
         for (uint64_t angle = b * block_angles; angle < end; ++angle) {
+            // The first quadrant's sums are these sums before the quarter
+            // turn: added in the same order, so the same as the quadrant's
+            // own pass would give.
+            if (sections && angle == quarter) s.close_quadrant(given);
             if (!results.given[angle]) continue;
+            ++given;
             long double rs, rc;
             ref.at(angle, rs, rc);
-            sine[b].add(angle, results.sine[angle], rs, one);
-            cosine[b].add(angle, results.cosine[angle], rc, one);
-            pair[b].add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
+            const long double es = s.sine.add(angle, results.sine[angle], rs, one);
+            const long double ec = s.cosine.add(angle, results.cosine[angle], rc, one);
+            s.pair.add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
+            if (sections) {
+                ++s.histogram.sine[error_bin(es)];
+                ++s.histogram.cosine[error_bin(ec)];
+            }
         }
+        if (sections && end <= quarter) s.close_quadrant(given);
+        s.histogram.angles = given;
     });
     if (all) spectral.get();
+    BlockSums& total = sums[0];
     for (uint64_t b = 1; b < blocks; ++b) {
-        sine[0].join(sine[b]);
-        cosine[0].join(cosine[b]);
-        pair[0].join(pair[b]);
+        total.sine.join(sums[b].sine);
+        total.cosine.join(sums[b].cosine);
+        total.pair.join(sums[b].pair);
+        if (!sections) continue;
+        total.quadrant_sine.join(sums[b].quadrant_sine);
+        total.quadrant_cosine.join(sums[b].quadrant_cosine);
+        total.quadrant_pair.join(sums[b].quadrant_pair);
+        total.quadrant_angles += sums[b].quadrant_angles;
+        total.histogram.angles += sums[b].histogram.angles;
+        for (size_t i = 0; i < total.histogram.sine.size(); ++i) {
+            total.histogram.sine[i] += sums[b].histogram.sine[i];
+            total.histogram.cosine[i] += sums[b].histogram.cosine[i];
+        }
     }
-    a.sine = function_figures(sine[0], results.count);
-    a.cosine = function_figures(cosine[0], results.count);
+    MemberAnalysis a = figures_of(f, results.count, total.sine, total.cosine, total.pair);
     if (all) {
         a.sine.spectrum = spectra[0];
         a.cosine.spectrum = spectra[1];
     }
-    const PairSums& p = pair[0];
-    // Radians to the member's angle units: 2^P over 2 pi.
-    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
-    if (p.worst_key >= 0)
-        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
-    a.worst_phase_angle = p.worst_phase_angle;
-    a.worst_magnitude_units = p.worst_magnitude;
-    a.worst_magnitude_angle = p.worst_magnitude_angle;
+    if (sections) {
+        sections->first_quadrant =
+            figures_of(f, total.quadrant_angles, total.quadrant_sine, total.quadrant_cosine, total.quadrant_pair);
+        sections->histogram = total.histogram;
+    }
     return a;
 }
 

@@ -286,12 +286,13 @@ MemberReport member_report_build(const MemberRequest& request)
     member_prepare_spectrum(r.format.angle_bits);
     r.reference = member_reference(r.format.angle_bits);
     r.member = member_results(r.format);
-    r.full = member_analyse(r.reference, r.member);
+    MemberPassSections passes;
+    r.full = member_analyse(r.reference, r.member, &passes);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
     MemberSections& sections = r.sections;
-    sections.histogram = member_histogram(r.reference, r.member);
-    sections.first_quadrant = member_first_quadrant(r.reference, r.member);
+    sections.histogram = passes.histogram;
+    sections.first_quadrant = passes.first_quadrant;
     sections.screen = member_screen_figures(r.member);
     sections.sweep = member_sweep(r.reference, r.format, r.full, request.timing);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);

@@ -1,4 +1,4 @@
-// A member's histogram, invariants, first quadrant and step sweep
+// A member's invariants, statistics screen figures and step sweep
 // (member_sections.h), each in blocks of 65,536 angles across the cores,
 // joined in block order so that no figure depends on the number of cores.
 #include "report/member_sections.h"
@@ -66,44 +66,7 @@ struct SweepSums {
     }
 };
 
-// The histogram's bin of an error of `units` whole units.
-size_t bin_of(int64_t units)
-{
-    return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
-}
-
 }  // namespace
-
-MemberHistogram member_histogram(const MemberReference& reference, const MemberResults& results)
-{
-    const CordicFormat& f = results.format;
-    const auto one = static_cast<long double>(f.one);
-    const uint64_t blocks = blocks_of(f.turn);
-    std::vector<MemberHistogram> parts(blocks);
-    for_each_block(blocks, [&](uint64_t b) {
-        MemberHistogram& h = parts[b];
-        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
-        for (uint64_t a = b * block_angles; a < end; ++a) {
-            if (!results.given[a]) continue;
-            long double rs, rc;
-            reference.at(a, rs, rc);
-            // The value less the reference rounded to a unit: no reference
-            // value on the grid lies halfway between two units.
-            ++h.sine[bin_of(results.sine[a] - std::llround(rs * one))];
-            ++h.cosine[bin_of(results.cosine[a] - std::llround(rc * one))];
-            ++h.angles;
-        }
-    });
-    MemberHistogram h;
-    for (const MemberHistogram& part : parts) {
-        h.angles += part.angles;
-        for (size_t i = 0; i < h.sine.size(); ++i) {
-            h.sine[i] += part.sine[i];
-            h.cosine[i] += part.cosine[i];
-        }
-    }
-    return h;
-}
 
 MemberInvariants member_invariants(const MemberResults& r)
 {
@@ -185,16 +148,6 @@ MemberInvariants member_invariants(const MemberResults& r)
     if (inv.magnitude_out_of == 0) inv.magnitude_min = inv.magnitude_max = 0;
     inv.magnitude_mean = inv.magnitude_out_of ? magnitude_sum / static_cast<double>(inv.magnitude_out_of) : 0;
     return inv;
-}
-
-MemberAnalysis member_first_quadrant(const MemberReference& reference, const MemberResults& results)
-{
-    MemberResults quadrant = results;
-    const auto quarter = static_cast<uint64_t>(results.format.quarter_turn);
-    std::fill(quadrant.given.begin() + static_cast<std::ptrdiff_t>(quarter), quadrant.given.end(), false);
-    quadrant.count = static_cast<uint64_t>(
-        std::count(quadrant.given.begin(), quadrant.given.begin() + static_cast<std::ptrdiff_t>(quarter), true));
-    return member_analyse(reference, quadrant);
 }
 
 MemberScreenFigures member_screen_figures(const MemberResults& results)

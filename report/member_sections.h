@@ -14,14 +14,9 @@
 #include "report/analysis.h"
 #include "report/member_analysis.h"
 
-// Counts of the signed error rounded to a unit of the member (1/one), from
-// -histogram_reach to +histogram_reach; errors beyond fall in the end bins.
-struct MemberHistogram {
-    uint64_t angles = 0;  // the angles given
-    std::array<uint64_t, 2 * histogram_reach + 1> sine{};
-    std::array<uint64_t, 2 * histogram_reach + 1> cosine{};
-};
-MemberHistogram member_histogram(const MemberReference& reference, const MemberResults& results);
+// The histogram of the signed error (MemberHistogram) and the first
+// quadrant's figures come from the same pass as the full turn's
+// (member_analyse with MemberPassSections).
 
 // The invariants of a set of results (a member's or a port's) on the
 // member's grid, each over the angles given whose partner is given too:
@@ -58,7 +53,6 @@ struct MemberScreenFigures {
     double worst = 0;
     double average = 0;
 };
-MemberAnalysis member_first_quadrant(const MemberReference& reference, const MemberResults& results);
 MemberScreenFigures member_screen_figures(const MemberResults& results);
 
 // One row of the step sweep: the member's widths with `steps` steps (its
