@@ -2,11 +2,11 @@
 #include "report/member_analysis.h"
 
 #include <mpfr.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -157,20 +157,18 @@ MemberFunctionFigures function_figures(const FunctionSums& sums, uint64_t count)
 constexpr int transform_threads = 8;
 constexpr int threaded_from_points = 1 << 17;
 
-// Asks the kernel for 2 MB pages over [p, p + bytes): a transform's buffers
-// are touched once and whole, and 4 KB pages made 65,536 page faults of
-// each of them.
-void advise_huge_pages(void* p, size_t bytes)
+// Writes zeros over [p, p + bytes) in blocks across the cores: the first
+// touch of fresh memory is most of the cost of a transform's buffers (the
+// kernel clears each page), and one thread clearing 256 MB takes longer
+// than the transform.
+void clear_across_cores(void* p, size_t bytes)
 {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t huge = uintptr_t{1} << 21;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
+    constexpr size_t chunk = size_t{1} << 21;
+    auto* const bytes_at = static_cast<unsigned char*>(p);
+    for_each_block((bytes + chunk - 1) / chunk, [&](uint64_t b) {
+        const size_t first = static_cast<size_t>(b) * chunk;
+        std::memset(bytes_at + first, 0, std::min(chunk, bytes - first));
+    });
 }
 
 // The real transform of one size with the buffers it was planned for.  Planning 2^24 points costs as much as a
@@ -186,8 +184,6 @@ public:
             release();
             throw std::bad_alloc();
         }
-        advise_huge_pages(in_, sizeof(double) * static_cast<size_t>(n));
-        advise_huge_pages(out_, sizeof(fftw_complex) * bins);
         try {
             plan_ = report_fftw_plan_r2c(n, in_, out_, n >= threaded_from_points ? transform_threads : 1);
         } catch (...) {
@@ -198,6 +194,10 @@ public:
             release();
             throw std::runtime_error("FFTW could not plan a transform of " + std::to_string(n) + " points");
         }
+        // Made before its first use, on a thread of its own: the buffers'
+        // first touch is done here too.
+        clear_across_cores(in_, sizeof(double) * static_cast<size_t>(n));
+        clear_across_cores(out_, sizeof(fftw_complex) * bins);
     }
     SpectrumTransform(const SpectrumTransform&) = delete;
     SpectrumTransform& operator=(const SpectrumTransform&) = delete;
@@ -209,7 +209,11 @@ public:
     SpectralFigures figures(const std::vector<int32_t>& values)
     {
         const std::lock_guard<std::mutex> hold(use_);
-        std::copy(values.begin(), values.end(), in_);
+        const auto points = static_cast<uint64_t>(n_);
+        for_each_block((points + block_angles - 1) / block_angles, [&](uint64_t b) {
+            const uint64_t end = std::min(points, (b + 1) * block_angles);
+            for (uint64_t k = b * block_angles; k < end; ++k) in_[k] = values[k];
+        });
         fftw_execute(plan_);
         return analysis_spectral_figures_from_bins(out_, n_);
     }
@@ -366,12 +370,18 @@ MemberReference member_reference(int angle_bits)
 namespace {
 
 // The histogram's bin of an error in units (not halfway between two), by
-// its nearest whole unit.
+// its nearest whole unit.  Without a conversion of the long double to an
+// integer, which x86-64's SSE2 lacks (the compiler changes the x87 rounding
+// mode twice for each): t, the error made a double and truncated, is within
+// a unit of it, so error - t is exact, and t plus that rounded is the
+// nearest unit.
 size_t error_bin(long double error)
 {
-    auto units = static_cast<int64_t>(error);  // towards zero, exact
-    const long double rest = error - static_cast<long double>(units);
-    units += rest > 0.5L ? 1 : rest < -0.5L ? -1 : 0;
+    constexpr long double beyond = histogram_reach + 1;
+    const long double kept = std::clamp(error, -beyond, beyond);
+    const auto near = static_cast<int64_t>(static_cast<double>(kept));
+    const long double rest = kept - static_cast<long double>(near);
+    const int64_t units = near + (rest > 0.5L ? 1 : rest < -0.5L ? -1 : 0);
     return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
 }
 
@@ -436,7 +446,9 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         });
     }
     for_each_block(blocks, [&](uint64_t b) {
-        BlockSums& s = sums[b];
+        // A local copy: sums that the compiler need not store and load for
+        // fear of the results' arrays.
+        BlockSums s;
         const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
         uint64_t given = 0;
         for (uint64_t angle = b * block_angles; angle < end; ++angle) {
@@ -458,6 +470,7 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         }
         if (sections && end <= quarter) s.close_quadrant(given);
         s.histogram.angles = given;
+        sums[b] = s;
     });
     if (all) spectral.get();
     BlockSums& total = sums[0];

@@ -29,19 +29,6 @@ struct SweepSums {
     double worst = 0;
     uint64_t worst_angle = 0;
 
-    void add(uint64_t a, int32_t value, double scaled)
-    {
-        const double error = value - scaled;
-        const double magnitude = std::fabs(error);
-        if (magnitude > worst) {
-            worst = magnitude;
-            worst_angle = a;
-        }
-        sum_abs += magnitude;
-        sum_square += error * error;
-        signal += scaled * scaled;
-    }
-
     // The next block's sums after these; the worst keeps the first angle.
     void join(const SweepSums& next)
     {
@@ -65,6 +52,56 @@ struct SweepSums {
         return f;
     }
 };
+
+// The sums of Rows rows' values (values[j][k], the row's at angle first +
+// k) against one function's scaled reference, with the signal summed
+// already.  The rows go together so that their chains of additions overlap,
+// each summed in angle order as alone; the sums are locals, which the
+// compiler keeps in registers.
+template <size_t Rows>
+void sum_rows(uint64_t first, const int32_t* const* values, const double* scaled, uint64_t count, double signal,
+              SweepSums* sums)
+{
+    double sum_abs[Rows] = {}, sum_square[Rows] = {}, worst[Rows] = {};
+    uint64_t worst_at[Rows] = {};
+    for (uint64_t k = 0; k < count; ++k) {
+        for (size_t j = 0; j < Rows; ++j) {
+            const double error = values[j][k] - scaled[k];
+            const double magnitude = std::fabs(error);
+            if (magnitude > worst[j]) {
+                worst[j] = magnitude;
+                worst_at[j] = k;
+            }
+            sum_abs[j] += magnitude;
+            sum_square[j] += error * error;
+        }
+    }
+    for (size_t j = 0; j < Rows; ++j) {
+        sums[j].sum_abs = sum_abs[j];
+        sums[j].sum_square = sum_square[j];
+        sums[j].signal = signal;
+        sums[j].worst = worst[j];
+        sums[j].worst_angle = first + worst_at[j];
+    }
+}
+
+// Rows summed together: with both functions, 16 chains of additions.
+constexpr size_t rows_together = 4;
+
+void sum_some_rows(size_t rows, uint64_t first, const int32_t* const* values, const double* scaled, uint64_t count,
+                   double signal, SweepSums* sums)
+{
+    switch (rows) {
+        case 4:
+            return sum_rows<4>(first, values, scaled, count, signal, sums);
+        case 3:
+            return sum_rows<3>(first, values, scaled, count, signal, sums);
+        case 2:
+            return sum_rows<2>(first, values, scaled, count, signal, sums);
+        default:
+            return sum_rows<1>(first, values, scaled, count, signal, sums);
+    }
+}
 
 }  // namespace
 
@@ -197,15 +234,26 @@ std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const
             rs[k] = static_cast<double>(ls * one);
             rc[k] = static_cast<double>(lc * one);
         }
-        std::vector<int32_t> s(count), c(count);
-        for (size_t row = 0; row < computed; ++row) {
-            cordic_format_sin_cos_many(&sweep[row].format, angles.data(), s.data(), c.data(), count);
-            SweepSums& ss = sine[b * computed + row];
-            SweepSums& cs = cosine[b * computed + row];
-            for (uint64_t k = 0; k < count; ++k) {
-                ss.add(first + k, s[k], rs[k]);
-                cs.add(first + k, c[k], rc[k]);
+        // The signal is every row's: summed once, in the same order.
+        double sine_signal = 0, cosine_signal = 0;
+        for (uint64_t k = 0; k < count; ++k) {
+            sine_signal += rs[k] * rs[k];
+            cosine_signal += rc[k] * rc[k];
+        }
+        std::vector<int32_t> s(rows_together * count), c(rows_together * count);
+        const int32_t* s_rows[rows_together];
+        const int32_t* c_rows[rows_together];
+        for (size_t row = 0; row < computed; row += rows_together) {
+            const size_t together = std::min(rows_together, computed - row);
+            for (size_t j = 0; j < together; ++j) {
+                int32_t* const s_row = s.data() + j * count;
+                int32_t* const c_row = c.data() + j * count;
+                cordic_format_sin_cos_many(&sweep[row + j].format, angles.data(), s_row, c_row, count);
+                s_rows[j] = s_row;
+                c_rows[j] = c_row;
             }
+            sum_some_rows(together, first, s_rows, rs.data(), count, sine_signal, &sine[b * computed + row]);
+            sum_some_rows(together, first, c_rows, rc.data(), count, cosine_signal, &cosine[b * computed + row]);
         }
     });
     for (size_t row = 0; row < computed; ++row) {
