@@ -64,6 +64,12 @@ MemberResults member_empty_results(const CordicFormat& format)
 MemberResults member_results(const CordicFormat& format)
 {
     MemberResults r;
+    member_compute_results(format, r);
+    return r;
+}
+
+void member_compute_results(const CordicFormat& format, MemberResults& r)
+{
     r.format = format;
     r.sine.resize(format.turn);
     r.cosine.resize(format.turn);
@@ -77,7 +83,6 @@ MemberResults member_results(const CordicFormat& format)
     });
     r.given.assign(format.turn, true);
     r.count = format.turn;
-    return r;
 }
 
 MemberTrace member_trace(const CordicFormat& f, uint32_t angle)

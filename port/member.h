@@ -43,6 +43,9 @@ MemberResults member_empty_results(const CordicFormat& format);
 // The member on every angle, by cordic_format_sin_cos_many in blocks across
 // the cores.
 MemberResults member_results(const CordicFormat& format);
+// The same into `results`, whose memory is kept where it has the room (a
+// run that measures many members overwrites one set of results).
+void member_compute_results(const CordicFormat& format, MemberResults& results);
 
 // One angle's way through the member's steps in the plain form (compare, then
 // add or subtract), by the conventions of port/trace.h with the member's

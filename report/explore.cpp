@@ -103,24 +103,32 @@ std::optional<std::string> explore_parse(std::string_view text, ExploreRange& ra
     return std::nullopt;
 }
 
-Exploration explore(const ExploreRange& range, bool timing, std::optional<double> need_enob)
+Exploration explore(const ExploreRange& range, bool timing, std::optional<double> need_enob,
+                    const ExploreProgress& progress)
 {
     Exploration e;
     e.timed = timing;
     e.need_enob = need_enob;
+    auto last_steps = [&](int w) { return std::min(range.last_steps.value_or(w), CORDIC_FORMAT_MAX_STEPS); };
+    size_t members = 0;
+    for (int w = range.first_value_bits; w <= range.last_value_bits; ++w)
+        members += static_cast<size_t>(std::max(0, last_steps(w) - range.first_steps + 1));
     MemberReference reference;
+    // One set of results for every member, overwritten: 2^24 angles of
+    // fresh memory for each member would cost more than turning them.
+    MemberResults results;
     for (int w = range.first_value_bits; w <= range.last_value_bits; ++w) {
         const int p = range.angle_bits.value_or(w);
         if (reference.angle_bits != p) {
             member_prepare_spectrum(p);
             reference = member_reference(p);
         }
-        const int last = std::min(range.last_steps.value_or(w), CORDIC_FORMAT_MAX_STEPS);
         std::optional<size_t> fewest;
-        for (int n = range.first_steps; n <= last; ++n) {
+        for (int n = range.first_steps; n <= last_steps(w); ++n) {
             ExploreRow row;
             cordic_format_derive(w, p, n, &row.format);
-            row.analysis = member_analyse(reference, member_results(row.format));
+            member_compute_results(row.format, results);
+            row.analysis = member_analyse(reference, results);
             const MemberAnalysis& a = row.analysis;
             row.worst_units = std::max(a.sine.worst_units, a.cosine.worst_units);
             row.rms_units = std::max(a.sine.rms_units, a.cosine.rms_units);
@@ -129,6 +137,7 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
             if (timing) row.nanoseconds = member_nanoseconds_per_call(row.format);
             e.rows.push_back(row);
             if (!fewest && meets(e, e.rows.back())) fewest = e.rows.size() - 1;
+            if (progress) progress(e.rows.size(), members);
         }
         if (fewest) {
             e.fewest_steps.push_back(*fewest);

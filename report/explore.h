@@ -4,6 +4,7 @@
 // JSON), with the smallest members that meet a need (--need-enob).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,12 @@ struct Exploration {
     std::optional<FpgaCosts> costs;
 };
 
-// Measures every member of `range`, one reference per angle bits.
-Exploration explore(const ExploreRange& range, bool timing, std::optional<double> need_enob);
+// Measures every member of `range`, one reference per angle bits.  After
+// each member, `progress` (if given) is told how many are measured and how
+// many there are.
+using ExploreProgress = std::function<void(size_t measured, size_t members)>;
+Exploration explore(const ExploreRange& range, bool timing, std::optional<double> need_enob,
+                    const ExploreProgress& progress = {});
 
 void explore_print(const Exploration& e, Output& out);
 std::string explore_json(const Exploration& e);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cordic/cordic.h"
 #include "port/import.h"
 #include "port/steps.h"
@@ -118,7 +120,17 @@ int run_explore(const Options& options)
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
     const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
     if ((csv_file && !csv_file->ok()) || (plot_file && !plot_file->ok())) return exit_output_failed;
-    Exploration e = explore(*options.explore, options.request.timing, options.need_enob);
+    // On a terminal, a progress line on standard error (the whole range
+    // takes a while), cleared at the end.
+    ExploreProgress progress;
+    const bool on_terminal = isatty(STDERR_FILENO) == 1;
+    if (on_terminal)
+        progress = [](size_t measured, size_t members) {
+            std::fprintf(stderr, "\rcordic-report: --explore: %zu of %zu members measured", measured, members);
+            std::fflush(stderr);
+        };
+    Exploration e = explore(*options.explore, options.request.timing, options.need_enob, progress);
+    if (on_terminal) std::fprintf(stderr, "\r\033[K");
     e.costs = std::move(costs);
     if (options.json) standard_output.put(explore_json(e));
     if (!options.json && options.csv_path != "-") explore_print(e, standard_output);

@@ -398,8 +398,13 @@ TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
 {
     ExploreRange range;
     ASSERT_FALSE(explore_parse("10-11/12/4-9", range));
-    const Exploration e = explore(range, false, 6.5);
+    std::vector<size_t> told;
+    const Exploration e = explore(range, false, 6.5, [&](size_t measured, size_t members) {
+        EXPECT_EQ(members, 12u);
+        told.push_back(measured);
+    });
     ASSERT_EQ(e.rows.size(), 12u);
+    EXPECT_EQ(told, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     for (const ExploreRow& row : e.rows) {
         SCOPED_TRACE(member_name(row.format));
         MemberRequest request;
