@@ -336,6 +336,32 @@ TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
     }
 }
 
+// A member's plot: an image of the stated size; with a port one unit out at
+// one angle, the port minus the member, with a single tick below the frame
+// at that angle's column of the member's turn (80 + 3000 * 1096 / 4096).
+TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
+{
+    ScratchFolder scratch;
+    const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
+    write_file(faulty, port_dump(12, 12, 10, 3000));
+    const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string image = read_file(svg);
+    EXPECT_NE(image.find("width=\"1200px\""), std::string::npos);
+    const std::string ticks = "stroke:rgb(80%,0%,0%);stroke-opacity:1;stroke-miterlimit:10;\" d=\"";
+    const size_t at = image.find(ticks);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(image.substr(at + ticks.size(), image.find('"', at + ticks.size()) - at - ticks.size()),
+              "M 882.5 546 L 882.5 552 ");
+
+    const std::string png = scratch.path("member.png");
+    ASSERT_EQ(run_report({"--format=18/18/16", "--plot=" + png, "--no-timing", "--json"}).status, 0);
+    const std::string picture = read_file(png);
+    ASSERT_GE(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(1, 3), "PNG");
+    EXPECT_EQ(run_report({"--format=18/18/16", "--plot=" + scratch.path("m.txt")}).status, 2);
+}
+
 // A member's dump in its own widths: W-bit two's complement and hexadecimal
 // read as the values they stand for, and the member's ranges in the
 // refusals.
