@@ -263,7 +263,7 @@ const OptionRow option_table[] = {
          o.vectors_format_given = true;
          return read_vectors_format(v, o.vectors_format);
      }},
-    {"stride", 0, "N", "the C header's N, 1 to 65536, or to 2^P with --format (default 61)",
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (to 2^P with --format; default 61)",
      [](Options& o, const std::string& v) {
          o.stride_given = true;
          o.stride_typed = v;

@@ -195,6 +195,14 @@ TEST(ReportMember, OtherMembersSectionsAreThePlainFigures)
         EXPECT_EQ(std::max(m.invariants.largest_sine, m.invariants.largest_cosine), largest);
         EXPECT_EQ(m.invariants.value_limit, (int64_t{1} << (f.value_bits - 1)) - 1);
         EXPECT_NEAR(m.screen.worst, screen_worst, 1e-12);
+        // The JSON holds the same sections.
+        const nlohmann::json json = nlohmann::json::parse(member_report_json(got));
+        const nlohmann::json& bins = json.at("full_turn").at("sine").at("histogram").at("bins");
+        ASSERT_EQ(bins.size(), sine_bins.size());
+        for (size_t i = 0; i < bins.size(); ++i) EXPECT_EQ(bins[i].at("count").get<uint64_t>(), sine_bins[i]) << i;
+        EXPECT_EQ(json.at("invariants").at("odd_sine").at("count").get<uint64_t>(), odd);
+        EXPECT_EQ(json.at("first_quadrant").at("angles").get<uint64_t>(), turn / 4);
+        ASSERT_EQ(json.at("sweep").size(), static_cast<size_t>(f.steps));
 
         ASSERT_EQ(m.sweep.size(), static_cast<size_t>(f.steps));
         for (int n = 1; n <= f.steps; ++n) {
@@ -213,6 +221,8 @@ TEST(ReportMember, OtherMembersSectionsAreThePlainFigures)
             }
             EXPECT_NEAR(row.sine.worst_units, static_cast<double>(worst), 1e-9);
             EXPECT_NEAR(row.sine.mean_abs_units, static_cast<double>(sum_abs / turn), 1e-9);
+            EXPECT_EQ(json.at("sweep")[static_cast<size_t>(n - 1)].at("sine").at("worst_error_units").get<double>(),
+                      row.sine.worst_units);
         }
     }
 }
