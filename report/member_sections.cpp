@@ -210,8 +210,7 @@ MemberScreenFigures member_screen_figures(const MemberResults& results)
     return {tally.worst, 0.5 * tally.total / static_cast<double>(quarter)};
 }
 
-std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
-                                         const MemberAnalysis& full, bool timing)
+std::vector<MemberSweepRow> member_sweep_rows(const MemberReference& reference, const CordicFormat& member)
 {
     const int rows = member.steps;
     std::vector<MemberSweepRow> sweep(static_cast<size_t>(rows));
@@ -264,10 +263,22 @@ std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const
         sweep[row].sine = sine[row].figures(member.turn);
         sweep[row].cosine = cosine[row].figures(member.turn);
     }
+    return sweep;
+}
+
+void member_sweep_finish(std::vector<MemberSweepRow>& sweep, const MemberAnalysis& full, bool timing)
+{
     sweep.back().sine = full.sine;
     sweep.back().cosine = full.cosine;
     // Timed one at a time, after the work on the cores.
     if (timing)
         for (MemberSweepRow& row : sweep) row.nanoseconds = member_nanoseconds_per_call(row.format);
+}
+
+std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
+                                         const MemberAnalysis& full, bool timing)
+{
+    std::vector<MemberSweepRow> sweep = member_sweep_rows(reference, member);
+    member_sweep_finish(sweep, full, timing);
     return sweep;
 }

@@ -71,6 +71,11 @@ struct MemberSweepRow {
 // figures, its last row.
 std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
                                          const MemberAnalysis& full, bool timing);
+// The same in two parts, so that the rows can be computed beside the full
+// turn's pass: every row but the member's own (untimed), then its full
+// figures and the times.
+std::vector<MemberSweepRow> member_sweep_rows(const MemberReference& reference, const CordicFormat& member);
+void member_sweep_finish(std::vector<MemberSweepRow>& sweep, const MemberAnalysis& full, bool timing);
 
 // Every section at once, as the member's report shows them.
 struct MemberSections {
