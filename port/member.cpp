@@ -77,7 +77,9 @@ void member_compute_results(const CordicFormat& format, MemberResults& r)
     for_each_block(blocks, [&](uint64_t b) {
         const uint64_t first = b * block_angles;
         const uint64_t count = std::min(block_angles, format.turn - first);
-        std::vector<uint32_t> angles(count);
+        // Each thread's angles, kept from one block to the next.
+        thread_local std::vector<uint32_t> angles;
+        angles.resize(count);
         for (uint64_t k = 0; k < count; ++k) angles[k] = static_cast<uint32_t>(first + k);
         cordic_format_sin_cos_many(&format, angles.data(), r.sine.data() + first, r.cosine.data() + first, count);
     });

@@ -290,8 +290,17 @@ MemberReport member_report_build(const MemberRequest& request)
     MemberReport r;
     r.format = request.format;
     member_prepare_spectrum(r.format.angle_bits);
+    // The results' memory, 2^P values of each function, is cleared (its
+    // first touch, on one thread) beside the reference's computation.
+    std::future<MemberResults> sized = std::async(std::launch::async, [&] {
+        MemberResults m;
+        m.sine.resize(r.format.turn);
+        m.cosine.resize(r.format.turn);
+        return m;
+    });
     r.reference = member_reference(r.format.angle_bits);
-    r.member = member_results(r.format);
+    r.member = sized.get();
+    member_compute_results(r.format, r.member);
     MemberSections& sections = r.sections;
     // The sweep's rows, the screen's figures and the invariants need only
     // the reference and the results: they run beside the full turn's pass,

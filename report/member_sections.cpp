@@ -224,8 +224,16 @@ std::vector<MemberSweepRow> member_sweep_rows(const MemberReference& reference, 
     for_each_block(blocks, [&](uint64_t b) {
         const uint64_t first = b * block_angles;
         const uint64_t count = std::min(block_angles, member.turn - first);
-        std::vector<uint32_t> angles(count);
-        std::vector<double> rs(count), rc(count);
+        // Each thread's buffers, kept from one block to the next: fresh
+        // memory for every block cost more in page faults than the block.
+        thread_local std::vector<uint32_t> angles;
+        thread_local std::vector<double> rs, rc;
+        thread_local std::vector<int32_t> s, c;
+        angles.resize(count);
+        rs.resize(count);
+        rc.resize(count);
+        s.resize(rows_together * count);
+        c.resize(rows_together * count);
         for (uint64_t k = 0; k < count; ++k) {
             angles[k] = static_cast<uint32_t>(first + k);
             long double ls, lc;
@@ -239,7 +247,6 @@ std::vector<MemberSweepRow> member_sweep_rows(const MemberReference& reference, 
             sine_signal += rs[k] * rs[k];
             cosine_signal += rc[k] * rc[k];
         }
-        std::vector<int32_t> s(rows_together * count), c(rows_together * count);
         const int32_t* s_rows[rows_together];
         const int32_t* c_rows[rows_together];
         for (size_t row = 0; row < computed; row += rows_together) {
