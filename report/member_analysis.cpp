@@ -23,12 +23,6 @@ namespace {
 constexpr int precision_bits = 128;
 constexpr uint64_t block_angles = 65536;
 
-// -v, with the negation of a zero a true zero.
-long double negated(long double v)
-{
-    return 0.0L - v;
-}
-
 // Partial sums of one function over one block of angles.
 struct FunctionSums {
     long double sum_abs = 0;
@@ -275,22 +269,6 @@ void member_prepare_spectrum(int angle_bits)
     kept.made = {};
     const int n = 1 << angle_bits;
     kept.made = std::async(std::launch::async, [n] { return std::make_shared<SpectrumTransform>(n); }).share();
-}
-
-void MemberReference::at(uint64_t angle, long double& s, long double& c) const
-{
-    // angle = quadrant * 90° + r with r below 90°; above 45°, r is 90° minus
-    // an angle of the first octant, whose sine and cosine swap.
-    const uint64_t quarter = uint64_t{1} << (angle_bits - 2);
-    const uint64_t octant = quarter / 2;
-    const uint64_t r = angle & (quarter - 1);
-    const bool swapped = r > octant;
-    const uint64_t base = swapped ? quarter - r : r;
-    const long double bs = swapped ? cosine[base] : sine[base];
-    const long double bc = swapped ? sine[base] : cosine[base];
-    const uint64_t quadrant = (angle >> (angle_bits - 2)) & 3;
-    s = quadrant == 0 ? bs : quadrant == 1 ? bc : quadrant == 2 ? negated(bs) : negated(bc);
-    c = quadrant == 0 ? bc : quadrant == 1 ? negated(bs) : quadrant == 2 ? negated(bc) : bs;
 }
 
 namespace {

@@ -27,8 +27,24 @@ struct MemberReference {
     std::vector<long double> sine;  // [u], u = 0 to 2^(P-3)
     std::vector<long double> cosine;
 
-    // The reference values of `angle` (0 to 2^P - 1).
-    void at(uint64_t angle, long double& s, long double& c) const;
+    // The reference values of `angle` (0 to 2^P - 1).  Inline: every pass
+    // over the angles calls it at each one.
+    void at(uint64_t angle, long double& s, long double& c) const
+    {
+        // angle = quadrant * 90° + r with r below 90°; above 45°, r is 90°
+        // minus an angle of the first octant, whose sine and cosine swap.
+        // A negated value is 0 - v, so that a zero stays a true zero.
+        const uint64_t quarter = uint64_t{1} << (angle_bits - 2);
+        const uint64_t octant = quarter / 2;
+        const uint64_t r = angle & (quarter - 1);
+        const bool swapped = r > octant;
+        const uint64_t base = swapped ? quarter - r : r;
+        const long double bs = swapped ? cosine[base] : sine[base];
+        const long double bc = swapped ? sine[base] : cosine[base];
+        const uint64_t quadrant = (angle >> (angle_bits - 2)) & 3;
+        s = quadrant == 0 ? bs : quadrant == 1 ? bc : quadrant == 2 ? 0.0L - bs : 0.0L - bc;
+        c = quadrant == 0 ? bc : quadrant == 1 ? 0.0L - bs : quadrant == 2 ? 0.0L - bc : bs;
+    }
 };
 MemberReference member_reference(int angle_bits);
 
