@@ -60,8 +60,9 @@ Spans spans_of(const Results& results, const Reference& reference, const Analysi
     }
     for (uint32_t a = 0; a < angle_count; ++a) {
         if (!results.given[a]) continue;
-        const double errors[2] = {static_cast<double>(results.sine[a] - reference.sine[a] * 16384),
-                                  static_cast<double>(results.cosine[a] - reference.cosine[a] * 16384)};
+        const double errors[2] = {
+            static_cast<double>(results.sine[a] - reference.sine[a] * report_units_per_value),
+            static_cast<double>(results.cosine[a] - reference.cosine[a] * report_units_per_value)};
         const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angle_count);
         for (int f = 0; f < 2; ++f) {
             spans.low[f][column] = std::min(spans.low[f][column], errors[f]);
@@ -69,7 +70,7 @@ Spans spans_of(const Results& results, const Reference& reference, const Analysi
             spans.reach = std::max(spans.reach, std::fabs(errors[f]));
         }
     }
-    spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * 16384;
+    spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * report_units_per_value;
     return spans;
 }
 
@@ -216,7 +217,8 @@ void draw(cairo_t* cr, const Report& report)
         frame.y_reach = std::ceil(engine.reach / 2) * 2 + 2;  // whole units, even, with room
         draw_grid(cr, frame);
         draw_spans(cr, frame, engine);
-        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / 16384, engine.worst);
+        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / report_units_per_value,
+                      engine.worst);
         draw_worst(cr, frame, engine.worst, bound_colour, label);
         draw_titles(cr, frame, "CORDIC sine and cosine: error against the angle (14 steps, all 65,536 angles)",
                     {{sine_colour, "sine"}, {cosine_colour, "cosine"}});

@@ -64,8 +64,8 @@ Reference reference_from(Fill fill)
     for (uint32_t a = 0; a < angle_count; ++a) {
         split(ref.sine[a], ref.sine_high[a], ref.sine_low[a]);
         split(ref.cosine[a], ref.cosine_high[a], ref.cosine_low[a]);
-        ref.sine_units[a] = static_cast<int32_t>(std::lround(ref.sine[a] * 16384));
-        ref.cosine_units[a] = static_cast<int32_t>(std::lround(ref.cosine[a] * 16384));
+        ref.sine_units[a] = static_cast<int32_t>(std::lround(ref.sine[a] * report_units_per_value));
+        ref.cosine_units[a] = static_cast<int32_t>(std::lround(ref.cosine[a] * report_units_per_value));
     }
     // Rounding to long double costs half a unit in its last place (2^-64 for
     // values below 1); the 128-bit computation adds far less than that.

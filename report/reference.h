@@ -8,6 +8,10 @@
 
 #include "port/results.h"  // angle_count
 
+// The scale of the values: a unit is 1/16384 (1 / cordic_default_one) of
+// 1.0, the one spelling of it in the report.
+inline constexpr double report_units_per_value = cordic_default_one;
+
 struct Reference {
     std::vector<long double> sine;  // [angle], angle in CORDIC units
     std::vector<long double> cosine;
