@@ -58,7 +58,7 @@ int main(void)
     uint32_t before;
     uint32_t overhead;
     board_start();
-    for (angle = 0; angle < 65536u; ++angle) {
+    for (angle = 0; angle < (uint32_t)1 << CORDIC_ANGLE_BITS; ++angle) {
         int16_t sine;
         int16_t cosine;
         int16_t table_sine;
