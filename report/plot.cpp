@@ -172,7 +172,7 @@ void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& col
 // Frame, titles and the legend of each series drawn.
 void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
                  const std::vector<std::pair<Colour, std::string>>& legend,
-                 const char* axis = "error (units of 1/16384)")
+                 const char* axis = "error (units of " REPORT_UNIT_TEXT ")")
 {
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
     cairo_set_line_width(cr, 1);
@@ -245,7 +245,7 @@ void draw(cairo_t* cr, const Report& report)
     const std::string title = "Imported routine minus the 14-step engine (" + std::to_string(agreement.compared) +
                               " angles; ticks below: angles that differ)";
     draw_titles(cr, frame, title, {{sine_colour, "sine"}, {cosine_colour, "cosine"}},
-                "port - engine (units of 1/16384)");
+                "port - engine (units of " REPORT_UNIT_TEXT ")");
 }
 
 // Cairo's writer: into the Output, which keeps the reason of a failure.

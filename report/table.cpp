@@ -130,7 +130,7 @@ void print_import(Output& out, const ImportFigures& im)
     }
     const Analysis& e = im.engine;
     const Analysis& i = im.imported;
-    out.print("  Over the angles given (units of 1/%d)\n", cordic_default_one);
+    out.print("  Over the angles given (units of " REPORT_UNIT_TEXT ")\n");
     out.print("  %-20s %13s %13s %13s %13s\n", "", "imported sin", "engine sin", "imported cos", "engine cos");
     auto row = [&](const char* label, const char* format, auto field) {
         out.print("  %-20s %13s %13s %13s %13s\n", label, report_figure(format, field(i.sine)).c_str(),
@@ -164,7 +164,7 @@ void print_heading(const Report& r, Output& out)
     if (r.import) out.print("and the imported routine from %s beside it\n", r.import->name.c_str());
     out.print("Reference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
               r.reference.precision_bits, r.reference.bound);
-    out.print("Errors are the routine's value minus the reference; a unit is 1/%d.\n", cordic_default_one);
+    out.print("Errors are the routine's value minus the reference; a unit is " REPORT_UNIT_TEXT ".\n");
 }
 
 void print_engine_figures(const Report& r, Output& out)
