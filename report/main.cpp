@@ -218,7 +218,7 @@ int run(const Options& options)
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
         std::string problem;
-        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem)) {
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem, options.trace_angle)) {
             complain(problem);
             return exit_wrong_use;
         }

@@ -157,11 +157,13 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
         },
         workers);
     if (request.trace) report.trace = trace_rotation(*request.trace);
-    if (request.trace && inputs.port_steps) {
-        const std::vector<uint16_t>& angles = inputs.port_steps->angles;
-        const auto at = std::lower_bound(angles.begin(), angles.end(), *request.trace);
-        if (at != angles.end() && *at == *request.trace)
-            report.trace_port = inputs.port_steps->values[static_cast<size_t>(at - angles.begin())];
+    if (request.trace && inputs.port_steps && !inputs.port_steps->kept.empty()) {
+        // The traced angle's values, which the reader kept.
+        std::array<std::optional<uint16_t>, step_slots> port;
+        for (size_t slot = 0; slot < step_slots; ++slot)
+            if (const std::optional<uint32_t>& v = inputs.port_steps->kept[slot])
+                port[slot] = static_cast<uint16_t>(*v);
+        report.trace_port = port;
     }
     if (inputs.imported) {
         ImportFigures im;
