@@ -305,42 +305,41 @@ inline void rotate_batch(const uint16_t* angles, int16_t* sines, int16_t* cosine
     }
 }
 
-// One angle.  The first five steps run in integer registers, on z alone:
-// from x = gain, y = 0, the x and y they lead to depend only on their five
-// directions, so they are one of 32 points, computed here when the library
-// is compiled (first_points) and read with one load.  The point is found by
-// how far z moved in those steps, a sum of +-arc_tan[i] for i < 5 that is
-// different for each of the 32 ways and whose bits 8 to 14 already tell
-// them apart (checked below, when compiling).  That leaves nine steps on the
-// vector side and five steps of three integer operations in their place:
-// calls on independent angles overlap only as far as the processor's window
-// holds their operations, so both the chain and the count go down.
+// One angle.  The first five steps run in integer registers, on Z (= 2z + 1,
+// see lanes.h) alone: from x = gain, y = 0, the x and y they lead to depend
+// only on their five directions, so they are one of 32 points, computed here
+// when the library is compiled (first_points) and read with one load.  The
+// point is found by how far Z moved in those steps, a sum of
+// +-2 arc_tan[i] for i < 5 that is different for each of the 32 ways and
+// whose bits 9 to 15 already tell them apart (checked below, when
+// compiling).  That leaves nine steps on the vector side and five steps of
+// three integer operations in their place: calls on independent angles
+// overlap only as far as the processor's window holds their operations, so
+// both the chain and the count go down.
 //
 // The nine steps: p holds x and y as 32-bit lanes of its low 64 bits, q
-// holds Z and -Z (Z = 2z + 1, see lanes.h) in the upper 16-bit halves of the
-// same two lanes, so that a 32-bit lane of q has Z's sign and is never zero.
+// holds Z and -Z as the same two 32-bit lanes (never zero, as Z is odd).
 // Step i is
-//   p' = p + sign32(select_i(p), q),   q' = q - sign16(2 arc_tan[i], q),
+//   p' = p + sign32(select_i(p), q),   q' = q - sign32(2 arc_tan[i], q),
 // where select_i is one vpmultishiftqb that puts y >> i in the x lane and
 // x >> i in the y lane: bytes 0 and 1 of the x lane are the 8 bits at bits
 // 32 + i and 40 + i of p (bits i to 15 + i of y, which stay inside y's 32-bit
 // lane for i <= 16), and bytes 2 and 3 are y's top byte, all sign bits since
 // |y| < 2^15; the y lane likewise from x.  That is three operations from one
-// p to the next, against four with a shuffle and a shift.  The junk in the
-// low halves of q's lanes never reaches a result.
+// p to the next, against four with a shuffle and a shift.
 constexpr int integer_steps = 5;
 
 constexpr int16_t arc_tan[cordic_steps] = CORDIC_ARC_TAN_TABLE;
 
-// Where the point of the first steps is kept: bits 8 to 14 of z's movement.
+// Where the point of the first steps is kept: bits 9 to 15 of Z's movement.
 constexpr int32_t point_slot(int32_t moved)
 {
-    return (moved >> 8) & 127;
+    return (moved >> 9) & 127;
 }
 
 // The steps of the plain form (cordic.c) on x and y for the directions in
-// `turned_back` (bit i set where step i turned back, z < 0), and how far
-// they move z.
+// `turned_back` (bit i set where step i turned back, Z < 0), and how far
+// they move Z.
 struct FirstSteps {
     int32_t x;
     int32_t y;
@@ -355,7 +354,7 @@ constexpr FirstSteps first_steps(unsigned turned_back)
         const int32_t next_x = (s.x - m) + ((s.y ^ m) >> i);
         s.y = (s.y + m) - ((s.x ^ m) >> i);
         s.x = next_x;
-        s.moved += m != 0 ? arc_tan[i] : -arc_tan[i];
+        s.moved += m != 0 ? 2 * arc_tan[i] : -2 * arc_tan[i];
     }
     return s;
 }
@@ -388,8 +387,6 @@ constexpr FirstPoints first_points()
     return t;
 }
 
-constexpr FirstPoints points = first_points();
-
 constexpr uint8_t select_byte(int dest, int i)
 {
     // dest 0..3: the x lane, from y (bits 32..63); 4..7: the y lane, from x.
@@ -398,43 +395,48 @@ constexpr uint8_t select_byte(int dest, int i)
     return static_cast<uint8_t>(byte < 2 ? base + i + 8 * byte : base + 24);
 }
 
-struct alignas(16) SelectControls {
-    uint8_t step[cordic_steps][16];
+// What the vector steps read: the select controls, and 2 arc_tan[i] in
+// every 32-bit lane.
+struct alignas(64) OneCallTables {
+    FirstPoints points;
+    uint8_t select[cordic_steps][16];
+    int32_t twice_arc_tan[cordic_steps][4];
 };
 
-constexpr SelectControls select_controls()
+constexpr OneCallTables one_call_tables()
 {
-    SelectControls c{};
-    for (int i = 0; i < cordic_steps; ++i)
-        for (int b = 0; b < 16; ++b) c.step[i][b] = select_byte(b % 8, i);
-    return c;
+    OneCallTables t{first_points(), {}, {}};
+    for (int i = 0; i < cordic_steps; ++i) {
+        for (int b = 0; b < 16; ++b) t.select[i][b] = select_byte(b % 8, i);
+        for (int32_t& lane : t.twice_arc_tan[i]) lane = 2 * arc_tan[i];
+    }
+    return t;
 }
 
-constexpr SelectControls controls = select_controls();
+constexpr OneCallTables one_call = one_call_tables();
 
 template <int I>
-inline void turn_one(__m128i& p, __m128i& q)
+inline void turn_one(__m128i& p, __m128i& q, const OneCallTables& t)
 {
     if constexpr (I < cordic_steps) {
-        const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(controls.step[I]));
+        const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(t.select[I]));
         const __m128i turned = _mm_sign_epi32(_mm_multishift_epi64_epi8(control, p), q);
         if constexpr (I + 1 < cordic_steps) {
-            const __m128i twice_arc_tan =
-                _mm_load_si128(reinterpret_cast<const __m128i*>(cordic_lane_tables.twice_arc_tan[I]));
-            q = _mm_sub_epi16(q, _mm_sign_epi16(twice_arc_tan, q));
+            const __m128i twice_arc_tan = _mm_load_si128(reinterpret_cast<const __m128i*>(t.twice_arc_tan[I]));
+            q = _mm_sub_epi32(q, _mm_sign_epi32(twice_arc_tan, q));
         }
         p = _mm_add_epi32(p, turned);
-        turn_one<I + 1>(p, q);
+        turn_one<I + 1>(p, q, t);
     }
 }
 
-// The first steps on z alone, as the plain form takes them.
+// The first steps on Z alone: Z' = Z - d(2 arc_tan[i]), as lanes.h has it.
 template <int I>
 inline void turn_z(int32_t& z)
 {
     if constexpr (I < integer_steps) {
-        const int32_t m = z >> 15;
-        z = z - arc_tan[I] + (m & (2 * arc_tan[I]));
+        const int32_t m = z >> 31;
+        z = z - 2 * arc_tan[I] + (m & (4 * arc_tan[I]));
         turn_z<I + 1>(z);
     }
 }
@@ -443,20 +445,19 @@ inline void turn_z(int32_t& z)
 
 void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
-    // The fold: z = -r, where |angle << 1| is 2r (see lanes.h).
-    const int32_t folded_z = -(std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1))) >> 1);
-    int32_t z = folded_z;
+    // The fold: Z = 1 - |angle << 1| (see lanes.h).
+    const int32_t folded = 1 - std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1)));
+    int32_t z = folded;
     turn_z<0>(z);
-    // The compiler would read the points' values and build the one it needs
-    // in integer registers; through the opaque pointer it loads it.
-    const FirstPoints* first = &points;
-    __asm__("" : "+r"(first));
-    __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&first->xy[point_slot(z - folded_z)]));
-    const int32_t z_odd = 2 * z + 1;
-    const uint64_t directions = static_cast<uint64_t>(static_cast<uint16_t>(z_odd)) << 16 |
-                                static_cast<uint64_t>(static_cast<uint16_t>(-z_odd)) << 48;
-    __m128i q = _mm_cvtsi64_si128(static_cast<long long>(directions));
-    turn_one<integer_steps>(p, q);
+    // The compiler would read the tables' values and build what it needs in
+    // integer registers (and broadcasts); through the opaque pointer it
+    // loads them.
+    const OneCallTables* tables = &one_call;
+    __asm__("" : "+r"(tables));
+    __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&tables->points.xy[point_slot(z - folded)]));
+    __m128i q = _mm_cvtsi64_si128(
+        static_cast<long long>(static_cast<uint32_t>(z) | static_cast<uint64_t>(static_cast<uint32_t>(-z)) << 32));
+    turn_one<integer_steps>(p, q, *tables);
     // The unfold in integer registers: the cosine negated where bit 15 of
     // angle + 16384 is set, the sine where bit 15 of the angle is.
     const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(p));
