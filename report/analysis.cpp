@@ -15,6 +15,7 @@
 
 #include "cordic/cordic.h"
 #include "measure/accuracy.h"
+#include "report/fftw_plans.h"
 
 namespace {
 
@@ -216,14 +217,14 @@ public:
           out_(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
           // FFTW_ESTIMATE plans without timing trial runs, so the plan, and
           // the figures, are the same from one run to the next.
-          plan_(fftw_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE))
+          plan_(report_fftw_plan_r2c(n, in_, out_, 1))
     {
     }
     RealTransform(const RealTransform&) = delete;
     RealTransform& operator=(const RealTransform&) = delete;
     ~RealTransform()
     {
-        fftw_destroy_plan(plan_);
+        report_fftw_destroy(plan_);
         fftw_free(in_);
         fftw_free(out_);
     }
