@@ -214,6 +214,14 @@ TEST(ReportMember, OtherMembersSectionsAreThePlainFigures)
         EXPECT_EQ(std::max(m.invariants.largest_sine, m.invariants.largest_cosine), largest);
         EXPECT_EQ(m.invariants.value_limit, (int64_t{1} << (f.value_bits - 1)) - 1);
         EXPECT_NEAR(m.screen.worst, screen_worst, 1e-12);
+        // The JSON holds the same sections.
+        const nlohmann::json json = nlohmann::json::parse(member_report_json(got));
+        const nlohmann::json& bins = json.at("full_turn").at("sine").at("histogram").at("bins");
+        ASSERT_EQ(bins.size(), sine_bins.size());
+        for (size_t i = 0; i < bins.size(); ++i) EXPECT_EQ(bins[i].at("count").get<uint64_t>(), sine_bins[i]) << i;
+        EXPECT_EQ(json.at("invariants").at("odd_sine").at("count").get<uint64_t>(), odd);
+        EXPECT_EQ(json.at("first_quadrant").at("angles").get<uint64_t>(), turn / 4);
+        ASSERT_EQ(json.at("sweep").size(), static_cast<size_t>(f.steps));
 
         ASSERT_EQ(m.sweep.size(), static_cast<size_t>(f.steps));
         for (int n = 1; n <= f.steps; ++n) {
@@ -232,6 +240,8 @@ TEST(ReportMember, OtherMembersSectionsAreThePlainFigures)
             }
             EXPECT_NEAR(row.sine.worst_units, static_cast<double>(worst), 1e-9);
             EXPECT_NEAR(row.sine.mean_abs_units, static_cast<double>(sum_abs / turn), 1e-9);
+            EXPECT_EQ(json.at("sweep")[static_cast<size_t>(n - 1)].at("sine").at("worst_error_units").get<double>(),
+                      row.sine.worst_units);
         }
     }
 }
@@ -466,6 +476,32 @@ TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
     EXPECT_EQ(absent.err, "cordic-report: error: cannot read " + scratch.path("port18") +
                               ": no such file (another member's per-step values are read from the vectors' CSV, "
                               "which --vectors writes for it)\n");
+}
+
+// A member's plot: an image of the stated size; with a port one unit out at
+// one angle, the port minus the member, with a single tick below the frame
+// at that angle's column of the member's turn (80 + 3000 * 1096 / 4096).
+TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
+{
+    ScratchFolder scratch;
+    const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
+    write_file(faulty, port_dump(12, 12, 10, 3000));
+    const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string image = read_file(svg);
+    EXPECT_NE(image.find("width=\"1200px\""), std::string::npos);
+    const std::string ticks = "stroke:rgb(80%,0%,0%);stroke-opacity:1;stroke-miterlimit:10;\" d=\"";
+    const size_t at = image.find(ticks);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(image.substr(at + ticks.size(), image.find('"', at + ticks.size()) - at - ticks.size()),
+              "M 882.5 546 L 882.5 552 ");
+
+    const std::string png = scratch.path("member.png");
+    ASSERT_EQ(run_report({"--format=18/18/16", "--plot=" + png, "--no-timing", "--json"}).status, 0);
+    const std::string picture = read_file(png);
+    ASSERT_GE(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(1, 3), "PNG");
+    EXPECT_EQ(run_report({"--format=18/18/16", "--plot=" + scratch.path("m.txt")}).status, 2);
 }
 
 // A member's dump in its own widths: W-bit two's complement and hexadecimal
