@@ -485,7 +485,7 @@ TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
 {
     ScratchFolder scratch;
     const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
-    write_file(faulty, port_dump(12, 12, 10, 3000));
+    write_file(faulty, RulePort(12, 12, 10).dump(false, false, 3000));
     const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string image = read_file(svg);
