@@ -210,8 +210,8 @@ const OptionRow option_table[] = {
      "judge another member of the family: W value bits (one = 2^(W-2)), P angle bits (2^P to the turn), N "
      "steps; W and P 8 to 24, N 1 to 32 (16/16/14 is the default, the engine itself); the figures, the trace, "
      "--csv, --vectors (csv or readmemh: FILE.sin.hex and FILE.cos.hex), --import of a port of that format "
-     "(values of W bits, angles of P) and the verdict then apply to that member, on all its 2^P angles, in "
-     "its units (1/one)",
+     "(values of W bits, angles of P) and the verdict, with --junit, --github-annotations, "
+     "--gitlab-code-quality and --html, then apply to that member, on all its 2^P angles, in its units (1/one)",
      [](Options& o, const std::string& v) -> Problem {
          CordicFormat f;
          if (Problem problem = member_parse(v, f)) return problem;
@@ -421,15 +421,6 @@ std::optional<std::string> options_check(const Options& o)
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";
         if (!o.plot_path.empty()) return "--plot draws the default member only, not another" + member;
-        // The verdict's CI forms and the page are written from the default
-        // member's report; another member's run has no writer for them.
-        const std::pair<const std::string&, const char*> default_only[] = {{o.junit_path, "--junit"},
-                                                                           {o.github_path, "--github-annotations"},
-                                                                           {o.gitlab_path, "--gitlab-code-quality"},
-                                                                           {o.html_path, "--html"}};
-        for (const auto& [path, name] : default_only)
-            if (!path.empty())
-                return std::string(name) + " writes the default member's verdict only, not another's" + member;
         if (!o.import_steps_path.empty())
             return "--import-steps checks the default member's steps only, not another's" + member;
         if (o.vectors_format == VectorsFormat::c_header)
