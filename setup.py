@@ -9,7 +9,16 @@ import re
 import subprocess
 import sys
 
-import pybind11
+try:
+    import pybind11
+except ImportError:
+    # pip with --no-build-isolation checks no build requirement, and offline it
+    # could fetch none: say what this interpreter lacks instead of a traceback.
+    sys.exit(
+        f"cordic: building the module needs pybind11 for {sys.executable}, which has none. "
+        "Debian's python3-pybind11 and python3-numpy serve /usr/bin/python3: build in "
+        "'/usr/bin/python3 -m venv --system-site-packages' (see the README)."
+    )
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 

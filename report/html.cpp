@@ -134,9 +134,12 @@ std::string plot(const char* title, uint64_t turn, const Values& sine, const Val
     svg += "<line x1=\"40\" y1=\"130\" x2=\"990\" y2=\"130\" stroke=\"#bbb\"/>";
     svg += report_text("<text x=\"36\" y=\"26\" text-anchor=\"end\" font-size=\"11\">+%.0f</text>", reach);
     svg += report_text("<text x=\"36\" y=\"244\" text-anchor=\"end\" font-size=\"11\">-%.0f</text>", reach);
+    // The quarter turns under the axis; the last angle ends at the right
+    // edge, so its label ends there too instead of running off it.
     for (uint64_t q = 0; q <= 4; ++q)
-        svg += report_text("<text x=\"%.1f\" y=\"256\" text-anchor=\"middle\" font-size=\"11\">%" PRIu64 "</text>",
-                           40 + static_cast<double>(q) * 950.0 / 4, q * (turn / 4));
+        svg += report_text("<text x=\"%.1f\" y=\"256\" text-anchor=\"%s\" font-size=\"11\">%" PRIu64 "</text>",
+                           40 + static_cast<double>(q) * 950.0 / 4, q < 4 ? "middle" : "end",
+                           q < 4 ? q * (turn / 4) : turn - 1);
     const double last = static_cast<double>(turn - 1);
     for (const uint64_t a : marks)
         svg += report_text("<line x1=\"%.1f\" y1=\"236\" x2=\"%.1f\" y2=\"244\" stroke=\"#000\"/>",
@@ -164,7 +167,7 @@ const char* style =
     "#verdict{font-size:28px;font-weight:bold;padding:14px 18px;color:#fff;margin:0 0 10px}"
     ".pass{background:#1b7f3b}.fail{background:#b00020}"
     "table{border-collapse:collapse;margin:6px 0 14px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}"
-    "th{background:#f0f0f0}td.text{text-align:left}li{margin:3px 0}";
+    "th{background:#f0f0f0}.text{text-align:left}li{margin:3px 0}svg{max-width:100%;height:auto}";
 
 std::string import_section(const Page& p, const PageImport& im)
 {
@@ -230,7 +233,9 @@ std::string page_text(const Page& p)
         page += std::string("<h1 id=\"verdict\" class=\"") + (v.passed ? "pass" : "fail") +
                 "\" data-json=\"verdict.passed\" data-value=\"" + (v.passed ? "true" : "false") + "\">" +
                 (v.passed ? "PASS" : "FAIL") + ": verdict on " + escaped(v.routine + member) + "</h1>\n";
-        page += "<table id=\"checks\"><tr><th>check</th><th>result</th><th>figure and limit</th><th>where</th></tr>\n";
+        page +=
+            "<table id=\"checks\"><tr><th class=\"text\">check</th><th>result</th><th class=\"text\">figure and "
+            "limit</th><th class=\"text\">where</th></tr>\n";
         for (size_t i = 0; i < v.checks.size(); ++i) {
             const VerdictCheck& c = v.checks[i];
             std::string where;
