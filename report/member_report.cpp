@@ -133,6 +133,126 @@ void print_figures(Output& out, const CordicFormat& f, const MemberAnalysis& a)
               angle_text(f, a.worst_magnitude_angle).c_str());
 }
 
+// The default report's sections (table.cpp) in the member's numbers: its
+// first quadrant, the histogram of its errors, the invariants of the
+// routine under test and the sweep of 1 to N steps of its widths.
+void print_sections(Output& out, const MemberReport& r)
+{
+    const CordicFormat& f = r.format;
+    const MemberSections& m = r.sections;
+    const uint64_t quarter = static_cast<uint64_t>(f.quarter_turn);
+    out.print("\n%s (angles 0 to %" PRIu64 ")\n", r.imported ? "The member over the first quadrant" : "First quadrant",
+              quarter - 1);
+    print_figures(out, f, m.first_quadrant);
+    out.print("  as the statistics screen shows it: Worst error = %8.5f  Average error = %8.5f\n", m.screen.worst,
+              m.screen.average);
+
+    out.print("\nSigned error of the member over the full turn, in units of 1/%ld (counts of %" PRIu64 " angles)\n",
+              static_cast<long>(f.one), m.histogram.angles);
+    out.print("  %6s %9s %9s\n", "units", "sine", "cosine");
+    for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
+        const size_t i = static_cast<size_t>(bin + histogram_reach);
+        if (!m.histogram.sine[i] && !m.histogram.cosine[i]) continue;
+        const std::string label = bin == -histogram_reach  ? report_text("<=%d", bin)
+                                  : bin == histogram_reach ? report_text(">=%d", bin)
+                                                           : report_text("%d", bin);
+        out.print("  %6s %9" PRIu64 " %9" PRIu64 "\n", label.c_str(), m.histogram.sine[i], m.histogram.cosine[i]);
+    }
+
+    const MemberInvariants& inv = m.invariants;
+    out.print("\nInvariants of the %s (angles where each holds)\n",
+              r.imported ? "imported routine over the angles given" : "member over the full turn");
+    out.print("  sin^2 + cos^2 - 1                            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
+              inv.magnitude_max, inv.magnitude_mean);
+    out.print("  sin(-a) = -sin(a)                            %s\n",
+              report_percent_of(inv.odd_sine, inv.negated_out_of).c_str());
+    out.print("  cos(-a) = cos(a)                             %s\n",
+              report_percent_of(inv.even_cosine, inv.negated_out_of).c_str());
+    out.print("  a + 180: sine and cosine both change sign    %s\n",
+              report_percent_of(inv.half_turn, inv.half_turn_out_of).c_str());
+    out.print("  180 - a: sine the same, cosine changes sign  %s\n",
+              report_percent_of(inv.mirror, inv.mirror_out_of).c_str());
+    out.print("  sin(90 - a) = cos(a)                         %s, at most %" PRId64 " units apart\n",
+              report_percent_of(inv.complement, inv.complement_out_of).c_str(), inv.complement_worst);
+    out.print("  largest |sine|, |cosine|                     %" PRId64 ", %" PRId64 " (%d-bit values: at most %" PRId64
+              ", %s)\n",
+              inv.largest_sine, inv.largest_cosine, f.value_bits, inv.value_limit,
+              std::max(inv.largest_sine, inv.largest_cosine) <= inv.value_limit ? "within" : "BEYOND");
+
+    out.print("\nSteps against accuracy of %s (full turn; worst, mean and RMS in units of 1/%ld)\n",
+              member_name(f).c_str(), static_cast<long>(f.one));
+    out.print("  %5s %8s %11s %11s %10s %10s %10s %10s %10s", "steps", "gain", "worst sin", "worst cos", "mean sin",
+              "mean cos", "rms sin", "rms cos", "snr sin dB");
+    out.print(r.timed ? " %8s\n" : "\n", "ns/call");
+    for (const MemberSweepRow& row : m.sweep) {
+        out.print("  %5d %8ld %11.2f %11.2f %10.2f %10.2f %10.2f %10.2f %10.1f", row.format.steps,
+                  static_cast<long>(row.format.gain), row.sine.worst_units, row.cosine.worst_units,
+                  row.sine.mean_abs_units, row.cosine.mean_abs_units, row.sine.rms_units, row.cosine.rms_units,
+                  row.sine.snr_db);
+        if (r.timed)
+            out.print(" %8.1f\n", row.nanoseconds);
+        else
+            out.put("\n");
+    }
+}
+
+nlohmann::ordered_json count_json(uint64_t count, uint64_t out_of)
+{
+    return {{"count", count}, {"out_of", out_of}};
+}
+
+// The sections as the default summary's JSON names them, in the member's
+// units (_units: of 1/one; _fraction: of one).
+nlohmann::ordered_json sections_json(const MemberReport& r)
+{
+    const MemberSections& m = r.sections;
+    nlohmann::ordered_json histogram = {{"out_of", m.histogram.angles}};
+    for (const auto& [name, counts] :
+         {std::pair{"sine", &m.histogram.sine}, std::pair{"cosine", &m.histogram.cosine}}) {
+        nlohmann::ordered_json bins = nlohmann::ordered_json::array();
+        for (int bin = -histogram_reach; bin <= histogram_reach; ++bin)
+            if (const uint64_t n = (*counts)[static_cast<size_t>(bin + histogram_reach)])
+                bins.push_back({{"error_units", bin}, {"count", n}});
+        histogram[name] = bins;
+    }
+    const MemberInvariants& inv = m.invariants;
+    nlohmann::ordered_json invariants = {{"routine", r.imported ? "imported" : "member"},
+                                         {"magnitude_min_fraction", inv.magnitude_min},
+                                         {"magnitude_max_fraction", inv.magnitude_max},
+                                         {"magnitude_mean_fraction", inv.magnitude_mean},
+                                         {"odd_sine", count_json(inv.odd_sine, inv.negated_out_of)},
+                                         {"even_cosine", count_json(inv.even_cosine, inv.negated_out_of)},
+                                         {"half_turn", count_json(inv.half_turn, inv.half_turn_out_of)},
+                                         {"mirror", count_json(inv.mirror, inv.mirror_out_of)},
+                                         {"complement", count_json(inv.complement, inv.complement_out_of)},
+                                         {"complement_worst_units", inv.complement_worst},
+                                         {"largest_sine_units", inv.largest_sine},
+                                         {"largest_cosine_units", inv.largest_cosine},
+                                         {"value_limit_units", inv.value_limit}};
+    nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
+    for (const MemberSweepRow& row : m.sweep) {
+        auto function = [](const MemberFunctionFigures& g) {
+            return nlohmann::ordered_json{{"worst_error_units", g.worst_units},
+                                          {"worst_at_angle_units", g.worst_angle},
+                                          {"mean_abs_error_units", g.mean_abs_units},
+                                          {"rms_error_units", g.rms_units},
+                                          {"snr_db", json_figure(g.snr_db)}};
+        };
+        nlohmann::ordered_json entry = {{"format", member_name(row.format)},
+                                        {"steps", row.format.steps},
+                                        {"gain_units", row.format.gain},
+                                        {"sine", function(row.sine)},
+                                        {"cosine", function(row.cosine)}};
+        if (r.timed) entry["nanoseconds_per_call"] = row.nanoseconds;
+        sweep.push_back(entry);
+    }
+    return {
+        {"histogram", histogram},
+        {"statistics_screen", {{"worst_error_fraction", m.screen.worst}, {"average_error_fraction", m.screen.average}}},
+        {"invariants", invariants},
+        {"sweep", sweep}};
+}
+
 nlohmann::ordered_json function_json(const CordicFormat& f, const MemberFunctionFigures& g, uint64_t angles)
 {
     nlohmann::ordered_json json = {{"worst_error_units", g.worst_units},
@@ -200,6 +320,11 @@ MemberReport member_report_build(const MemberRequest& request)
     r.full = member_analyse(r.reference, r.member);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
+    MemberSections& sections = r.sections;
+    sections.histogram = member_histogram(r.reference, r.member);
+    sections.first_quadrant = member_first_quadrant(r.reference, r.member);
+    sections.screen = member_screen_figures(r.member);
+    sections.sweep = member_sweep(r.reference, r.format, r.full, request.timing);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);
     if (request.imported) {
         r.imported = request.imported;
@@ -211,6 +336,8 @@ MemberReport member_report_build(const MemberRequest& request)
         same.count = request.imported->count;
         r.member_figures = member_analyse(r.reference, same);
     }
+    // The invariants are the routine under test's.
+    sections.invariants = member_invariants(r.imported ? *r.imported : r.member);
     judge(request, r);
     return r;
 }
@@ -260,6 +387,7 @@ void member_report_table(const MemberReport& r, Output& out)
               f.turn - 1);
     print_figures(out, f, r.full);
     if (r.timed) out.print("  cordic_format_sin_cos: %.1f ns a call\n", r.nanoseconds);
+    print_sections(out, r);
     if (r.trace) {
         const MemberTrace& t = *r.trace;
         out.print("\nTrace of angle %s through the %d steps\n", angle_text(f, t.angle).c_str(), f.steps);
@@ -293,7 +421,10 @@ std::string member_report_json(const MemberReport& r)
           {"precision_bits", r.reference.precision_bits},
           {"bound_fraction", static_cast<double>(r.reference.bound)}}},
         {"full_turn", analysis_json(r.full)},
+        {"first_quadrant", analysis_json(r.sections.first_quadrant)},
     };
+    const nlohmann::ordered_json sections = sections_json(r);
+    for (auto at = sections.begin(); at != sections.end(); ++at) json[at.key()] = at.value();
     if (r.timed) json["nanoseconds_per_call"] = r.nanoseconds;
     if (r.trace) {
         const MemberTrace& t = *r.trace;

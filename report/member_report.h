@@ -11,6 +11,7 @@
 
 #include "port/member.h"
 #include "report/member_analysis.h"
+#include "report/member_sections.h"
 #include "report/report.h"
 
 class Output;
@@ -39,6 +40,7 @@ struct MemberReport {
     MemberReference reference;
     MemberResults member;  // the member on every angle
     MemberAnalysis full;
+    MemberSections sections;  // the histogram, invariants, first quadrant and step sweep
     bool timed = true;
     double nanoseconds = 0;  // cordic_format_sin_cos, per call
     std::optional<MemberTrace> trace;

@@ -4,6 +4,8 @@
 // and --explore against the per-member figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -60,6 +62,159 @@ TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
     EXPECT_EQ(got.worst_phase_angle, expected.pair.worst_phase_angle);
     EXPECT_NEAR(got.worst_magnitude_units, expected.pair.worst_magnitude * 16384, 1e-9);
     EXPECT_EQ(got.worst_magnitude_angle, expected.pair.worst_magnitude_angle);
+}
+
+// The default member's histogram, invariants, first quadrant (with the
+// statistics screen's figures) and step sweep, computed as any member's
+// are: the default report's, figure for figure.
+TEST(ReportMember, TheDefaultMembersSectionsAreTheDefaultReports)
+{
+    ReportRequest default_request;
+    default_request.timing = false;
+    const Report expected = report_build(default_request);
+    MemberRequest request;
+    request.format = cordic_format_default;
+    request.timing = false;
+    const MemberReport got = member_report_build(request);
+    const MemberSections& m = got.sections;
+
+    for (size_t i = 0; i < m.histogram.sine.size(); ++i) {
+        EXPECT_EQ(m.histogram.sine[i], expected.full.sine.histogram[i]) << i;
+        EXPECT_EQ(m.histogram.cosine[i], expected.full.cosine.histogram[i]) << i;
+    }
+    EXPECT_EQ(m.histogram.angles, angle_count);
+
+    const Invariants& e = expected.invariants;
+    const MemberInvariants& g = m.invariants;
+    EXPECT_EQ(g.magnitude_min, e.magnitude_min);
+    EXPECT_EQ(g.magnitude_max, e.magnitude_max);
+    EXPECT_EQ(g.magnitude_mean, e.magnitude_mean);
+    const std::pair<uint64_t, uint32_t> counts[] = {{g.odd_sine, e.odd_sine},
+                                                    {g.even_cosine, e.even_cosine},
+                                                    {g.half_turn, e.half_turn},
+                                                    {g.mirror, e.mirror},
+                                                    {g.complement, e.complement},
+                                                    {g.negated_out_of, e.negated_out_of},
+                                                    {g.half_turn_out_of, e.half_turn_out_of},
+                                                    {g.mirror_out_of, e.mirror_out_of},
+                                                    {g.complement_out_of, e.complement_out_of},
+                                                    {g.magnitude_out_of, e.magnitude_out_of}};
+    for (size_t i = 0; i < std::size(counts); ++i) EXPECT_EQ(counts[i].first, counts[i].second) << "count " << i;
+    EXPECT_EQ(g.complement_worst, e.complement_worst);
+    EXPECT_EQ(g.value_limit, 32767);
+
+    const Analysis& q = expected.first_quadrant;
+    const MemberAnalysis& mq = m.first_quadrant;
+    EXPECT_EQ(mq.angles, q.angles);
+    const std::pair<const FunctionFigures*, const MemberFunctionFigures*> functions[] = {{&q.sine, &mq.sine},
+                                                                                         {&q.cosine, &mq.cosine}};
+    for (const auto& [ef, gf] : functions) {
+        EXPECT_EQ(gf->worst_units, ef->worst * 16384);
+        EXPECT_EQ(gf->worst_angle, ef->worst_angle);
+        EXPECT_EQ(gf->mean_abs_units, ef->mean_abs * 16384);
+        EXPECT_EQ(gf->rms_units, ef->rms * 16384);
+        EXPECT_NEAR(gf->snr_db, ef->snr_db, 1e-9);
+        EXPECT_EQ(gf->exact, ef->exact);
+    }
+    EXPECT_NEAR(mq.worst_phase_units, q.pair.worst_phase_units, 1e-9);
+    EXPECT_EQ(mq.worst_magnitude_angle, q.pair.worst_magnitude_angle);
+    EXPECT_EQ(m.screen.worst, expected.screen.worst);
+    EXPECT_EQ(m.screen.average, expected.screen.average);
+
+    ASSERT_EQ(m.sweep.size(), expected.sweep.size());
+    for (size_t row = 0; row < m.sweep.size(); ++row) {
+        SCOPED_TRACE("steps " + std::to_string(row + 1));
+        const Analysis& ea = expected.sweep[row].analysis;
+        const MemberSweepRow& r = m.sweep[row];
+        EXPECT_EQ(r.format.steps, ea.rotation.value().steps);
+        EXPECT_EQ(r.format.gain, ea.rotation.value().gain);
+        const std::pair<const FunctionFigures*, const MemberFunctionFigures*> row_functions[] = {
+            {&ea.sine, &r.sine}, {&ea.cosine, &r.cosine}};
+        for (const auto& [ef, gf] : row_functions) {
+            const double scale = ef->worst * 16384;
+            EXPECT_NEAR(gf->worst_units, scale, 1e-9 * scale);
+            EXPECT_EQ(gf->worst_angle, ef->worst_angle);
+            EXPECT_NEAR(gf->mean_abs_units, ef->mean_abs * 16384, 1e-9 * scale);
+            EXPECT_NEAR(gf->rms_units, ef->rms * 16384, 1e-9 * scale);
+            EXPECT_NEAR(gf->snr_db, ef->snr_db, 1e-9);
+        }
+    }
+}
+
+// Other members' sections against the same figures worked out here plainly
+// from the member's results and the long double library, angle by angle:
+// the histogram, the invariants, the statistics screen's figures and every
+// row of the step sweep.
+TEST(ReportMember, OtherMembersSectionsAreThePlainFigures)
+{
+    for (const CordicFormat& f : {member(12, 12, 10), member(18, 18, 16)}) {
+        SCOPED_TRACE(member_name(f));
+        MemberRequest request;
+        request.format = f;
+        request.timing = false;
+        const MemberReport got = member_report_build(request);
+        const MemberSections& m = got.sections;
+        const long double pi = std::acos(-1.0L);
+        const long double one = f.one;
+        const uint64_t turn = f.turn;
+        auto truth = [&](uint64_t a, long double& s, long double& c) {
+            const long double radians = 2 * pi * static_cast<long double>(a) / static_cast<long double>(turn);
+            s = std::sin(radians) * one;
+            c = std::cos(radians) * one;
+        };
+        std::vector<int32_t> sine(turn), cosine(turn);
+        for (uint64_t a = 0; a < turn; ++a) cordic_format_sin_cos(&f, static_cast<uint32_t>(a), &sine[a], &cosine[a]);
+
+        std::array<uint64_t, 2 * histogram_reach + 1> sine_bins{}, cosine_bins{};
+        uint64_t odd = 0, half_turn = 0, complement = 0;
+        int64_t largest = 0;
+        double screen_worst = 0;
+        for (uint64_t a = 0; a < turn; ++a) {
+            long double s, c;
+            truth(a, s, c);
+            auto bin = [](long double error) {
+                return static_cast<size_t>(std::clamp<long>(std::lround(error), -histogram_reach, histogram_reach) +
+                                           histogram_reach);
+            };
+            ++sine_bins[bin(sine[a] - s)];
+            ++cosine_bins[bin(cosine[a] - c)];
+            odd += sine[(turn - a) % turn] == -sine[a];
+            half_turn += sine[(a + turn / 2) % turn] == -sine[a] && cosine[(a + turn / 2) % turn] == -cosine[a];
+            complement += sine[(turn + turn / 4 - a) % turn] == cosine[a];
+            largest = std::max<int64_t>({largest, std::abs(sine[a]), std::abs(cosine[a])});
+            if (a < turn / 4)
+                screen_worst = std::max({screen_worst, static_cast<double>(std::fabs(sine[a] / one - s / one)),
+                                         static_cast<double>(std::fabs(cosine[a] / one - c / one))});
+        }
+        EXPECT_EQ(m.histogram.sine, sine_bins);
+        EXPECT_EQ(m.histogram.cosine, cosine_bins);
+        EXPECT_EQ(m.invariants.odd_sine, odd);
+        EXPECT_EQ(m.invariants.half_turn, half_turn);
+        EXPECT_EQ(m.invariants.complement, complement);
+        EXPECT_EQ(m.invariants.negated_out_of, turn);
+        EXPECT_EQ(std::max(m.invariants.largest_sine, m.invariants.largest_cosine), largest);
+        EXPECT_EQ(m.invariants.value_limit, (int64_t{1} << (f.value_bits - 1)) - 1);
+        EXPECT_NEAR(m.screen.worst, screen_worst, 1e-12);
+
+        ASSERT_EQ(m.sweep.size(), static_cast<size_t>(f.steps));
+        for (int n = 1; n <= f.steps; ++n) {
+            SCOPED_TRACE("steps " + std::to_string(n));
+            const CordicFormat row_format = member(f.value_bits, f.angle_bits, n);
+            const MemberSweepRow& row = m.sweep[static_cast<size_t>(n - 1)];
+            EXPECT_EQ(row.format.gain, row_format.gain);
+            long double worst = 0, sum_abs = 0;
+            for (uint64_t a = 0; a < turn; ++a) {
+                int32_t s, c;
+                cordic_format_sin_cos(&row_format, static_cast<uint32_t>(a), &s, &c);
+                long double rs, rc;
+                truth(a, rs, rc);
+                worst = std::max(worst, std::fabs(s - rs));
+                sum_abs += std::fabs(s - rs);
+            }
+            EXPECT_NEAR(row.sine.worst_units, static_cast<double>(worst), 1e-9);
+            EXPECT_NEAR(row.sine.mean_abs_units, static_cast<double>(sum_abs / turn), 1e-9);
+        }
+    }
 }
 
 // Other grids' references unfolded by their symmetries (13 bits: MPFR on
@@ -163,6 +318,13 @@ TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
                                 c.angles + " angles differ"),
                   std::string::npos)
             << pass.out;
+        // The sections beyond the figures name the member and the routine
+        // under test.
+        for (const std::string& section :
+             {std::string("Steps against accuracy of ") + (c.format + 9) + " (full turn",
+              std::string("Invariants of the imported routine over the angles given"),
+              std::string("Signed error of the member over the full turn, in units of 1/")})
+            EXPECT_NE(pass.out.find(section), std::string::npos) << section;
         const ProgramRun fault = run_report({c.format, "--import=" + faulty, "--no-timing"});
         EXPECT_EQ(fault.status, 1) << fault.out << fault.err;
         EXPECT_NE(fault.err.find("1 of " + std::string(c.angles) + " angles differ, by up to 1 unit (at angle " +

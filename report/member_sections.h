@@ -1,0 +1,88 @@
+// The sections of a member's report beyond its full-turn figures, as the
+// default report has them for the engine: the signed error's histogram, the
+// invariants of its results, its first quadrant (with the statistics
+// screen's two figures) and the sweep of 1 to N steps of its widths.  Every
+// number comes from the member's CordicFormat: for 16/16/14 the figures are
+// the default report's (a test compares them).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "port/member.h"
+#include "report/analysis.h"
+#include "report/member_analysis.h"
+
+// Counts of the signed error rounded to a unit of the member (1/one), from
+// -histogram_reach to +histogram_reach; errors beyond fall in the end bins.
+struct MemberHistogram {
+    uint64_t angles = 0;  // the angles given
+    std::array<uint64_t, 2 * histogram_reach + 1> sine{};
+    std::array<uint64_t, 2 * histogram_reach + 1> cosine{};
+};
+MemberHistogram member_histogram(const MemberReference& reference, const MemberResults& results);
+
+// The invariants of a set of results (a member's or a port's) on the
+// member's grid, each over the angles given whose partner is given too:
+// the partners are -a, a + turn/2, turn/2 - a and turn/4 - a, modulo the
+// turn.
+struct MemberInvariants {
+    double magnitude_min = 0;  // (s^2 + c^2) / one^2 - 1
+    double magnitude_max = 0;
+    double magnitude_mean = 0;
+    uint64_t odd_sine = 0;     // sin(-a) == -sin(a)
+    uint64_t even_cosine = 0;  // cos(-a) == cos(a)
+    uint64_t half_turn = 0;    // both change sign half a turn on
+    uint64_t mirror = 0;       // sin(half - a) == sin(a), cos(half - a) == -cos(a)
+    uint64_t complement = 0;   // sin(quarter - a) == cos(a)
+    int64_t complement_worst = 0;
+    uint64_t magnitude_out_of = 0;
+    uint64_t negated_out_of = 0;
+    uint64_t half_turn_out_of = 0;
+    uint64_t mirror_out_of = 0;
+    uint64_t complement_out_of = 0;
+    // The magnitude bounds in the member's widths: the largest |sine| and
+    // |cosine| given, against the largest a signed W-bit value holds.
+    int64_t largest_sine = 0;
+    int64_t largest_cosine = 0;
+    int64_t value_limit = 0;  // 2^(W-1) - 1
+};
+MemberInvariants member_invariants(const MemberResults& results);
+
+// The first quadrant, angles 0 to turn/4 - 1: the member's figures there,
+// and the statistics screen's two figures of it, each result against the
+// double-precision library on the angle a / (turn/4) * pi/2, in fractions
+// of one (the worst of sine and cosine, and the mean of both).
+struct MemberScreenFigures {
+    double worst = 0;
+    double average = 0;
+};
+MemberAnalysis member_first_quadrant(const MemberReference& reference, const MemberResults& results);
+MemberScreenFigures member_screen_figures(const MemberResults& results);
+
+// One row of the step sweep: the member's widths with `steps` steps (its
+// own gain and arctangents), on every angle.  The worst, mean, RMS and
+// signal to noise only; the row of the member's own steps is its full
+// figures.
+struct MemberSweepRow {
+    CordicFormat format{};
+    MemberFunctionFigures sine;
+    MemberFunctionFigures cosine;
+    double nanoseconds = 0;  // cordic_format_sin_cos per call, when timed
+};
+
+// Steps 1 to N of `member`'s widths, computed a block of angles at a time
+// across the cores (no row's results are kept); `full` is the member's own
+// figures, its last row.
+std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
+                                         const MemberAnalysis& full, bool timing);
+
+// Every section at once, as the member's report shows them.
+struct MemberSections {
+    MemberHistogram histogram;
+    MemberInvariants invariants;  // of the routine under test (the port's with an import)
+    MemberAnalysis first_quadrant;
+    MemberScreenFigures screen;
+    std::vector<MemberSweepRow> sweep;
+};
