@@ -98,11 +98,11 @@ bad = copy.deepcopy(documents["import"])
 bad["full_turn"]["sine"]["worst"] = bad["full_turn"]["sine"].pop("worst_error_fraction")
 if validator.is_valid(bad):
     sys.exit("the schema takes a summary whose worst error names no unit")
-# A member's report is not the default's: no statistics screen in it.
+# A member's report is not the default's: no math library's figures in it.
 bad = copy.deepcopy(documents["member_import"])
-bad["statistics_screen"] = documents["plain"]["statistics_screen"]
+bad["library"] = documents["plain"]["library"]
 if validator.is_valid(bad):
-    sys.exit("the schema takes a member's report with the default's statistics screen")
+    sys.exit("the schema takes a member's report with the default's library figures")
 bad = copy.deepcopy(documents["explore"])
 del bad["members"][0]["enob_bits"]
 if validator.is_valid(bad):
