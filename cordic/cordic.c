@@ -50,21 +50,26 @@ typedef int32_t cordic_word;
 typedef int_fast16_t cordic_word;
 #endif
 
+/* The shift that leaves an angle's quadrant (its top two bits), and the
+ * one that leaves only the sign of a 16-bit register. */
+#define CORDIC_QUADRANT_SHIFT (CORDIC_ANGLE_BITS - 2)
+#define CORDIC_SIGN_SHIFT (CORDIC_VALUE_BITS - 1)
+
 /* Folds `angle` into the first quadrant: its top two bits are the quadrant
  * (0 to 3); quadrants 1 and 3 are mirrored, r = 16384 - (angle mod 16384),
  * which gives r = 16384 for the angles 16384 and 49152.  z starts as -r: the
  * angle still to turn, negated. */
-#define CORDIC_FOLD(angle, quadrant, z)                                           \
-    do {                                                                          \
-        const cordic_word low_ = (cordic_word)((angle)&0x3FFF);                   \
-        const cordic_word mirror_ = (cordic_word)(-((quadrant)&1));               \
-        (z) = (cordic_word)(-(((low_ ^ mirror_) - mirror_) + (mirror_ & 16384))); \
+#define CORDIC_FOLD(angle, quadrant, z)                                                \
+    do {                                                                               \
+        const cordic_word low_ = (cordic_word)((angle) & (CORDIC_ONE - 1));            \
+        const cordic_word mirror_ = (cordic_word)(-((quadrant)&1));                    \
+        (z) = (cordic_word)(-(((low_ ^ mirror_) - mirror_) + (mirror_ & CORDIC_ONE))); \
     } while (0)
 
 /* Step i: turns x and y toward z = 0 by arctan(2^-i). */
 #define CORDIC_STEP(i)                                                           \
     do {                                                                         \
-        const cordic_word m_ = (cordic_word)(z >> 15);                           \
+        const cordic_word m_ = (cordic_word)(z >> CORDIC_SIGN_SHIFT);            \
         const cordic_word a_ = cordic_tables.arc_tan[i];                         \
         const cordic_word next_x_ = (cordic_word)((x - m_) + ((y ^ m_) >> (i))); \
         y = (cordic_word)((y + m_) - ((x ^ m_) >> (i)));                         \
@@ -106,7 +111,7 @@ typedef int_fast16_t cordic_word;
 /* The fourteen steps from x = gain: the engine's rotation. */
 static inline void cordic_rotate(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
-    const cordic_word quadrant = (cordic_word)(angle >> 14);
+    const cordic_word quadrant = (cordic_word)(angle >> CORDIC_QUADRANT_SHIFT);
     cordic_word x = CORDIC_GAIN;
     cordic_word y = 0;
     cordic_word z;
@@ -167,7 +172,7 @@ CORDIC_API void cordic_sin_cos_many(const uint16_t* angles, int16_t* sines, int1
 
 CORDIC_API void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, int16_t* sine, int16_t* cosine)
 {
-    const cordic_word quadrant = (cordic_word)(angle >> 14);
+    const cordic_word quadrant = (cordic_word)(angle >> CORDIC_QUADRANT_SHIFT);
     cordic_word x = gain;
     cordic_word y = 0;
     cordic_word z;
@@ -184,7 +189,7 @@ CORDIC_API void cordic_sin_cos_steps(uint16_t angle, int steps, int16_t gain, in
  * product goes on shrinking toward 9949.2321, so 9949 stays the rounded
  * value.  cordic_init derives each again in floating point. */
 static const int16_t cordic_gains[CORDIC_STEPS + 1] = {
-    16384, 11585, 10362, 10053, 9975, 9956, 9951, 9950, 9949, 9949, 9949, 9949, 9949, 9949, CORDIC_GAIN,
+    CORDIC_ONE, 11585, 10362, 10053, 9975, 9956, 9951, 9950, 9949, 9949, 9949, 9949, 9949, 9949, CORDIC_GAIN,
 };
 
 CORDIC_API int16_t cordic_gain(int steps)

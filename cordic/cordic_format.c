@@ -12,7 +12,7 @@ const CordicFormat cordic_format_default = {
     CORDIC_FORMAT_DEFAULT_ANGLE_BITS - 1,
     CORDIC_ONE,
     (uint64_t)1 << CORDIC_FORMAT_DEFAULT_ANGLE_BITS,
-    0xFFFFu,
+    (uint32_t)(((uint64_t)1 << CORDIC_FORMAT_DEFAULT_ANGLE_BITS) - 1),
     CORDIC_ONE,
     CORDIC_GAIN,
     CORDIC_ARC_TAN_TABLE,

@@ -141,6 +141,10 @@ std::span<const CordicForm<CordicSinCosMany>> cordic_sin_cos_many_forms()
     return sin_cos_many_forms;
 }
 
+// 1.0 in the values, from their width (sign bit, one integer bit, the
+// rest fraction bits): what CORDIC_ONE must be.
+constexpr int derived_one = 1 << (CORDIC_VALUE_BITS - 2);
+
 double cordic_derived_gain(int steps)
 {
     // Each step lengthens the vector by sqrt(1 + 4^-i); starting x at `one`
@@ -152,13 +156,13 @@ double cordic_derived_gain(int steps)
         product = (d + 1) * product / d;
         d = 4 * d;
     }
-    return 16384 * (1.0 / std::sqrt(product)) + 0.5;
+    return derived_one * (1.0 / std::sqrt(product)) + 0.5;
 }
 
 CordicTables cordic_derived_tables()
 {
     CordicTables t{};
-    t.one = 16384;
+    t.one = derived_one;
     t.round_half = static_cast<uint16_t>(t.one >> 1);
     t.half_turn = static_cast<uint16_t>(t.one << 1);
     t.three_quarter_turn = static_cast<uint16_t>(t.one + t.half_turn);

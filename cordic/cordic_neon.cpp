@@ -22,6 +22,9 @@
 namespace {
 
 constexpr size_t width = 8;
+// The shifts that leave only the sign of a value (x, y, z) and of an angle.
+constexpr int value_sign_shift = CORDIC_VALUE_BITS - 1;
+constexpr int angle_sign_shift = CORDIC_ANGLE_BITS - 1;
 
 template <size_t Group, int I>
 inline void turn(int16x8_t (&x)[Group], int16x8_t (&y)[Group], int16x8_t (&z)[Group])
@@ -30,7 +33,7 @@ inline void turn(int16x8_t (&x)[Group], int16x8_t (&y)[Group], int16x8_t (&z)[Gr
         const int16x8_t a = vdupq_n_s16(cordic_tables.arc_tan[I]);
         const int16x8_t minus_a = vdupq_n_s16(static_cast<int16_t>(-cordic_tables.arc_tan[I]));
         for (size_t k = 0; k < Group; ++k) {
-            const int16x8_t m = vshrq_n_s16(z[k], 15);
+            const int16x8_t m = vshrq_n_s16(z[k], value_sign_shift);
             const int16x8_t n = vmvnq_s16(m);
             const int16x8_t x_start = vsubq_s16(x[k], m);
             const int16x8_t y_start = vsubq_s16(y[k], n);
@@ -73,8 +76,8 @@ inline void rotate(const uint16_t* angles, int16_t* sines, int16_t* cosines)
         // set (quadrants 1 and 2, counting from 0), the sine where bit 15 of
         // the angle is (quadrants 2 and 3).
         const int16x8_t angle = vreinterpretq_s16_u16(vld1q_u16(angles + k * width));
-        const int16x8_t negate_sine = vshrq_n_s16(angle, 15);
-        const int16x8_t negate_cosine = vshrq_n_s16(vaddq_s16(angle, vdupq_n_s16(16384)), 15);
+        const int16x8_t negate_sine = vshrq_n_s16(angle, angle_sign_shift);
+        const int16x8_t negate_cosine = vshrq_n_s16(vaddq_s16(angle, vdupq_n_s16(CORDIC_ONE)), angle_sign_shift);
         vst1q_s16(cosines + k * width, vsubq_s16(veorq_s16(x[k], negate_cosine), negate_cosine));
         vst1q_s16(sines + k * width, vsubq_s16(veorq_s16(y[k], negate_sine), negate_sine));
     }

@@ -89,7 +89,7 @@ inline void rotate_lanes(const uint16_t* angles, int16_t* sines, int16_t* cosine
     }
     turn_lanes<Lanes, Group, 1>(x, y, z);
     const V one = Lanes::broadcast(1);
-    const V quarter_turn = Lanes::broadcast(16384);
+    const V quarter_turn = Lanes::broadcast(CORDIC_ONE);
     for (size_t k = 0; k < Group; ++k) {
         // (angle | 1) + 16384 is (angle + 16384) | 1: 16384 leaves bit 0 alone.
         const V sine_sign = Lanes::bit_or(Lanes::load(angles + k * width), one);

@@ -298,9 +298,11 @@ NumberBase DumpBaseVote::base(NumberBase asked, std::optional<DumpFault>& fault)
 std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, DumpRange range, std::string& why)
 {
     const bool negative = number.negative && value != 0;
-    if (negative ? !range.is_signed || value > 32768 : value > range.largest) {
-        why = dump_joined({"is outside ", range.is_signed ? "-32768" : "0", " to ", std::to_string(range.largest)});
+    constexpr uint64_t modulus = uint64_t{cordic_default_word_max} + 1;
+    if (negative ? !range.is_signed || value > modulus / 2 : value > range.largest) {
+        why = dump_joined({"is outside ", range.is_signed ? std::to_string(cordic_default_value_min) : "0", " to ",
+                           std::to_string(range.largest)});
         return std::nullopt;
     }
-    return static_cast<uint16_t>(negative ? 65536 - value : value);
+    return static_cast<uint16_t>(negative ? modulus - value : value);
 }

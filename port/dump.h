@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cordic/cordic_format.h"
+
 // How the numbers of a dump are written.  automatic: told from the file
 // itself (see dump_base_rule); the others as the user says.
 enum class NumberBase { automatic, decimal, hexadecimal };
@@ -166,7 +168,7 @@ std::optional<uint64_t> dump_number_value(const NumberText& number, NumberBase b
 // to `largest` (an angle, a quadrant, a direction bit).
 struct DumpRange {
     bool is_signed = true;
-    uint32_t largest = 65535;
+    uint32_t largest = cordic_default_word_max;
 };
 
 // `value` (read from `number`, whose sign it carries) as the 16-bit pattern

@@ -141,7 +141,8 @@ std::optional<std::string> not_whole(const Field& field)
     if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
         std::string why;
         dump_number_text(t, why);
-        return dump_joined({why, " (a fraction or an exponent?); expected a whole number in units of 1/16384"});
+        return dump_joined({why, " (a fraction or an exponent?); expected a whole number in units of 1/",
+                            std::to_string(cordic_default_one)});
     }
     return std::nullopt;
 }
@@ -321,7 +322,9 @@ std::optional<uint32_t> value_of(const Field& field, Role role, uint64_t line, c
     const bool angle = role == angle_role;
     std::optional<uint32_t> word;
     if (w.is_default()) {
-        if (const std::optional<uint16_t> w16 = dump_word(*n, *value, {!angle, 65535}, why)) word = *w16;
+        if (const std::optional<uint16_t> w16 =
+                dump_word(*n, *value, {!angle, angle ? cordic_default_angle_max : cordic_default_word_max}, why))
+            word = *w16;
     } else {
         word = member_word(*n, *value, angle, w, why);
     }
@@ -371,7 +374,8 @@ void convert_rows(const Scan& scan, const std::array<Base, 3>& bases, const Widt
             std::string why;
             const std::optional<NumberText> n = dump_number_text(word.text, why);
             std::optional<uint64_t> value;
-            if (n && n->digits.size() == 8) value = dump_number_value(*n, NumberBase::hexadecimal, why);
+            if (n && n->digits.size() == size_t{2 * cordic_default_value_bits / 4})
+                value = dump_number_value(*n, NumberBase::hexadecimal, why);
             if (!value) {
                 keep_first(fault,
                            Fault{row.line, word.column,
@@ -379,8 +383,8 @@ void convert_rows(const Scan& scan, const std::array<Base, 3>& bases, const Widt
                                               dump_visible(word.text), "'; ", expected(packed_role, w)})});
                 return;
             }
-            sine = static_cast<uint32_t>(*value >> 16);
-            cosine = static_cast<uint32_t>(*value & 0xffff);
+            sine = static_cast<uint32_t>(*value >> cordic_default_value_bits);
+            cosine = static_cast<uint32_t>(*value & cordic_default_word_max);
         } else {
             std::array<uint32_t, 3> v{};
             for (size_t r = 0; r < scan.roles.size(); ++r) {

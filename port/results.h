@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "cordic/cordic_format.h"
+
 // Angles in a full turn (CORDIC units).
-inline constexpr uint32_t angle_count = 65536;
+inline constexpr uint32_t angle_count = cordic_default_turn;
 
 // The rotation that produced a set of results: how many steps, from which
 // starting x.

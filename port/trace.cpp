@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "cordic/cordic_format.h"
+
 Trace trace_rotation(uint16_t angle, TieTurn tie)
 {
     const CordicTables& t = cordic_tables;
@@ -21,7 +23,7 @@ Trace trace_rotation(uint16_t angle, TieTurn tie)
         trace.reduced = static_cast<uint16_t>(angle - t.half_turn);
     } else {
         trace.quadrant = 3;
-        trace.reduced = static_cast<uint16_t>(65536 - angle);
+        trace.reduced = static_cast<uint16_t>(cordic_default_turn - angle);
     }
     // No coordinate goes beyond +-16388 on any angle, so 32-bit sums are
     // the 16-bit ones.

@@ -38,7 +38,14 @@
  * below the resolution of both. */
 #define CORDIC_STEPS 14
 
-/* Fixed-point 1.0, and the quarter-turn angle: 2^14. */
+/* The widths: values are signed CORDIC_VALUE_BITS-bit, angles unsigned
+ * CORDIC_ANGLE_BITS-bit (2^16 to a full turn).  Every other number of the
+ * format follows from these and CORDIC_STEPS (see <cordic/cordic_format.h>). */
+#define CORDIC_VALUE_BITS 16
+#define CORDIC_ANGLE_BITS 16
+
+/* Fixed-point 1.0, 2^(CORDIC_VALUE_BITS - 2), and the quarter-turn angle,
+ * 2^(CORDIC_ANGLE_BITS - 2): 2^14. */
 #define CORDIC_ONE 16384
 /* Half of CORDIC_ONE: the rounding addend for a product scaled by it. */
 #define CORDIC_ROUND_HALF 8192

@@ -57,8 +57,8 @@
 #define CORDIC_FORMAT_MAX_BITS16 16
 
 /* The default member: the engine of <cordic/cordic.h>. */
-#define CORDIC_FORMAT_DEFAULT_VALUE_BITS 16
-#define CORDIC_FORMAT_DEFAULT_ANGLE_BITS 16
+#define CORDIC_FORMAT_DEFAULT_VALUE_BITS CORDIC_VALUE_BITS
+#define CORDIC_FORMAT_DEFAULT_ANGLE_BITS CORDIC_ANGLE_BITS
 #define CORDIC_FORMAT_DEFAULT_STEPS CORDIC_STEPS
 
 /* One member and everything a rotation of it reads.  Filled in by
@@ -124,6 +124,30 @@ CORDIC_API void cordic_format_sin_cos_many16(const CordicFormat* format, const u
 
 #ifdef __cplusplus
 } /* extern "C" */
+
+// The default member's numbers as C++ constants, derived from its widths by
+// the rules above, for code that folds angles, masks words, sizes tables or
+// writes its texts from them (constant expressions, unlike
+// cordic_format_default).
+constexpr int cordic_default_value_bits = CORDIC_FORMAT_DEFAULT_VALUE_BITS;
+constexpr int cordic_default_angle_bits = CORDIC_FORMAT_DEFAULT_ANGLE_BITS;
+// 1.0 (CORDIC_ONE), and a unit of the values, 1 / one, as a fraction.
+constexpr int32_t cordic_default_one = int32_t{1} << (cordic_default_value_bits - 2);
+constexpr double cordic_default_unit = 1.0 / cordic_default_one;
+// The full turn, its quarter (CORDIC_ONE) and half in angle units, and the
+// largest angle (the mask that reduces an angle to the format).
+constexpr uint32_t cordic_default_turn = uint32_t{1} << cordic_default_angle_bits;
+constexpr uint32_t cordic_default_quarter_turn = cordic_default_turn >> 2;
+constexpr uint32_t cordic_default_half_turn = cordic_default_turn >> 1;
+constexpr uint32_t cordic_default_angle_max = cordic_default_turn - 1;
+// The range of a signed value, and the largest word of its two's
+// complement bits read unsigned (the mask of a value's bits).
+constexpr int32_t cordic_default_value_min = -(int32_t{1} << (cordic_default_value_bits - 1));
+constexpr int32_t cordic_default_value_max = (int32_t{1} << (cordic_default_value_bits - 1)) - 1;
+constexpr uint32_t cordic_default_word_max = (uint32_t{1} << cordic_default_value_bits) - 1;
+static_assert(cordic_default_one == CORDIC_ONE && cordic_default_quarter_turn == CORDIC_ONE &&
+                  cordic_default_half_turn == CORDIC_HALF_TURN,
+              "the published constants are the default member's");
 #endif
 
 #endif /* CORDIC_CORDIC_FORMAT_H */
