@@ -1,5 +1,6 @@
-// The engine's AVX-512 forms: one angle whose every step's swap and shift is
-// one VBMI byte-select (vpmultishiftqb), and many angles, thirty-two per
+// The engine's AVX-512 forms: one angle, its first five steps in integer
+// registers and every later step's swap and shift one VBMI byte-select
+// (vpmultishiftqb), and many angles, thirty-two per
 // 16-bit lane of a ZMM register, eight registers interleaved, with the
 // directions in mask registers (see lanes.h).  Compiled for AVX-512 here and
 // run only where cordic_has_avx512() found the processor and the system
@@ -110,10 +111,21 @@ struct Avx512Lanes {
     }
 };
 
-// One angle: p holds x and y as 32-bit lanes of its low 64 bits, q holds Z
-// and -Z (Z = 2z + 1, see lanes.h) in the upper 16-bit halves of the same two
-// lanes, so that a 32-bit lane of q has Z's sign and is never zero.  Step i
-// is
+// One angle.  The first five steps run in integer registers, on z alone:
+// from x = gain, y = 0, the x and y they lead to depend only on their five
+// directions, so they are one of 32 points, computed here when the library
+// is compiled (first_points) and read with one load.  The point is found by
+// how far z moved in those steps, a sum of +-arc_tan[i] for i < 5 that is
+// different for each of the 32 ways and whose bits 8 to 14 already tell
+// them apart (checked below, when compiling).  That leaves nine steps on the
+// vector side and five steps of three integer operations in their place:
+// calls on independent angles overlap only as far as the processor's window
+// holds their operations, so both the chain and the count go down.
+//
+// The nine steps: p holds x and y as 32-bit lanes of its low 64 bits, q
+// holds Z and -Z (Z = 2z + 1, see lanes.h) in the upper 16-bit halves of the
+// same two lanes, so that a 32-bit lane of q has Z's sign and is never zero.
+// Step i is
 //   p' = p + sign32(select_i(p), q),   q' = q - sign16(2 arc_tan[i], q),
 // where select_i is one vpmultishiftqb that puts y >> i in the x lane and
 // x >> i in the y lane: bytes 0 and 1 of the x lane are the 8 bits at bits
@@ -122,6 +134,68 @@ struct Avx512Lanes {
 // |y| < 2^15; the y lane likewise from x.  That is three operations from one
 // p to the next, against four with a shuffle and a shift.  The junk in the
 // low halves of q's lanes never reaches a result.
+constexpr int integer_steps = 5;
+
+constexpr int16_t arc_tan[cordic_steps] = CORDIC_ARC_TAN_TABLE;
+
+// Where the point of the first steps is kept: bits 8 to 14 of z's movement.
+constexpr int32_t point_slot(int32_t moved)
+{
+    return (moved >> 8) & 127;
+}
+
+// The steps of the plain form (cordic.c) on x and y for the directions in
+// `turned_back` (bit i set where step i turned back, z < 0), and how far
+// they move z.
+struct FirstSteps {
+    int32_t x;
+    int32_t y;
+    int32_t moved;
+};
+
+constexpr FirstSteps first_steps(unsigned turned_back)
+{
+    FirstSteps s{CORDIC_GAIN, 0, 0};
+    for (int i = 0; i < integer_steps; ++i) {
+        const int32_t m = (turned_back >> i & 1) != 0 ? -1 : 0;
+        const int32_t next_x = (s.x - m) + ((s.y ^ m) >> i);
+        s.y = (s.y + m) - ((s.x ^ m) >> i);
+        s.x = next_x;
+        s.moved += m != 0 ? arc_tan[i] : -arc_tan[i];
+    }
+    return s;
+}
+
+constexpr bool slots_differ()
+{
+    bool taken[128] = {};
+    for (unsigned d = 0; d < 1u << integer_steps; ++d) {
+        const int32_t slot = point_slot(first_steps(d).moved);
+        if (taken[slot]) return false;
+        taken[slot] = true;
+    }
+    return true;
+}
+static_assert(slots_differ(), "the first steps' points must each have their own slot");
+
+// x in the low 32 bits, y in the high, as p wants them.
+struct alignas(64) FirstPoints {
+    uint64_t xy[128];
+};
+
+constexpr FirstPoints first_points()
+{
+    FirstPoints t{};
+    for (unsigned d = 0; d < 1u << integer_steps; ++d) {
+        const FirstSteps s = first_steps(d);
+        t.xy[point_slot(s.moved)] = static_cast<uint32_t>(s.x) | static_cast<uint64_t>(static_cast<uint32_t>(s.y))
+                                                                     << 32;
+    }
+    return t;
+}
+
+constexpr FirstPoints points = first_points();
+
 constexpr uint8_t select_byte(int dest, int i)
 {
     // dest 0..3: the x lane, from y (bits 32..63); 4..7: the y lane, from x.
@@ -160,30 +234,35 @@ inline void turn_one(__m128i& p, __m128i& q)
     }
 }
 
-// The sign of v by the sign of Z (never zero), in integer registers.
-int32_t signed_by(int32_t v, int32_t z)
+// The first steps on z alone, as the plain form takes them.
+template <int I>
+inline void turn_z(int32_t& z)
 {
-    const int32_t negative = z >> 31;
-    return (v ^ negative) - negative;
+    if constexpr (I < integer_steps) {
+        const int32_t m = z >> 15;
+        z = z - arc_tan[I] + (m & (2 * arc_tan[I]));
+        turn_z<I + 1>(z);
+    }
 }
 
 }  // namespace
 
 void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
-    // The fold and step 0 in integer registers, off the vector chain: Z = 1 -
-    // |angle << 1| (see lanes.h); from (gain, 0), step 0 leaves x at gain and
-    // takes y to -d(gain).
-    const int32_t z0 = 1 - std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1)));
-    const int32_t y1 = signed_by(-cordic_tables.gain, z0);
-    const int32_t z1 = z0 - signed_by(2 * cordic_tables.arc_tan[0], z0);
-    const uint64_t xy = static_cast<uint32_t>(static_cast<int32_t>(cordic_tables.gain)) |
-                        static_cast<uint64_t>(static_cast<uint32_t>(y1)) << 32;
-    const uint64_t directions = static_cast<uint64_t>(static_cast<uint16_t>(z1)) << 16 |
-                                static_cast<uint64_t>(static_cast<uint16_t>(-z1)) << 48;
-    __m128i p = _mm_cvtsi64_si128(static_cast<long long>(xy));
+    // The fold: z = -r, where |angle << 1| is 2r (see lanes.h).
+    const int32_t folded_z = -(std::abs(static_cast<int32_t>(static_cast<int16_t>(angle << 1))) >> 1);
+    int32_t z = folded_z;
+    turn_z<0>(z);
+    // The compiler would read the points' values and build the one it needs
+    // in integer registers; through the opaque pointer it loads it.
+    const FirstPoints* first = &points;
+    __asm__("" : "+r"(first));
+    __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&first->xy[point_slot(z - folded_z)]));
+    const int32_t z_odd = 2 * z + 1;
+    const uint64_t directions = static_cast<uint64_t>(static_cast<uint16_t>(z_odd)) << 16 |
+                                static_cast<uint64_t>(static_cast<uint16_t>(-z_odd)) << 48;
     __m128i q = _mm_cvtsi64_si128(static_cast<long long>(directions));
-    turn_one<1>(p, q);
+    turn_one<integer_steps>(p, q);
     // The unfold in integer registers: the cosine negated where bit 15 of
     // angle + 16384 is set, the sine where bit 15 of the angle is.
     const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(p));

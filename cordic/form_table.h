@@ -14,8 +14,9 @@
 //   - avx2 (x86-64, many angles only): sixteen angles per AVX register;
 //   - neon (AArch64, many angles only): eight angles per NEON register;
 //   - avx512 (x86-64 with AVX-512 F, BW, VL and VBMI, and a system that saves
-//     the ZMM and mask registers): one angle with a byte-select for each
-//     step's swap and shift, or thirty-two angles per ZMM register.
+//     the ZMM and mask registers): one angle, its first five steps in
+//     integer registers and a byte-select for each later step's swap and
+//     shift, or thirty-two angles per ZMM register.
 #pragma once
 
 #include <cstddef>

@@ -31,62 +31,84 @@ std::string dump_visible(std::string_view text)
     return out;
 }
 
-// One byte of the file: this reader is the stream's only user, so without
-// the stream's lock on every byte.
-int LineSource::get()
+namespace {
+
+// The bytes read from a file at a time.
+constexpr size_t block_bytes = size_t{1} << 20;
+
+}  // namespace
+
+bool LineSource::fill(std::string& problem)
 {
-    return getc_unlocked(in_);
+    if (end_) return false;
+    // What is held of a line begun is moved to the block's start, the rest
+    // of the block read after it.
+    const size_t held = text_.size() - at_;
+    if (block_.size() < block_bytes + dump_line_limit + 1) block_.resize(block_bytes + dump_line_limit + 1);
+    if (held) std::memmove(block_.data(), text_.data() + at_, held);
+    const size_t wanted = block_.size() - held;
+    const size_t got = std::fread(block_.data() + held, 1, wanted, in_);
+    if (got < wanted) {
+        end_ = true;
+        if (std::ferror(in_)) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    text_ = std::string_view(block_.data(), held + got);
+    at_ = 0;
+    return got > 0;
 }
 
-bool LineSource::next(DumpLine& line, std::string& problem)
+bool LineSource::next_view(std::string_view& text, bool& ended, std::string& problem)
 {
-    line.text.clear();
-    line.number = number_;
-    line.ended = false;
-    int c;
-    bool any = false;
-    const auto too_long = [&] {
-        problem = dump_joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
-        fault_line_ = number_;
-        return false;
-    };
-    if (!in_) {
-        // A text in memory: up to the next line end at once.
-        const size_t end = text_.find('\n', at_);
-        const size_t stop = end == std::string_view::npos ? text_.size() : end;
-        if (stop - at_ > dump_line_limit) return too_long();
-        any = stop > at_ || end != std::string_view::npos;
-        line.text.assign(text_.substr(at_, stop - at_));
-        line.ended = end != std::string_view::npos;
-        at_ = line.ended ? end + 1 : stop;
-    }
-    while (in_ && (c = get()) != EOF) {
-        any = true;
-        if (c == '\n') {
-            line.ended = true;
+    size_t stop = 0;
+    for (;;) {
+        const size_t left = text_.size() - at_;
+        // A line end within the longest line and its end.
+        const void* end = left ? std::memchr(text_.data() + at_, '\n', std::min(left, dump_line_limit + 1)) : nullptr;
+        if (end) {
+            stop = static_cast<size_t>(static_cast<const char*>(end) - text_.data());
+            ended = true;
             break;
         }
-        if (line.text.size() == dump_line_limit) return too_long();
-        line.text.push_back(static_cast<char>(c));
+        if (left > dump_line_limit) {
+            problem = dump_joined({"the line is longer than ", std::to_string(dump_line_limit), " bytes"});
+            fault_line_ = number_;
+            return false;
+        }
+        if (!in_ || !fill(problem)) {
+            if (!problem.empty()) return false;
+            stop = text_.size();
+            ended = false;
+            break;
+        }
     }
-    if (in_ && std::ferror(in_)) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    if (!any) return false;
-    ++number_;
-    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+    if (stop == at_ && !ended) return false;
+    text = text_.substr(at_, stop - at_);
+    at_ = ended ? stop + 1 : stop;
+    const uint64_t number = number_++;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (first_) {
         first_ = false;
-        if (line.text.rfind("\xef\xbb\xbf", 0) == 0) {
-            line.text.erase(0, 3);
-        } else if (line.text.rfind("\xff\xfe", 0) == 0 || line.text.rfind("\xfe\xff", 0) == 0) {
+        if (text.rfind("\xef\xbb\xbf", 0) == 0) {
+            text.remove_prefix(3);
+        } else if (text.rfind("\xff\xfe", 0) == 0 || text.rfind("\xfe\xff", 0) == 0) {
             problem = "the file is UTF-16 text; expected UTF-8 or ASCII";
-            fault_line_ = line.number;
+            fault_line_ = number;
             return false;
         }
     }
     return true;
+}
+
+bool LineSource::next(DumpLine& line, std::string& problem)
+{
+    line.number = number_;
+    std::string_view text;
+    const bool got = next_view(text, line.ended, problem);
+    line.text.assign(got ? text : std::string_view());
+    return got;
 }
 
 namespace {
@@ -106,6 +128,15 @@ bool comment_at(std::string_view line, size_t at)
 bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std::string& problem, uint32_t& column)
 {
     fields.clear();
+    if (!split(line, views_, problem, column)) return false;
+    for (const FieldView& v : views_) fields.push_back({std::string(v.text), v.column});
+    return true;
+}
+
+bool FieldSplitter::split(std::string_view line, std::vector<FieldView>& fields, std::string& problem, uint32_t& column)
+{
+    fields.clear();
+    unquoted_.clear();
     size_t first = 0;
     while (first < line.size() && blank(line[first])) ++first;
     if (first == line.size() || comment_at(line, first)) return true;
@@ -133,10 +164,15 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
     size_t at = first;
     for (;;) {
         while (at < line.size() && padding(line[at])) ++at;
-        Field field;
+        FieldView field;
         field.column = static_cast<uint32_t>(at + 1);
         if (at < line.size() && line[at] == '"') {
             const size_t open = at++;
+            // The text between the quotes is the field unless a '""' is
+            // in it; then the field is built in unquoted_, which holds all
+            // of a line's such fields without moving (its capacity is the
+            // line's length).
+            size_t built = std::string::npos;
             for (;;) {
                 if (at == line.size()) {
                     problem = "the quote opened here is not closed on this line";
@@ -145,14 +181,22 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
                 }
                 if (line[at] == '"') {
                     if (at + 1 < line.size() && line[at + 1] == '"') {
-                        field.text += '"';
+                        if (built == std::string::npos) {
+                            unquoted_.reserve(line.size());
+                            built = unquoted_.size();
+                            unquoted_.append(line.substr(open + 1, at - open - 1));
+                        }
+                        unquoted_ += '"';
                         at += 2;
                         continue;
                     }
+                    field.text = built == std::string::npos ? line.substr(open + 1, at - open - 1)
+                                                            : std::string_view(unquoted_).substr(built);
                     ++at;
                     break;
                 }
-                field.text += line[at++];
+                if (built != std::string::npos) unquoted_ += line[at];
+                ++at;
             }
             while (at < line.size() && padding(line[at]) && !field_end(at)) ++at;
             if (!field_end(at)) {
@@ -166,9 +210,9 @@ bool FieldSplitter::split(std::string_view line, std::vector<Field>& fields, std
             while (!field_end(at)) ++at;
             size_t end = at;
             while (end > start && padding(line[end - 1])) --end;
-            field.text = std::string(line.substr(start, end - start));
+            field.text = line.substr(start, end - start);
         }
-        fields.push_back(std::move(field));
+        fields.push_back(field);
         if (blanks) {
             while (at < line.size() && blank(line[at])) ++at;
             if (at == line.size() || comment_at(line, at)) return true;
@@ -269,20 +313,20 @@ std::optional<uint64_t> dump_number_value(const NumberText& number, NumberBase b
     return value;
 }
 
-void DumpBaseVote::see(const NumberText& number, const Field& field, uint64_t line)
+void DumpBaseVote::see(const NumberText& number, std::string_view text, uint32_t column, uint64_t line)
 {
     if (decided_) return;
     const bool hexadecimal = number.prefixed || number.hex_digits;
     if (hexadecimal || number.sign) {
         decided_ = true;
         voted_ = hexadecimal ? NumberBase::hexadecimal : NumberBase::decimal;
-        because_ = dump_joined({"'", dump_visible(field.text), "' on line ", std::to_string(line),
+        because_ = dump_joined({"'", dump_visible(text), "' on line ", std::to_string(line),
                                 hexadecimal ? " is hexadecimal" : " has a sign"});
         return;
     }
     if (number.padded && !padded_)
-        padded_ = DumpFault{line, field.column,
-                            dump_joined({"'", dump_visible(field.text),
+        padded_ = DumpFault{line, column,
+                            dump_joined({"'", dump_visible(text),
                                          "' could be decimal or hexadecimal, and no value of the file tells; "
                                          "expected --import-format=decimal or --import-format=hex"})};
 }
@@ -305,4 +349,17 @@ std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, Dump
         return std::nullopt;
     }
     return static_cast<uint16_t>(negative ? modulus - value : value);
+}
+
+std::optional<uint32_t> dump_pattern(const NumberText& number, uint64_t value, DumpWidth width, std::string& why)
+{
+    const bool negative = number.negative && value != 0;
+    const uint64_t patterns = uint64_t{1} << width.bits;
+    if (dump_outside(negative, value, width)) {
+        why = width.is_signed
+                  ? dump_joined({"is outside -", std::to_string(patterns / 2), " to ", std::to_string(patterns - 1)})
+                  : dump_joined({"is outside 0 to ", std::to_string(width.largest)});
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(negative ? patterns - value : value);
 }

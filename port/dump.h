@@ -42,7 +42,8 @@ inline constexpr size_t dump_line_limit = 4096;
 
 // The lines of a file or of a text in memory.  A UTF-8 byte-order mark at
 // the start is dropped; a UTF-16 one is refused.  Lines are counted in 64
-// bits from `first_number`.
+// bits from `first_number`.  A file is read a large block at a time (a pipe
+// or standard input as well), holding no more than one block and one line.
 class LineSource {
 public:
     explicit LineSource(std::FILE* in, uint64_t first_number = 1) : in_(in), number_(first_number) {}
@@ -52,16 +53,23 @@ public:
     // `problem` set (what is wrong, "cannot be read: reason" for a read
     // error) and fault_line() the line's number (0 for a read error).
     bool next(DumpLine& line, std::string& problem);
+    // The same without a copy: `text` stays valid until the next call, and
+    // the line's number is next_number() as it was before the call.
+    bool next_view(std::string_view& text, bool& ended, std::string& problem);
     uint64_t fault_line() const { return fault_line_; }
 
     // The number the next line would have.
     uint64_t next_number() const { return number_; }
 
 private:
-    int get();  // a byte of the file
+    // More of the file after what is held from `begin_` on; false at its
+    // end or on a read error (`problem` set).
+    bool fill(std::string& problem);
     std::FILE* in_ = nullptr;
-    std::string_view text_;
+    std::string_view text_;  // a text in memory, or the block of the file held
     size_t at_ = 0;
+    std::vector<char> block_;  // the file's bytes held: [at_, text_.size()) of text_ not read yet
+    bool end_ = false;         // the file has no more bytes
     uint64_t number_;
     uint64_t fault_line_ = 0;
     bool first_ = true;
@@ -71,6 +79,11 @@ private:
 // column of its first byte, counted in bytes from 1.
 struct Field {
     std::string text;
+    uint32_t column = 0;
+};
+// The same as a view, valid until the line or the next split changes.
+struct FieldView {
+    std::string_view text;
     uint32_t column = 0;
 };
 
@@ -84,9 +97,18 @@ class FieldSplitter {
 public:
     // False on a fault, with `problem` set and `column` where it is.
     bool split(std::string_view line, std::vector<Field>& fields, std::string& problem, uint32_t& column);
+    // The same as views into `line` (or, for a quoted field with '""' in
+    // it, into the splitter), valid until the next split.
+    bool split(std::string_view line, std::vector<FieldView>& fields, std::string& problem, uint32_t& column);
+
+    // The separator decided: 0 before the first line with fields, ' ' for
+    // runs of blanks.
+    char separator() const { return separator_; }
 
 private:
-    char separator_ = 0;  // 0: not decided yet; ' ': runs of blanks
+    char separator_ = 0;    // 0: not decided yet; ' ': runs of blanks
+    std::string unquoted_;  // the quoted fields that '""' changes, for the views
+    std::vector<FieldView> views_;
 };
 
 // Where a fault of a dump is and what it is: line 0 for a fault of the
@@ -135,7 +157,11 @@ inline constexpr const char* dump_base_rule =
 class DumpBaseVote {
 public:
     // One value of the file, the field it was written in and its line.
-    void see(const NumberText& number, const Field& field, uint64_t line);
+    void see(const NumberText& number, const Field& field, uint64_t line)
+    {
+        see(number, field.text, field.column, line);
+    }
+    void see(const NumberText& number, std::string_view text, uint32_t column, uint64_t line);
 
     // Whether a value has decided the base (later values change nothing).
     bool decided() const { return decided_; }
@@ -175,3 +201,67 @@ struct DumpRange {
 // the register holds, or why not: "is outside -32768 to 65535", "is outside
 // 0 to 3".
 std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, DumpRange range, std::string& why);
+
+// The same for a register of any width: a signed one is `bits`-bit two's
+// complement written either way (-2^(bits-1) to 2^bits - 1), an unsigned
+// one 0 to `largest`.
+struct DumpWidth {
+    bool is_signed = true;
+    int bits = 16;             // a signed register's width, 1 to 32
+    uint32_t largest = 65535;  // an unsigned one's largest value
+};
+std::optional<uint32_t> dump_pattern(const NumberText& number, uint64_t value, DumpWidth width, std::string& why);
+
+// Whether a value read (with its sign) is outside what a register of the
+// width holds.
+inline bool dump_outside(bool negative, uint64_t value, DumpWidth width)
+{
+    const uint64_t patterns = uint64_t{1} << width.bits;
+    if (!width.is_signed) return negative || value > width.largest;
+    return negative ? value > patterns / 2 : value > patterns - 1;
+}
+
+// A number read at once from `at` where it is plain: decimal digits (with
+// one sign) in a decimal file, hexadecimal digits (with or without 0x) in a
+// hexadecimal one, eight digits at most, within the width.  Returns where
+// the digits stop (the caller checks that the field ends there), or null
+// where anything else is there, which dump_number_text, dump_number_value
+// and dump_pattern then say.
+inline const char* dump_plain_scan(const char* at, const char* end, bool hexadecimal, DumpWidth width,
+                                   uint32_t& pattern)
+{
+    bool negative = false;
+    if (!hexadecimal && at != end && (*at == '-' || *at == '+')) {
+        negative = *at == '-';
+        ++at;
+    } else if (hexadecimal && end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
+        at += 2;
+    }
+    const char* const first = at;
+    uint64_t value = 0;
+    for (; at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        unsigned digit = c - unsigned{'0'};
+        if (hexadecimal && digit > 9) {
+            const unsigned letter = (c | 0x20u) - unsigned{'a'};
+            digit = letter < 6 ? letter + 10 : 16;
+        }
+        if (digit >= (hexadecimal ? 16u : 10u)) break;
+        value = value * (hexadecimal ? 16 : 10) + digit;
+        if (at - first == 8) return nullptr;  // longer than eight digits: left to the careful reading
+    }
+    if (at == first) return nullptr;
+    negative = negative && value != 0;
+    if (dump_outside(negative, value, width)) return nullptr;
+    pattern = static_cast<uint32_t>(negative ? (uint64_t{1} << width.bits) - value : value);
+    return at;
+}
+
+// The same for a whole field.
+inline std::optional<uint32_t> dump_plain_pattern(std::string_view field, bool hexadecimal, DumpWidth width)
+{
+    uint32_t pattern = 0;
+    const char* const end = field.data() + field.size();
+    if (dump_plain_scan(field.data(), end, hexadecimal, width, pattern) != end) return std::nullopt;
+    return pattern;
+}

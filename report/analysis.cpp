@@ -15,6 +15,7 @@
 
 #include "cordic/cordic.h"
 #include "measure/accuracy.h"
+#include "report/fftw_plans.h"
 
 namespace {
 
@@ -31,37 +32,65 @@ constexpr double units_per_radian = 32768 / 3.141592653589793;
 // rounding, as no reference value lies halfway between two units (on the
 // grid only 0 and ±1 are rational sines, and those are whole units;
 // tests/report_test.cpp checks every value).
-FunctionFigures function_figures(const std::vector<int16_t>& values, const std::vector<long double>& reference,
-                                 const std::vector<int32_t>& reference_units, const std::vector<bool>& given,
-                                 uint32_t first, uint32_t end, uint32_t count)
+// `every_angle`: all angles are given, so `given` is not read.  `signal`:
+// the reference's power over these angles (the sum of its squares in angle
+// order) where an earlier pass summed it already; summed here where null.
+// Every sum is taken in the same order either way, so the figures are the
+// same to the bit.
+template <bool every_angle>
+FunctionFigures function_figures_over(const int16_t* values, const long double* reference,
+                                      const int32_t* reference_units, const std::vector<bool>& given, uint32_t first,
+                                      uint32_t end, uint32_t count, const long double* known_signal)
 {
     FunctionFigures figures;
     long double sum_abs = 0;
     long double sum_square = 0;
-    long double signal = 0;
     long double worst = 0;
+    uint16_t worst_angle = 0;
+    uint32_t exact = 0;
     for (uint32_t a = first; a < end; ++a) {
-        if (!given[a]) continue;
+        if (!every_angle && !given[a]) continue;
         const long double error = values[a] * static_cast<long double>(unit) - reference[a];
         const long double magnitude = std::fabs(error);
         if (magnitude > worst) {
             worst = magnitude;
-            figures.worst_angle = static_cast<uint16_t>(a);
+            worst_angle = static_cast<uint16_t>(a);
         }
         sum_abs += magnitude;
         sum_square += error * error;
-        signal += reference[a] * reference[a];
         const int32_t units = values[a] - reference_units[a];
-        figures.exact += units == 0;
+        exact += units == 0;
         const int32_t bin = std::clamp<int32_t>(units, -histogram_reach, histogram_reach);
         ++figures.histogram[static_cast<size_t>(bin + histogram_reach)];
     }
+    long double signal = 0;
+    if (known_signal) {
+        signal = *known_signal;
+    } else {
+        for (uint32_t a = first; a < end; ++a)
+            if (every_angle || given[a]) signal += reference[a] * reference[a];
+    }
     figures.worst = static_cast<double>(worst);
+    figures.worst_angle = worst_angle;
+    figures.exact = exact;
+    figures.signal = signal;
     if (count == 0) return figures;
     figures.mean_abs = static_cast<double>(sum_abs / count);
     figures.rms = static_cast<double>(std::sqrt(sum_square / count));
     figures.snr_db = static_cast<double>(10 * std::log10(signal / sum_square));
     return figures;
+}
+
+FunctionFigures function_figures(const std::vector<int16_t>& values, const std::vector<long double>& reference,
+                                 const std::vector<int32_t>& reference_units, const std::vector<bool>& given,
+                                 uint32_t first, uint32_t end, uint32_t count,
+                                 const long double* known_signal = nullptr)
+{
+    if (count == end - first)
+        return function_figures_over<true>(values.data(), reference.data(), reference_units.data(), given, first, end,
+                                           count, known_signal);
+    return function_figures_over<false>(values.data(), reference.data(), reference_units.data(), given, first, end,
+                                        count, known_signal);
 }
 
 uint16_t turn(uint32_t a)
@@ -120,11 +149,6 @@ struct PairAccumulator {
     }
 };
 
-std::vector<double> as_samples(const std::vector<int16_t>& values)
-{
-    return std::vector<double>(values.begin(), values.end());
-}
-
 }  // namespace
 
 Results analysis_engine_results()
@@ -143,26 +167,41 @@ Results analysis_engine_results()
 
 Results analysis_steps_results(int steps, int16_t gain)
 {
-    Results r = empty_results();
+    Results r;
+    analysis_steps_results_into(steps, gain, r);
+    return r;
+}
+
+void analysis_steps_results_into(int steps, int16_t gain, Results& r)
+{
+    r.sine.resize(angle_count);
+    r.cosine.resize(angle_count);
     // The rotation turns the angle folded into the first quadrant, r from 0
     // to 16384 (quadrants 1 and 3 mirrored), and the quadrant then only
     // negates its results: one call for each r (r = 16384 is angle 16384,
     // whose cosine comes negated) gives every angle.
     constexpr uint32_t quarter = angle_count / 4;
-    std::vector<int16_t> x(quarter + 1), y(quarter + 1);
+    std::array<int16_t, quarter + 1> x, y;
     for (uint32_t a = 0; a <= quarter; ++a) cordic_sin_cos_steps(turn(a), steps, gain, y[a], x[a]);
     x[quarter] = static_cast<int16_t>(-x[quarter]);
-    for (uint32_t a = 0; a < angle_count; ++a) {
-        const uint32_t quadrant = a / quarter, low = a % quarter;
-        const uint32_t folded = quadrant % 2 == 1 ? quarter - low : low;
-        const bool negate_cosine = quadrant == 1 || quadrant == 2, negate_sine = quadrant >= 2;
-        r.sine[a] = static_cast<int16_t>(negate_sine ? -y[folded] : y[folded]);
-        r.cosine[a] = static_cast<int16_t>(negate_cosine ? -x[folded] : x[folded]);
+    auto negated = [](int16_t v) { return static_cast<int16_t>(-v); };
+    int16_t* const sine = r.sine.data();
+    int16_t* const cosine = r.cosine.data();
+    for (uint32_t low = 0; low < quarter; ++low) {
+        const uint32_t mirrored = quarter - low;
+        sine[low] = y[low];
+        cosine[low] = x[low];
+        sine[quarter + low] = y[mirrored];
+        cosine[quarter + low] = negated(x[mirrored]);
+        sine[2 * quarter + low] = negated(y[low]);
+        cosine[2 * quarter + low] = negated(x[low]);
+        sine[3 * quarter + low] = negated(y[mirrored]);
+        cosine[3 * quarter + low] = x[mirrored];
     }
     r.given.assign(angle_count, true);
     r.count = angle_count;
+    r.line.clear();
     r.rotation = Rotation{steps, gain};
-    return r;
 }
 
 namespace {
@@ -173,31 +212,35 @@ namespace {
 class RealTransform {
 public:
     explicit RealTransform(int n)
-        : in_(fftw_alloc_real(static_cast<size_t>(n))),
+        : n_(n),
+          in_(fftw_alloc_real(static_cast<size_t>(n))),
           out_(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1))),
           // FFTW_ESTIMATE plans without timing trial runs, so the plan, and
           // the figures, are the same from one run to the next.
-          plan_(fftw_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE))
+          plan_(report_fftw_plan_r2c(n, in_, out_, 1))
     {
     }
     RealTransform(const RealTransform&) = delete;
     RealTransform& operator=(const RealTransform&) = delete;
     ~RealTransform()
     {
-        fftw_destroy_plan(plan_);
+        report_fftw_destroy(plan_);
         fftw_free(in_);
         fftw_free(out_);
     }
 
-    // The n / 2 + 1 bins of `samples` (n values).
-    const fftw_complex* transform(const std::vector<double>& samples)
+    // The n / 2 + 1 bins of `samples` (n values, each converted to double
+    // as it is copied in).
+    template <typename Sample>
+    const fftw_complex* transform(const Sample* samples)
     {
-        std::copy(samples.begin(), samples.end(), in_);
+        std::copy(samples, samples + n_, in_);
         fftw_execute(plan_);
         return out_;
     }
 
 private:
+    int n_;
     double* in_;
     fftw_complex* out_;
     fftw_plan plan_;
@@ -223,17 +266,24 @@ Transforms& transforms()
     return kept;
 }
 
-}  // namespace
-
-SpectralFigures analysis_spectral_figures(const std::vector<double>& samples)
+// The spectral figures of the n samples from `samples`, through the kept
+// transform of that size.
+template <typename Sample>
+SpectralFigures spectral_figures(const Sample* samples, int n)
 {
-    const int n = static_cast<int>(samples.size());
     if (n < 4) return {};
     Transforms& kept = transforms();
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::unique_ptr<RealTransform>& kept_transform = kept.by_size[n];
     if (!kept_transform) kept_transform = std::make_unique<RealTransform>(n);
     return analysis_spectral_figures_from_bins(kept_transform->transform(samples), n);
+}
+
+}  // namespace
+
+SpectralFigures analysis_spectral_figures(const std::vector<double>& samples)
+{
+    return spectral_figures(samples.data(), static_cast<int>(samples.size()));
 }
 
 SpectralFigures analysis_spectral_figures_from_bins(const double (*out)[2], int n)
@@ -265,27 +315,56 @@ SpectralFigures analysis_spectral_figures_from_bins(const double (*out)[2], int 
     return f;
 }
 
+namespace {
+
+// The pair's figures and the spectra of results given on every angle of
+// the turn (what analysis_of adds to the functions' figures there).
+void pair_and_spectra(const Reference& ref, const Results& results, Analysis& result)
+{
+    PairAccumulator pair;
+    for (uint32_t a = 0; a < angle_count; ++a) pair.add(ref, turn(a), results.sine[a], results.cosine[a]);
+    result.pair = pair.finish();
+    result.sine.spectrum = spectral_figures(results.sine.data(), static_cast<int>(angle_count));
+    result.cosine.spectrum = spectral_figures(results.cosine.data(), static_cast<int>(angle_count));
+}
+
+}  // namespace
+
 Analysis analysis_of(const Reference& ref, const Results& results, uint32_t first, uint32_t angles)
 {
     Analysis result;
     result.rotation = results.rotation;
     result.first_angle = first;
-    PairAccumulator pair;
-    uint32_t count = 0;
     const uint32_t end = first + angles;
-    for (uint32_t a = first; a < end; ++a) {
-        if (!results.given[a]) continue;
-        pair.add(ref, turn(a), results.sine[a], results.cosine[a]);
-        ++count;
-    }
+    uint32_t count = 0;
+    for (uint32_t a = first; a < end; ++a) count += results.given[a];
     result.angles = count;
     result.sine = function_figures(results.sine, ref.sine, ref.sine_units, results.given, first, end, count);
     result.cosine = function_figures(results.cosine, ref.cosine, ref.cosine_units, results.given, first, end, count);
-    result.pair = pair.finish();
     if (count == angle_count) {
-        result.sine.spectrum = analysis_spectral_figures(as_samples(results.sine));
-        result.cosine.spectrum = analysis_spectral_figures(as_samples(results.cosine));
+        pair_and_spectra(ref, results, result);
+        return result;
     }
+    PairAccumulator pair;
+    for (uint32_t a = first; a < end; ++a)
+        if (results.given[a]) pair.add(ref, turn(a), results.sine[a], results.cosine[a]);
+    result.pair = pair.finish();
+    return result;
+}
+
+Analysis analysis_sweep_row(const Reference& ref, const Analysis& full, int steps, int16_t gain, bool whole,
+                            Results& results)
+{
+    analysis_steps_results_into(steps, gain, results);
+    Analysis result;
+    result.rotation = results.rotation;
+    result.angles = angle_count;
+    const bool shared = full.first_angle == 0 && full.angles == angle_count;
+    result.sine = function_figures(results.sine, ref.sine, ref.sine_units, results.given, 0, angle_count, angle_count,
+                                   shared ? &full.sine.signal : nullptr);
+    result.cosine = function_figures(results.cosine, ref.cosine, ref.cosine_units, results.given, 0, angle_count,
+                                     angle_count, shared ? &full.cosine.signal : nullptr);
+    if (whole) pair_and_spectra(ref, results, result);
     return result;
 }
 

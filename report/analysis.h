@@ -21,6 +21,8 @@ Results analysis_engine_results();
 // unfolds (the step sweep): a pass of its own, so that its fourteen-step row
 // checks the engine's pass independently.
 Results analysis_steps_results(int steps, int16_t gain);
+// The same into `results`, whose buffers are reused.
+void analysis_steps_results_into(int steps, int16_t gain, Results& results);
 
 // Histogram bins of the signed error, in units of 1/16384 rounded to the
 // nearest unit, from -histogram_reach to +histogram_reach; errors beyond
@@ -57,6 +59,10 @@ struct FunctionFigures {
     uint32_t exact = 0;  // results equal to the reference rounded to 1/16384
     std::array<uint32_t, 2 * histogram_reach + 1> histogram{};
     SpectralFigures spectrum;
+    // The reference's power over the angles measured, the sum of its
+    // squares in angle order (what the signal to noise ratio divides): the
+    // reference's alone, so every full turn against it shares it.
+    long double signal = 0;
 };
 
 // The sine and cosine as one pair: how far the point (cos, sin) is from the
@@ -100,6 +106,18 @@ struct Analysis {
 // The results given among the `angles` angles from `first`, against the
 // reference; the spectral figures when all 65,536 angles are given.
 Analysis analysis_of(const Reference& ref, const Results& results, uint32_t first = 0, uint32_t angles = angle_count);
+
+// One row of the step sweep: the rotation with `steps` steps from `gain`
+// on every angle (analysis_steps_results, into `results`, whose buffers are
+// reused) against the reference, each figure equal to the bit to what
+// analysis_of gives.  The signal powers are taken from `full`, an analysis
+// of a full turn against the same reference, rather than summed again.
+// With `whole` false only the figures the sweep's table prints are
+// computed: the rotation, the count of angles and each function's worst
+// error (and its angle), mean, RMS, SNR, exact results and histogram; the
+// pair's figures and the spectra (two transforms of the turn) are left out.
+Analysis analysis_sweep_row(const Reference& ref, const Analysis& full, int steps, int16_t gain, bool whole,
+                            Results& results);
 
 // The invariants of a set of results (the engine's or a port's), each over
 // the angles given whose partner is given too.

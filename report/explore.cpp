@@ -111,7 +111,10 @@ Exploration explore(const ExploreRange& range, bool timing, std::optional<double
     MemberReference reference;
     for (int w = range.first_value_bits; w <= range.last_value_bits; ++w) {
         const int p = range.angle_bits.value_or(w);
-        if (reference.angle_bits != p) reference = member_reference(p);
+        if (reference.angle_bits != p) {
+            member_prepare_spectrum(p);
+            reference = member_reference(p);
+        }
         const int last = std::min(range.last_steps.value_or(w), CORDIC_FORMAT_MAX_STEPS);
         std::optional<size_t> fewest;
         for (int n = range.first_steps; n <= last; ++n) {

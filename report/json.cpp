@@ -3,6 +3,7 @@
 #include "report/json.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -224,6 +225,8 @@ std::string json_summary(const Report& r)
 {
     nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
     for (const SweepRow& row : r.sweep) {
+        // The form's row in outputs.cpp asks for every figure of the rows.
+        if (!row.whole) throw std::logic_error("the JSON summary needs the step sweep's rows in whole");
         nlohmann::ordered_json entry = analysis_json(row.analysis);
         if (r.timed) entry["nanoseconds_per_call"] = row.nanoseconds;
         sweep.push_back(entry);

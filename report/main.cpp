@@ -3,6 +3,7 @@
 // the routine against it.  main reads the request (options.h) and hands it
 // to run, which reads the inputs, opens every output (outputs.h), computes
 // the report, writes it and gives the verdict's exit status.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -235,7 +236,7 @@ int run(const Options& options)
     PortSteps port_steps;
     if (!options.import_steps_path.empty()) {
         std::string problem;
-        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem)) {
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem, options.trace_angle)) {
             complain(problem);
             return exit_wrong_use;
         }
@@ -271,7 +272,10 @@ int run(const Options& options)
     }
     if (!all_open) return exit_output_failed;
 
-    const Report report = report_build(options.request, inputs);
+    ReportRequest request = options.request;
+    request.whole_sweep =
+        std::any_of(opened.begin(), opened.end(), [](const OpenedForm& o) { return o.form->whole_sweep; });
+    const Report report = report_build(request, inputs);
     bool written = true;
     for (OpenedForm& o : opened) {
         std::string problem;

@@ -1,15 +1,20 @@
 // A member's reference and figures.
 #include "report/member_analysis.h"
 
-#include <fftw3.h>
 #include <mpfr.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
 
+#include "report/fftw_plans.h"
 #include "report/reference.h"
 #include "support/parallel.h"
 
@@ -127,40 +132,129 @@ MemberFunctionFigures function_figures(const FunctionSums& sums, uint64_t count)
     return f;
 }
 
-// FFTW's planner is not safe to call from two threads at once, nor is the
-// destruction of a plan; running a plan on buffers of one's own is.
-std::mutex& planner_lock()
+// Transforms above 2^16 points run on this many of FFTW's threads.  FFTW
+// splits a transform of 2^17 to 2^24 points among a power of two of
+// threads without changing its arithmetic, so the bins, and the figures,
+// are bit for bit those of one thread whatever the number of cores (a test
+// compares them).
+constexpr int transform_threads = 8;
+constexpr int threaded_from_points = 1 << 17;
+
+// Asks the kernel for 2 MB pages over [p, p + bytes): a transform's buffers
+// are touched once and whole, and 4 KB pages made 65,536 page faults of
+// each of them.
+void advise_huge_pages(void* p, size_t bytes)
 {
-    static std::mutex lock;
-    return lock;
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t{1} << 21;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
-// The spectral figures of one function's values over the whole turn.  The
-// plan (FFTW_ESTIMATE: no trial runs, so the same from one run to the next)
-// is made for these buffers and destroyed after.
-SpectralFigures member_spectrum(const std::vector<int32_t>& values)
+// The real transform of one size with the buffers it was planned for.  Planning 2^24 points costs as much as a
+// transform (its twiddle factors), so one is kept for the next member of the same angle bits (kept_transform()).
+class SpectrumTransform {
+public:
+    explicit SpectrumTransform(int n) : n_(n)
+    {
+        const auto bins = static_cast<size_t>(n / 2 + 1);
+        in_ = fftw_alloc_real(static_cast<size_t>(n));
+        out_ = fftw_alloc_complex(bins);
+        if (!in_ || !out_) {
+            release();
+            throw std::bad_alloc();
+        }
+        advise_huge_pages(in_, sizeof(double) * static_cast<size_t>(n));
+        advise_huge_pages(out_, sizeof(fftw_complex) * bins);
+        try {
+            plan_ = report_fftw_plan_r2c(n, in_, out_, n >= threaded_from_points ? transform_threads : 1);
+        } catch (...) {
+            release();
+            throw;
+        }
+        if (!plan_) {
+            release();
+            throw std::runtime_error("FFTW could not plan a transform of " + std::to_string(n) + " points");
+        }
+    }
+    SpectrumTransform(const SpectrumTransform&) = delete;
+    SpectrumTransform& operator=(const SpectrumTransform&) = delete;
+    ~SpectrumTransform() { release(); }
+
+    int points() const { return n_; }
+
+    // The spectral figures of one function's values over the whole turn.
+    SpectralFigures figures(const std::vector<int32_t>& values)
+    {
+        const std::lock_guard<std::mutex> hold(use_);
+        std::copy(values.begin(), values.end(), in_);
+        fftw_execute(plan_);
+        return analysis_spectral_figures_from_bins(out_, n_);
+    }
+
+private:
+    void release()
+    {
+        if (plan_) report_fftw_destroy(plan_);
+        fftw_free(in_);
+        fftw_free(out_);
+    }
+
+    int n_;
+    double* in_ = nullptr;
+    fftw_complex* out_ = nullptr;
+    fftw_plan plan_ = nullptr;
+    std::mutex use_;  // one transform at a time on the buffers
+};
+
+// The transform of the last angle bits asked for, made on a thread of its
+// own from the time it is asked for (member_prepare_spectrum), so the
+// planning runs beside the reference and the member's results.
+struct KeptTransform {
+    std::mutex lock;
+    int angle_bits = 0;
+    std::shared_future<std::shared_ptr<SpectrumTransform>> made;
+};
+
+// Never destroyed: the default report's transforms end with fftw_cleanup()
+// when the program ends, after which no plan may be destroyed.
+KeptTransform& kept_transform()
 {
-    const int n = static_cast<int>(values.size());
-    double* in = fftw_alloc_real(static_cast<size_t>(n));
-    fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
-    fftw_plan plan;
+    static KeptTransform* const kept = new KeptTransform;
+    return *kept;
+}
+
+std::shared_ptr<SpectrumTransform> spectrum_transform(int angle_bits)
+{
+    member_prepare_spectrum(angle_bits);
+    KeptTransform& kept = kept_transform();
+    std::shared_future<std::shared_ptr<SpectrumTransform>> made;
     {
-        const std::lock_guard<std::mutex> hold(planner_lock());
-        plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        made = kept.made;
     }
-    std::copy(values.begin(), values.end(), in);
-    fftw_execute(plan);
-    const SpectralFigures figures = analysis_spectral_figures_from_bins(out, n);
-    {
-        const std::lock_guard<std::mutex> hold(planner_lock());
-        fftw_destroy_plan(plan);
-    }
-    fftw_free(in);
-    fftw_free(out);
-    return figures;
+    return made.get();
 }
 
 }  // namespace
+
+void member_prepare_spectrum(int angle_bits)
+{
+    KeptTransform& kept = kept_transform();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.angle_bits == angle_bits && kept.made.valid()) return;
+    kept.angle_bits = angle_bits;
+    // The previous size's transform is let go first: two of 2^24 points
+    // would hold half a gigabyte.
+    kept.made = {};
+    const int n = 1 << angle_bits;
+    kept.made = std::async(std::launch::async, [n] { return std::make_shared<SpectrumTransform>(n); }).share();
+}
 
 void MemberReference::at(uint64_t angle, long double& s, long double& c) const
 {
@@ -264,15 +358,17 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
     const auto one = static_cast<long double>(f.one);
     const bool all = results.count == f.turn;
     SpectralFigures spectra[2];
-    // The two spectra run beside the blocks, as two more pieces of work
-    // handed out first (each is the longest piece).
-    const uint64_t first_block = all ? 2 : 0;
-    for_each_block(first_block + blocks, [&](uint64_t piece) {
-        if (piece < first_block) {
-            spectra[piece] = member_spectrum(piece == 0 ? results.sine : results.cosine);
-            return;
-        }
-        const uint64_t b = piece - first_block;
+    // The two spectra, one after the other on FFTW's threads, run beside
+    // the blocks.
+    std::future<void> spectral;
+    if (all) {
+        spectral = std::async(std::launch::async, [&] {
+            const std::shared_ptr<SpectrumTransform> transform = spectrum_transform(f.angle_bits);
+            spectra[0] = transform->figures(results.sine);
+            spectra[1] = transform->figures(results.cosine);
+        });
+    }
+    for_each_block(blocks, [&](uint64_t b) {
         const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
         for (uint64_t angle = b * block_angles; angle < end; ++angle) {
             if (!results.given[angle]) continue;
@@ -283,6 +379,7 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
             pair[b].add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
         }
     });
+    if (all) spectral.get();
     for (uint64_t b = 1; b < blocks; ++b) {
         sine[0].join(sine[b]);
         cosine[0].join(cosine[b]);

@@ -31,6 +31,13 @@ struct MemberReference {
 };
 MemberReference member_reference(int angle_bits);
 
+// Starts making, on a thread of its own, the transform the spectral figures
+// of a member with `angle_bits` need (planning 2^24 points costs as much as
+// a transform), so that it runs beside the reference and the results; the
+// first member_analyse of every angle waits for it.  The last one made is
+// kept for the next member of the same angle bits.
+void member_prepare_spectrum(int angle_bits);
+
 // One function's figures over a member's angles, in units of 1/one of the
 // member (a unit is its last value bit).
 struct MemberFunctionFigures {

@@ -315,6 +315,7 @@ MemberReport member_report_build(const MemberRequest& request)
 {
     MemberReport r;
     r.format = request.format;
+    member_prepare_spectrum(r.format.angle_bits);
     r.reference = member_reference(r.format.angle_bits);
     r.member = member_results(r.format);
     r.full = member_analyse(r.reference, r.member);

@@ -160,15 +160,17 @@ Problem html_check(const Options& o)
 
 // To add a form, add its row here (see outputs.h).
 const OutputForm forms[] = {
-    {nullptr, nullptr, table_paths, no_check, write_table},
-    {"--json", "--json", json_paths, no_check, write_text<json_summary>},
-    {"--csv", "--csv=-", csv_paths, no_check, write_csv},
-    {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors},
-    {"--plot", nullptr, plot_paths, plot_check, write_plot},
-    {"--junit", "--junit=-", junit_paths, no_check, write_verdict<ci_junit>},
-    {"--github-annotations", "--github-annotations=-", github_paths, no_check, write_verdict<ci_github_annotations>},
-    {"--gitlab-code-quality", "--gitlab-code-quality=-", gitlab_paths, no_check, write_verdict<ci_gitlab_code_quality>},
-    {"--html", nullptr, html_paths, html_check, write_text<html_page>},
+    {nullptr, nullptr, table_paths, no_check, write_table, false},
+    {"--json", "--json", json_paths, no_check, write_text<json_summary>, true},
+    {"--csv", "--csv=-", csv_paths, no_check, write_csv, false},
+    {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors, false},
+    {"--plot", nullptr, plot_paths, plot_check, write_plot, false},
+    {"--junit", "--junit=-", junit_paths, no_check, write_verdict<ci_junit>, false},
+    {"--github-annotations", "--github-annotations=-", github_paths, no_check, write_verdict<ci_github_annotations>,
+     false},
+    {"--gitlab-code-quality", "--gitlab-code-quality=-", gitlab_paths, no_check, write_verdict<ci_gitlab_code_quality>,
+     false},
+    {"--html", nullptr, html_paths, html_check, write_text<html_page>, false},
 };
 
 const OutputForm* standard_output_form(const Options& options)

@@ -35,6 +35,10 @@ struct OutputForm {
     // Writes the report to `outs`, one for each of its paths.  False with
     // `problem` set; what it wrote is then not committed.
     bool (*write)(const Report& report, const Options& options, std::span<Output* const> outs, std::string& problem);
+    // Whether its writer reads every figure of the step sweep's rows (the
+    // table prints only some: a run that writes no form that reads them
+    // all leaves the rest uncomputed).
+    bool whole_sweep;
 };
 
 // The forms, in the order the run opens, writes and commits them (standard

@@ -120,12 +120,12 @@ namespace {
 // One row of the step sweep, from a pass of its own over all angles; the
 // row of the engine's own count of steps is the engine's figures, which the
 // rotation with that count and gain gives bit for bit.
-SweepRow sweep_row(const Report& report, int steps, bool timed)
+SweepRow sweep_row(const Report& report, int steps, bool timed, bool whole, Results& results)
 {
     const int16_t gain = cordic_gain(steps);
     const double nanoseconds = timed ? analysis_steps_nanoseconds(steps, gain) : 0;
-    if (steps == cordic_steps && gain == cordic_tables.gain) return {report.full, nanoseconds};
-    return {analysis_of(report.reference, analysis_steps_results(steps, gain)), nanoseconds};
+    if (steps == cordic_steps && gain == cordic_tables.gain) return {report.full, nanoseconds, true};
+    return {analysis_sweep_row(report.reference, report.full, steps, gain, whole, results), nanoseconds, whole};
 }
 
 }  // namespace
@@ -144,17 +144,26 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
     // The rows are independent passes: untimed they run on the cores, timed
     // one at a time so that no row's timing shares the processor.
+    // One pass of the rows a worker runs uses one set of results' buffers.
     report.sweep.resize(cordic_steps);
+    const unsigned workers = request.timing ? 1 : std::min(parallel_cores(), unsigned{cordic_steps});
+    std::vector<Results> buffers(workers);
     for_each_block(
-        cordic_steps,
-        [&](uint64_t row) { report.sweep[row] = sweep_row(report, static_cast<int>(row) + 1, request.timing); },
-        request.timing ? 1 : 0);
+        workers,
+        [&](uint64_t worker) {
+            for (uint64_t row = worker; row < cordic_steps; row += workers)
+                report.sweep[row] =
+                    sweep_row(report, static_cast<int>(row) + 1, request.timing, request.whole_sweep, buffers[worker]);
+        },
+        workers);
     if (request.trace) report.trace = trace_rotation(*request.trace);
-    if (request.trace && inputs.port_steps) {
-        const std::vector<uint16_t>& angles = inputs.port_steps->angles;
-        const auto at = std::lower_bound(angles.begin(), angles.end(), *request.trace);
-        if (at != angles.end() && *at == *request.trace)
-            report.trace_port = inputs.port_steps->values[static_cast<size_t>(at - angles.begin())];
+    if (request.trace && inputs.port_steps && !inputs.port_steps->kept.empty()) {
+        // The traced angle's values, which the reader kept.
+        std::array<std::optional<uint16_t>, step_slots> port;
+        for (size_t slot = 0; slot < step_slots; ++slot)
+            if (const std::optional<uint32_t>& v = inputs.port_steps->kept[slot])
+                port[slot] = static_cast<uint16_t>(*v);
+        report.trace_port = port;
     }
     if (inputs.imported) {
         ImportFigures im;

@@ -18,12 +18,17 @@
 struct SweepRow {
     Analysis analysis;       // all 65,536 angles
     double nanoseconds = 0;  // per call
+    // Every figure of the analysis computed; false: only those the table
+    // prints (analysis_sweep_row), as a run asks when no form it writes
+    // reads the rest.
+    bool whole = true;
 };
 
 // What a run is asked to do beyond the engine's own figures, as the
 // command line gives it.
 struct ReportRequest {
     bool timing = true;                       // false: nothing timed, so two runs give the same bytes
+    bool whole_sweep = true;                  // false: the sweep's rows with the table's figures only
     std::optional<uint16_t> trace;            // one angle to follow step by step
     std::optional<Limit> max_error;           // --max-error: the worst error of the routine under test
     std::optional<Limit> allowed_difference;  // --allow-difference: how far the import may be from the engine

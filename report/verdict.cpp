@@ -122,10 +122,10 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
         add("worst error against the reference", v.error->passed, error_line(*v.error, routine.c_str()), place);
     }
     if (inputs.port_steps) {
-        v.steps = steps_check(*inputs.port_steps);
+        v.steps = inputs.port_steps->check;
         const StepCheck& c = *v.steps;
         std::optional<CheckPlace> place;
-        if (c.first) place = CheckPlace{c.first->angle, inputs.steps_name, c.first->line};
+        if (c.first) place = CheckPlace{static_cast<uint16_t>(c.first->angle), inputs.steps_name, c.first->line};
         add("per-step agreement with the engine", !c.first,
             c.first ? "per-step agreement with the engine: FAIL: first at " + steps_difference_text(*c.first) +
                           "; limit: bit for bit"

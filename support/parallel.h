@@ -13,15 +13,33 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+// The cores this process may run on: those of its affinity mask where the
+// system gives one (a run pinned with taskset to one core gets one thread,
+// not one for each core of the machine), else the cores the system reports.
+inline unsigned parallel_cores()
+{
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Calls work(b) once for each block b from 0 to blocks - 1, on up to
-// `workers` threads (0: one for each core the system reports), and returns
+// `workers` threads (0: one for each core of parallel_cores()), and returns
 // when every block is done.  Blocks must not write the same memory.  What a
 // block throws (an allocation that fails) is thrown here once every thread
 // has ended: the lowest-numbered block's, as if the blocks ran in turn.
 template <class Work>
 void for_each_block(uint64_t blocks, Work work, unsigned workers = 0)
 {
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = parallel_cores();
     workers = static_cast<unsigned>(std::min<uint64_t>(workers, blocks));
     std::atomic<uint64_t> next{0};
     std::mutex failure_lock;

@@ -212,10 +212,11 @@ TEST(ImportSteps, AnInjectedFaultIsFoundAtItsAngleStepAndRegister)
                                 ": 983039 words, which stop part-way through angle 65535 (15 words an angle)\n");
 }
 
-// The reader takes a decimal file's values as it checks their shapes, and
-// reads again only where the base turns out otherwise or a value is wrong:
-// each row is a small file, the base asked for, and the angle and quadrant
-// it must give, or the start of the reason it must be refused with.
+// The reader holds the lines it reads before a value tells the base and
+// converts them once one does, and takes a row of plain numbers in one pass
+// only where that reads what the careful way reads: each row is a small
+// file, the base asked for, and the angle and quadrant it must give, or the
+// start of the reason it must be refused with.
 TEST(ImportSteps, ReadInTheBaseTheFileTurnsOutToHave)
 {
     const ScratchFolder scratch;
@@ -236,22 +237,27 @@ TEST(ImportSteps, ReadInTheBaseTheFileTurnsOutToHave)
         // twice, as when the file was always read twice.
         {"angle,quadrant\n4000,1\n4000,2\n4001,x\n", NumberBase::automatic, -1, -1, "4:6: quadrant 'x'"},
         {"angle,quadrant\n4000,9\n", NumberBase::automatic, -1, -1, "2:6: quadrant '9'"},
+        // Quotes, blanks and comments are the careful reading's.
+        {"angle,quadrant\n\"4000\", 1 \n", NumberBase::automatic, 4000, 1, ""},
+        {"angle,quadrant,note,x_start\n4000,1,#0,5\n", NumberBase::decimal, -1, -1,
+         "2: the row has 3 fields, the header 4 or more"},
+        {"angle,note,junk,quadrant\n4000,\"a,b\",1\n", NumberBase::decimal, -1, -1,
+         "2: the row has 3 fields, the header 4 or more"},
     };
     for (const Case& c : cases) {
         const std::string path = scratch.path("steps.csv");
         write_file(path, c.text);
         PortSteps steps;
         std::string problem;
-        const bool read = steps_read(path, c.base, steps, problem);
+        const bool read = steps_read(path, c.base, steps, problem, static_cast<uint32_t>(std::max(c.angle, 0)));
         if (c.angle < 0) {
             EXPECT_FALSE(read) << c.text;
             EXPECT_EQ(problem.rfind(path + ":" + c.reason, 0), 0u) << c.text << ": " << problem;
             continue;
         }
         ASSERT_TRUE(read) << c.text << ": " << problem;
-        ASSERT_FALSE(steps.angles.empty()) << c.text;
-        EXPECT_EQ(steps.angles[0], c.angle) << c.text;
-        EXPECT_EQ(steps.values[0][0], c.quadrant) << c.text;
+        ASSERT_FALSE(steps.kept.empty()) << c.text << ": angle " << c.angle << " not read";
+        EXPECT_EQ(steps.kept[0], static_cast<uint32_t>(c.quadrant)) << c.text;
     }
 }
 

@@ -64,6 +64,25 @@ TEST(ReportMember, TheDefaultMemberGivesTheDefaultReportsFigures)
     EXPECT_EQ(got.worst_magnitude_angle, expected.pair.worst_magnitude_angle);
 }
 
+// Wide members' spectra run on FFTW's threads; their figures are those of
+// the default report's transform on one thread, bit for bit, so they do not
+// depend on the cores.
+TEST(ReportMember, WideMembersSpectraAreThoseOfOneThread)
+{
+    for (const CordicFormat& f : {member(18, 18, 16), member(24, 24, 22)}) {
+        const MemberResults r = member_results(f);
+        const MemberAnalysis got = member_analyse(member_reference(f.angle_bits), r);
+        const std::pair<const std::vector<int32_t>*, const SpectralFigures*> functions[] = {
+            {&r.sine, &got.sine.spectrum}, {&r.cosine, &got.cosine.spectrum}};
+        for (const auto& [values, spectrum] : functions) {
+            const SpectralFigures one_thread = analysis_spectral_figures({values->begin(), values->end()});
+            EXPECT_EQ(spectrum->sfdr_dbc, one_thread.sfdr_dbc) << member_name(f);
+            EXPECT_EQ(spectrum->spur_bin, one_thread.spur_bin) << member_name(f);
+            EXPECT_EQ(spectrum->sinad_db, one_thread.sinad_db) << member_name(f);
+        }
+    }
+}
+
 // The default member's histogram, invariants, first quadrant (with the
 // statistics screen's figures) and step sweep, computed as any member's
 // are: the default report's, figure for figure.

@@ -9,12 +9,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "cordic/cordic.h"
 #include "report/json.h"
 #include "report/plot.h"
 #include "report/report.h"
+#include "report/table.h"
+#include "support/output.h"
 #include "tests/report_run.h"
 
 namespace {
@@ -320,6 +324,74 @@ TEST(Report, EachSweepRowIsTheRotationOnEveryAngle)
             }
         }
     }
+}
+
+// A sweep row as the report measures it, with the signal powers taken from
+// the engine's full turn and the results' buffers reused from row to row,
+// is analysis_of's to the bit: in whole every figure, and with only the
+// table's figures asked for those (the pair and the spectra left out).  An
+// analysis of less than the turn has no powers to share: the row sums its
+// own.
+TEST(Report, ASweepRowIsAnalysisOfsFigureForFigure)
+{
+    const Report& r = report();
+    Results buffers;
+    for (int steps = 1; steps < cordic_steps; ++steps) {
+        SCOPED_TRACE(steps);
+        const int16_t gain = cordic_gain(steps);
+        const Analysis expected = analysis_of(r.reference, analysis_steps_results(steps, gain));
+        for (const auto& [whole, shared] : {std::pair{true, &r.full}, {false, &r.full}, {false, &r.first_quadrant}}) {
+            SCOPED_TRACE(whole ? "whole" : "the table's figures");
+            SCOPED_TRACE(shared == &r.full ? "powers of the full turn" : "no powers to share");
+            const Analysis row = analysis_sweep_row(r.reference, *shared, steps, gain, whole, buffers);
+            ASSERT_TRUE(row.rotation.has_value());
+            EXPECT_EQ(row.rotation->steps, steps);
+            EXPECT_EQ(row.rotation->gain, gain);
+            EXPECT_EQ(row.angles, angle_count);
+            for (const auto& [got, want] : {std::pair{&row.sine, &expected.sine}, {&row.cosine, &expected.cosine}}) {
+                EXPECT_EQ(got->worst, want->worst);
+                EXPECT_EQ(got->worst_angle, want->worst_angle);
+                EXPECT_EQ(got->mean_abs, want->mean_abs);
+                EXPECT_EQ(got->rms, want->rms);
+                EXPECT_EQ(got->snr_db, want->snr_db);
+                EXPECT_EQ(got->exact, want->exact);
+                EXPECT_EQ(got->histogram, want->histogram);
+                EXPECT_EQ(got->spectrum.computed, whole);
+                if (!whole) continue;
+                EXPECT_EQ(got->spectrum.sfdr_dbc, want->spectrum.sfdr_dbc);
+                EXPECT_EQ(got->spectrum.spur_bin, want->spectrum.spur_bin);
+                EXPECT_EQ(got->spectrum.sinad_db, want->spectrum.sinad_db);
+            }
+            if (!whole) continue;
+            EXPECT_EQ(row.pair.worst_phase_units, expected.pair.worst_phase_units);
+            EXPECT_EQ(row.pair.worst_phase_angle, expected.pair.worst_phase_angle);
+            EXPECT_EQ(row.pair.worst_magnitude, expected.pair.worst_magnitude);
+            EXPECT_EQ(row.pair.worst_magnitude_angle, expected.pair.worst_magnitude_angle);
+        }
+    }
+}
+
+// The program's table, from a sweep with the table's figures only, is the
+// table of a report with every figure computed, byte for byte; the JSON,
+// which writes every figure, refuses rows without them.
+TEST(Report, TheTableIsTheSameFromTheSweepInWholeOrInPart)
+{
+    ReportRequest untimed;
+    untimed.timing = false;
+    const Report whole = report_build(untimed);
+    const ScratchFolder scratch;
+    Output out;
+    ASSERT_TRUE(out.open(scratch.path("whole.txt"))) << out.problem();
+    table_print(whole, out);
+    ASSERT_TRUE(out.commit()) << out.problem();
+    const ProgramRun run = run_report({"--no-timing"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == read_file(scratch.path("whole.txt"))) << run.out;
+
+    untimed.whole_sweep = false;
+    const Report part = report_build(untimed);
+    EXPECT_FALSE(part.sweep.front().whole);
+    EXPECT_THROW(json_summary(part), std::logic_error);
 }
 
 // A full turn of 65,536 samples made of a fundamental (one cycle), a DC
