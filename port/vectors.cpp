@@ -7,6 +7,7 @@
 
 #include "cordic/cordic.h"
 #include "port/append.h"
+#include "port/member.h"
 #include "port/results.h"
 #include "port/trace.h"
 
@@ -129,29 +130,57 @@ std::vector<std::string> vectors_memory_files()
 
 std::string vectors_c_header(uint32_t stride)
 {
+    return vectors_c_header_of(cordic_format_default, stride);
+}
+
+std::string vectors_c_header_of(const CordicFormat& format, uint64_t stride)
+{
+    // The default member's header is the engine's, in 16-bit fields; another
+    // member's names itself and holds its results in fields of 16 bits when
+    // its values and angles fit them, else 32.
+    const bool engine = member_is_default(format);
+    const int bits = format.value_bits <= 16 && format.angle_bits <= 16 ? 16 : 32;
     if (stride == 0) stride = 1;
-    const uint32_t count = (angle_count + stride - 1) / stride;
-    std::string out = "/*\n" + commented(" *");
-    port_append(out, " *\n * This header: the angles 0, %u, 2 x %u, ... (a stride of %u), %u in all, with\n", stride,
-                stride, stride, count);
+    const uint64_t count = (format.turn + stride - 1) / stride;
+    std::string out = "/*\n";
+    if (engine) {
+        out += commented(" *");
+    } else {
+        for (const std::string& line : member_conventions(format)) out += line.empty() ? " *\n" : " * " + line + "\n";
+    }
+    port_append(out, " *\n * This header: the angles 0, %llu, 2 x %llu, ... (a stride of %llu), %llu in all, with\n",
+                static_cast<unsigned long long>(stride), static_cast<unsigned long long>(stride),
+                static_cast<unsigned long long>(stride), static_cast<unsigned long long>(count));
+    if (engine)
+        out += " * the engine's sine and cosine.  Include it in the one C or C++ file of the\n";
+    else
+        port_append(out, " * the sine and cosine of the member %s.  Include it in the one C or C++ file of\n * the",
+                    member_name(format).c_str());
+    out += engine ? " * target's self-test and compare the port with each row:\n"
+                  : " target's self-test and compare the port with each row:\n";
+    port_append(out,
+                " *\n"
+                " *   for (unsigned k = 0; k < CORDIC_GOLDEN_COUNT; ++k) {\n"
+                " *       int%d_t s, c;\n"
+                " *       port_sin_cos(CORDIC_GOLDEN_READ(cordic_golden[k].angle), &s, &c);\n",
+                bits);
+    port_append(out,
+                " *       if (s != (int%d_t)CORDIC_GOLDEN_READ(cordic_golden[k].sine) ||\n"
+                " *           c != (int%d_t)CORDIC_GOLDEN_READ(cordic_golden[k].cosine)) return k + 1;\n",
+                bits, bits);
     out +=
-        " * the engine's sine and cosine.  Include it in the one C or C++ file of the\n"
-        " * target's self-test and compare the port with each row:\n"
-        " *\n"
-        " *   for (unsigned k = 0; k < CORDIC_GOLDEN_COUNT; ++k) {\n"
-        " *       int16_t s, c;\n"
-        " *       port_sin_cos(CORDIC_GOLDEN_READ(cordic_golden[k].angle), &s, &c);\n"
-        " *       if (s != (int16_t)CORDIC_GOLDEN_READ(cordic_golden[k].sine) ||\n"
-        " *           c != (int16_t)CORDIC_GOLDEN_READ(cordic_golden[k].cosine)) return k + 1;\n"
         " *   }\n"
         " *\n"
         " * The table goes where the target keeps constants when CORDIC_GOLDEN_PLACE\n"
-        " * names the attribute or qualifier before this header is included, and\n"
-        " * CORDIC_GOLDEN_READ how a 16-bit field is read from there; on an AVR:\n"
+        " * names the attribute or qualifier before this header is included, and\n";
+    port_append(out, " * CORDIC_GOLDEN_READ how a %d-bit field is read from there; on an AVR:\n", bits);
+    out +=
         " *\n"
         " *   #include <avr/pgmspace.h>\n"
-        " *   #define CORDIC_GOLDEN_PLACE PROGMEM\n"
-        " *   #define CORDIC_GOLDEN_READ(field) pgm_read_word(&(field))\n"
+        " *   #define CORDIC_GOLDEN_PLACE PROGMEM\n";
+    port_append(out, " *   #define CORDIC_GOLDEN_READ(field) %s(&(field))\n",
+                bits == 16 ? "pgm_read_word" : "pgm_read_dword");
+    out +=
         " *\n"
         " * (SDCC on an 8051: __code, and the fields read as they are).  By default\n"
         " * the table is an ordinary constant and a field is read as it is.\n"
@@ -168,20 +197,36 @@ std::string vectors_c_header(uint32_t stride)
         "#define CORDIC_GOLDEN_READ(field) (field)\n"
         "#endif\n"
         "\n";
-    port_append(out, "#define CORDIC_GOLDEN_STRIDE %uu\n", stride);
-    port_append(out, "#define CORDIC_GOLDEN_COUNT %uu\n\n", count);
+    port_append(out, "#define CORDIC_GOLDEN_STRIDE %lluu\n", static_cast<unsigned long long>(stride));
+    port_append(out, "#define CORDIC_GOLDEN_COUNT %lluu\n", static_cast<unsigned long long>(count));
+    if (!engine) {
+        // The member, for a self-test that derives it (cordic_format_derive).
+        port_append(out, "#define CORDIC_GOLDEN_FORMAT \"%s\"\n", member_name(format).c_str());
+        port_append(out, "#define CORDIC_GOLDEN_VALUE_BITS %d\n", format.value_bits);
+        port_append(out, "#define CORDIC_GOLDEN_ANGLE_BITS %d\n", format.angle_bits);
+        port_append(out, "#define CORDIC_GOLDEN_STEPS %d\n", format.steps);
+    }
+    out += "\nstruct cordic_golden_row {\n";
+    port_append(out, "    uint%d_t angle;  /* 0 to %llu, %llu to the turn */\n", bits,
+                static_cast<unsigned long long>(format.turn - 1), static_cast<unsigned long long>(format.turn));
+    port_append(out, "    int%d_t sine;    /* units of 1/%ld */\n", bits, static_cast<long>(format.one));
+    port_append(out, "    int%d_t cosine;\n", bits);
     out +=
-        "struct cordic_golden_row {\n"
-        "    uint16_t angle;  /* 0 to 65535, 65536 to the turn */\n"
-        "    int16_t sine;    /* units of 1/16384 */\n"
-        "    int16_t cosine;\n"
         "};\n"
         "\n"
         "static const CORDIC_GOLDEN_PLACE struct cordic_golden_row cordic_golden[CORDIC_GOLDEN_COUNT] = {\n";
-    for (uint32_t a = 0; a < angle_count; a += stride) {
-        int16_t s, c;
-        cordic_sin_cos(static_cast<uint16_t>(a), s, c);
-        port_append(out, "    {%u, %d, %d},\n", a, s, c);
+    for (uint64_t a = 0; a < format.turn; a += stride) {
+        int32_t s, c;
+        if (engine) {
+            int16_t s16, c16;
+            cordic_sin_cos(static_cast<uint16_t>(a), s16, c16);
+            s = s16;
+            c = c16;
+        } else {
+            cordic_format_sin_cos(&format, static_cast<uint32_t>(a), &s, &c);
+        }
+        port_append(out, "    {%llu, %ld, %ld},\n", static_cast<unsigned long long>(a), static_cast<long>(s),
+                    static_cast<long>(c));
     }
     out += "};\n\n#endif\n";
     return out;

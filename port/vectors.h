@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
+#include "cordic/cordic_format.h"
 
 enum class VectorsFormat { csv, readmemh, c_header };
 
@@ -64,3 +65,11 @@ std::vector<std::string> vectors_memory_files();
 // 2 stride, ...) as a const table, with the conventions and how to use it
 // in its opening comment.  `stride` is 1 to 65536.
 std::string vectors_c_header(uint32_t stride);
+
+// The same header for any member of the family (<cordic/cordic_format.h>),
+// every `stride`th of its 2^P angles (`stride` 1 to 2^P): for the default
+// member vectors_c_header's bytes; another member's opens with its own
+// conventions, names itself (CORDIC_GOLDEN_FORMAT, _VALUE_BITS, _ANGLE_BITS
+// and _STEPS), and holds its results in 16-bit fields when W and P are at
+// most 16, else in 32-bit ones.
+std::string vectors_c_header_of(const CordicFormat& format, uint64_t stride);

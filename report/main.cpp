@@ -24,6 +24,7 @@
 #include "report/member_report.h"
 #include "report/options.h"
 #include "report/outputs.h"
+#include "report/plot.h"
 #include "report/report.h"
 #include "support/output.h"
 #include "support/shown_text.h"
@@ -167,6 +168,7 @@ int run_member(const Options& options)
     standard_output.open("-");
     const bool memory_files = options.vectors_format == VectorsFormat::readmemh;
     const std::unique_ptr<Output> csv_file = open_file(options.csv_path);
+    const std::unique_ptr<Output> plot_file = open_file(options.plot_path);
     const std::unique_ptr<Output> vectors_file = memory_files ? nullptr : open_file(options.vectors_path);
     std::unique_ptr<Output> sine_file, cosine_file;
     if (!options.vectors_path.empty() && memory_files) {
@@ -179,8 +181,8 @@ int run_member(const Options& options)
     const std::unique_ptr<Output> github_file = open_file(options.github_path);
     const std::unique_ptr<Output> gitlab_file = open_file(options.gitlab_path);
     const std::unique_ptr<Output> html_file = open_file(options.html_path);
-    for (const Output* file : {csv_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get(), junit_file.get(),
-                               github_file.get(), gitlab_file.get(), html_file.get()}) {
+    for (const Output* file : {csv_file.get(), plot_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get(),
+                               junit_file.get(), github_file.get(), gitlab_file.get(), html_file.get()}) {
         if (file && !file->ok()) return exit_output_failed;
     }
 
@@ -203,15 +205,24 @@ int run_member(const Options& options)
             return out.ok();
         };
     };
-    if (!options.vectors_path.empty() && !memory_files)
-        member_vectors_csv(format, into(vectors_file ? *vectors_file : standard_output));
+    bool drawn = true;
+    if (plot_file) {
+        std::string problem;
+        drawn = plot_write_member(report, options.plot_path, *plot_file, problem);
+        if (!drawn) complain(problem);
+    }
+    Output& vectors_out = vectors_file ? *vectors_file : standard_output;
+    if (!options.vectors_path.empty() && options.vectors_format == VectorsFormat::c_header)
+        vectors_out.put(vectors_c_header_of(format, options.stride));
+    else if (!options.vectors_path.empty() && !memory_files)
+        member_vectors_csv(format, into(vectors_out));
     if (sine_file) member_memory_file(format, report.member, 's', into(*sine_file));
     if (cosine_file) member_memory_file(format, report.member, 'c', into(*cosine_file));
-    const bool written =
-        commit_all({&standard_output, csv_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get(),
-                    junit_file.get(), github_file.get(), gitlab_file.get(), html_file.get()});
+    const bool written = commit_all({&standard_output, csv_file.get(), drawn ? plot_file.get() : nullptr,
+                                     vectors_file.get(), sine_file.get(), cosine_file.get(), junit_file.get(),
+                                     github_file.get(), gitlab_file.get(), html_file.get()});
     for (const std::string& line : report.failures) complain("verdict: " + line);
-    if (!written) return exit_output_failed;
+    if (!written || !drawn) return exit_output_failed;
     return report.passed() ? exit_success : exit_verdict_failed;
 }
 

@@ -201,20 +201,26 @@ nlohmann::ordered_json count_json(uint64_t count, uint64_t out_of)
     return {{"count", count}, {"out_of", out_of}};
 }
 
+// One function's histogram as the default summary's JSON has it: every bin,
+// the end bins marked as holding the errors beyond them.
+nlohmann::ordered_json histogram_json(const std::array<uint64_t, 2 * histogram_reach + 1>& counts, uint64_t angles)
+{
+    nlohmann::ordered_json bins = nlohmann::ordered_json::array();
+    for (int bin = -histogram_reach; bin <= histogram_reach; ++bin) {
+        nlohmann::ordered_json entry = {{"error_units", bin},
+                                        {"count", counts[static_cast<size_t>(bin + histogram_reach)]}};
+        if (bin == -histogram_reach) entry["clamped"] = "at or below";
+        if (bin == histogram_reach) entry["clamped"] = "at or above";
+        bins.push_back(entry);
+    }
+    return {{"out_of", angles}, {"bins", bins}};
+}
+
 // The sections as the default summary's JSON names them, in the member's
 // units (_units: of 1/one; _fraction: of one).
 nlohmann::ordered_json sections_json(const MemberReport& r)
 {
     const MemberSections& m = r.sections;
-    nlohmann::ordered_json histogram = {{"out_of", m.histogram.angles}};
-    for (const auto& [name, counts] :
-         {std::pair{"sine", &m.histogram.sine}, std::pair{"cosine", &m.histogram.cosine}}) {
-        nlohmann::ordered_json bins = nlohmann::ordered_json::array();
-        for (int bin = -histogram_reach; bin <= histogram_reach; ++bin)
-            if (const uint64_t n = (*counts)[static_cast<size_t>(bin + histogram_reach)])
-                bins.push_back({{"error_units", bin}, {"count", n}});
-        histogram[name] = bins;
-    }
     const MemberInvariants& inv = m.invariants;
     nlohmann::ordered_json invariants = {{"routine", r.imported ? "imported" : "member"},
                                          {"magnitude_min_fraction", inv.magnitude_min},
@@ -247,7 +253,6 @@ nlohmann::ordered_json sections_json(const MemberReport& r)
         sweep.push_back(entry);
     }
     return {
-        {"histogram", histogram},
         {"statistics_screen", {{"worst_error_fraction", m.screen.worst}, {"average_error_fraction", m.screen.average}}},
         {"invariants", invariants},
         {"sweep", sweep}};
@@ -424,6 +429,9 @@ std::string member_report_json(const MemberReport& r)
         {"full_turn", analysis_json(r.full)},
         {"first_quadrant", analysis_json(r.sections.first_quadrant)},
     };
+    const MemberHistogram& h = r.sections.histogram;
+    json["full_turn"]["sine"]["histogram"] = histogram_json(h.sine, h.angles);
+    json["full_turn"]["cosine"]["histogram"] = histogram_json(h.cosine, h.angles);
     const nlohmann::ordered_json sections = sections_json(r);
     for (auto at = sections.begin(); at != sections.end(); ++at) json[at.key()] = at.value();
     if (r.timed) json["nanoseconds_per_call"] = r.nanoseconds;

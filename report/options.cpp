@@ -91,7 +91,10 @@ Problem read_stride(const std::string& value, uint32_t& stride)
     unsigned long number = 0;
     const char* end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc() || stop != end || number < 1 || number > 65536)
+    // Up to the widest turn here; the format's own turn is checked with the
+    // whole request.
+    if (value.empty() || error != std::errc() || stop != end || number < 1 ||
+        number > uint64_t{1} << member_max_angle_bits)
         return "--stride needs a whole number from 1 to 65536, not '" + value + "'";
     stride = static_cast<uint32_t>(number);
     return std::nullopt;
@@ -208,10 +211,11 @@ const OptionRow option_table[] = {
      [](Options& o, const std::string& v) { return read_angle(v, o); }},
     {"format", 0, "W/P/N",
      "judge another member of the family: W value bits (one = 2^(W-2)), P angle bits (2^P to the turn), N "
-     "steps; W and P 8 to 24, N 1 to 32 (16/16/14 is the default, the engine itself); the figures, the trace, "
-     "--csv, --vectors (csv or readmemh: FILE.sin.hex and FILE.cos.hex), --import of a port of that format "
-     "(values of W bits, angles of P) and the verdict, with --junit, --github-annotations, "
-     "--gitlab-code-quality and --html, then apply to that member, on all its 2^P angles, in its units (1/one)",
+     "steps; W and P 8 to 24, N 1 to 32 (16/16/14 is the default, the engine itself); the figures, the first "
+     "quadrant, the histogram, the invariants, the sweep of 1 to N steps, the trace, --csv, --plot, --vectors "
+     "(csv, readmemh: FILE.sin.hex and FILE.cos.hex, or c-header), --import of a port of that format "
+     "(values of W bits, angles of P) and the verdict, with --junit, --github-annotations, --gitlab-code-quality "
+     "and --html, then apply to that member, on all its 2^P angles, in its units (1/one)",
      [](Options& o, const std::string& v) -> Problem {
          CordicFormat f;
          if (Problem problem = member_parse(v, f)) return problem;
@@ -259,9 +263,10 @@ const OptionRow option_table[] = {
          o.vectors_format_given = true;
          return read_vectors_format(v, o.vectors_format);
      }},
-    {"stride", 0, "N", "the C header's N, 1 to 65536 (default 61)",
+    {"stride", 0, "N", "the C header's N, 1 to 65536 (to 2^P with --format; default 61)",
      [](Options& o, const std::string& v) {
          o.stride_given = true;
+         o.stride_typed = v;
          return read_stride(v, o.stride);
      }},
     {"no-timing", 0, nullptr, "time nothing, so that two runs give the same bytes",
@@ -420,12 +425,8 @@ std::optional<std::string> options_check(const Options& o)
     }
     if (options_other_member(o)) {
         const std::string member = " (--format=" + member_name(*o.format) + ")";
-        if (!o.plot_path.empty()) return "--plot draws the default member only, not another" + member;
         if (!o.import_steps_path.empty())
             return "--import-steps checks the default member's steps only, not another's" + member;
-        if (o.vectors_format == VectorsFormat::c_header)
-            return "--vectors-format=c-header writes the default member only; another" + member +
-                   " takes csv or readmemh";
     }
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())
@@ -435,6 +436,8 @@ std::optional<std::string> options_check(const Options& o)
         return "--vectors-format needs --vectors: it says how the golden vectors are written";
     if (o.stride_given && o.vectors_format != VectorsFormat::c_header)
         return "--stride needs --vectors-format=c-header: it picks the C header's angles";
+    if (o.stride > turn)
+        return "--stride needs a whole number from 1 to " + std::to_string(turn) + ", not '" + o.stride_typed + "'";
     if (Problem problem = outputs_same_file(o)) return problem;
     return std::nullopt;
 }

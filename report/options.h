@@ -44,6 +44,7 @@ struct Options {
     uint32_t stride = 61;                               // --stride=N: the C header's every Nth angle (odd:
                                                         // every angle bit is 0 in some rows and 1 in others)
     bool stride_given = false;                          // --stride was given
+    std::string stride_typed;                           // as given, for its message
     bool vectors_format_given = false;                  // --vectors-format was given
     bool json = false;                                  // --json
     bool help = false;                                  // -h, --help

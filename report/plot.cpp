@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
+#include "report/member_report.h"
 #include "report/report.h"
 #include "support/output.h"
 
@@ -51,24 +52,38 @@ struct Spans {
     double worst = 0;  // the worst |error| as the analysis gives it, in units
 };
 
-Spans spans_of(const Results& results, const Reference& reference, const Analysis& analysis, int columns)
+// The spans of `angles` angles, `error(a, errors)` giving angle a's sine
+// and cosine errors (in units) where `given(a)`.
+template <class Given, class Error>
+Spans spans_over(uint64_t angles, int columns, Given given, Error error)
 {
     Spans spans;
     for (int f = 0; f < 2; ++f) {
         spans.low[f].assign(static_cast<size_t>(columns), 1e9);
         spans.high[f].assign(static_cast<size_t>(columns), -1e9);
     }
-    for (uint32_t a = 0; a < angle_count; ++a) {
-        if (!results.given[a]) continue;
-        const double errors[2] = {static_cast<double>(results.sine[a] - reference.sine[a] * 16384),
-                                  static_cast<double>(results.cosine[a] - reference.cosine[a] * 16384)};
-        const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angle_count);
+    for (uint64_t a = 0; a < angles; ++a) {
+        if (!given(a)) continue;
+        double errors[2];
+        error(a, errors);
+        const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angles);
         for (int f = 0; f < 2; ++f) {
             spans.low[f][column] = std::min(spans.low[f][column], errors[f]);
             spans.high[f][column] = std::max(spans.high[f][column], errors[f]);
             spans.reach = std::max(spans.reach, std::fabs(errors[f]));
         }
     }
+    return spans;
+}
+
+Spans spans_of(const Results& results, const Reference& reference, const Analysis& analysis, int columns)
+{
+    Spans spans = spans_over(
+        angle_count, columns, [&](uint64_t a) { return results.given[a]; },
+        [&](uint64_t a, double(&errors)[2]) {
+            errors[0] = static_cast<double>(results.sine[a] - reference.sine[a] * 16384);
+            errors[1] = static_cast<double>(results.cosine[a] - reference.cosine[a] * 16384);
+        });
     spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * 16384;
     return spans;
 }
@@ -77,20 +92,12 @@ Spans spans_of(const Results& results, const Reference& reference, const Analysi
 // given): the port's difference from the engine.
 Spans spans_of_values(const std::vector<double>& sine, const std::vector<double>& cosine, int columns)
 {
-    Spans spans;
-    const std::vector<double>* values[2] = {&sine, &cosine};
-    for (int f = 0; f < 2; ++f) {
-        spans.low[f].assign(static_cast<size_t>(columns), 1e9);
-        spans.high[f].assign(static_cast<size_t>(columns), -1e9);
-        for (uint32_t a = 0; a < angle_count; ++a) {
-            const double v = (*values[f])[a];
-            if (std::isnan(v)) continue;
-            const auto column = static_cast<size_t>(a * static_cast<uint64_t>(columns) / angle_count);
-            spans.low[f][column] = std::min(spans.low[f][column], v);
-            spans.high[f][column] = std::max(spans.high[f][column], v);
-            spans.reach = std::max(spans.reach, std::fabs(v));
-        }
-    }
+    Spans spans = spans_over(
+        angle_count, columns, [&](uint64_t a) { return !std::isnan(sine[a]); },
+        [&](uint64_t a, double(&values)[2]) {
+            values[0] = sine[a];
+            values[1] = cosine[a];
+        });
     spans.worst = spans.reach;
     return spans;
 }
@@ -246,6 +253,86 @@ void draw(cairo_t* cr, const Report& report)
                 "port - engine (units of 1/16384)");
 }
 
+// 16777216 as "16,777,216", as the titles write counts of angles.
+std::string grouped(uint64_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The same plot of another member, in its units (1/one) over its 2^P
+// angles: its error against its reference; with an import, the port minus
+// the member, each differing angle's column ticked below the frame.
+void draw_member(cairo_t* cr, const MemberReport& r)
+{
+    Frame frame;
+    const int columns = static_cast<int>(frame.width);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const CordicFormat& f = r.format;
+    const std::string member = member_name(f);
+    const std::string units = "units of 1/" + std::to_string(f.one);
+    const auto one = static_cast<long double>(f.one);
+    char label[96];
+    if (!r.imported) {
+        Spans spans = spans_over(
+            f.turn, columns, [](uint64_t) { return true; },
+            [&](uint64_t a, double(&errors)[2]) {
+                long double rs, rc;
+                r.reference.at(a, rs, rc);
+                errors[0] = static_cast<double>(r.member.sine[a] - rs * one);
+                errors[1] = static_cast<double>(r.member.cosine[a] - rc * one);
+            });
+        spans.worst = std::max(r.full.sine.worst_units, r.full.cosine.worst_units);
+        frame.y_reach = std::ceil(spans.reach / 2) * 2 + 2;
+        draw_grid(cr, frame);
+        draw_spans(cr, frame, spans);
+        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", spans.worst / static_cast<double>(f.one),
+                      spans.worst);
+        draw_worst(cr, frame, spans.worst, bound_colour, label);
+        draw_titles(cr, frame,
+                    "CORDIC sine and cosine, format " + member + ": error against the angle (" +
+                        std::to_string(f.steps) + " steps, all " + grouped(f.turn) + " angles)",
+                    {{sine_colour, "sine"}, {cosine_colour, "cosine"}}, ("error (" + units + ")").c_str());
+        return;
+    }
+    const MemberResults& port = *r.imported;
+    std::vector<bool> ticked(static_cast<size_t>(columns), false);
+    const Spans spans = spans_over(
+        f.turn, columns, [&](uint64_t a) { return port.given[a]; },
+        [&](uint64_t a, double(&differences)[2]) {
+            differences[0] = static_cast<double>(int64_t{port.sine[a]} - r.member.sine[a]);
+            differences[1] = static_cast<double>(int64_t{port.cosine[a]} - r.member.cosine[a]);
+            if (differences[0] != 0 || differences[1] != 0) ticked[a * static_cast<uint64_t>(columns) / f.turn] = true;
+        });
+    frame.y_reach = std::ceil(spans.reach / 2) * 2 + 2;
+    draw_grid(cr, frame);
+    draw_spans(cr, frame, spans);
+    cairo_set_source_rgb(cr, bound_colour.r, bound_colour.g, bound_colour.b);
+    cairo_set_line_width(cr, 1);
+    for (size_t column = 0; column < ticked.size(); ++column) {
+        if (!ticked[column]) continue;
+        const double x = left + static_cast<double>(column) + 0.5;
+        cairo_move_to(cr, x, top + frame.height + 2);
+        cairo_line_to(cr, x, top + frame.height + 8);
+    }
+    cairo_stroke(cr);
+    std::snprintf(label, sizeof label, "%llu of %llu angles differ, by up to %.0f unit%s",
+                  static_cast<unsigned long long>(r.agreement.differing),
+                  static_cast<unsigned long long>(r.agreement.compared), spans.reach, spans.reach == 1 ? "" : "s");
+    draw_worst(cr, frame, spans.reach, bound_colour, label);
+    draw_titles(cr, frame,
+                "Imported routine minus the member " + member + " (" + grouped(r.agreement.compared) +
+                    " angles; ticks below: angles that differ)",
+                {{sine_colour, "sine"}, {cosine_colour, "cosine"}}, ("port - member (" + units + ")").c_str());
+}
+
 // Cairo's writer: into the Output, which keeps the reason of a failure.
 cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -264,6 +351,11 @@ bool plot_path_ok(const std::string& path)
 bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem)
 {
     return plot_write_drawing(path, out, problem, [&](cairo_t* cr) { draw(cr, report); });
+}
+
+bool plot_write_member(const MemberReport& report, const std::string& path, Output& out, std::string& problem)
+{
+    return plot_write_drawing(path, out, problem, [&](cairo_t* cr) { draw_member(cr, report); });
 }
 
 bool plot_write_drawing(const std::string& path, Output& out, std::string& problem,

@@ -5,6 +5,7 @@
 #include <string>
 
 class Output;
+struct MemberReport;
 struct Report;
 
 // Width and height of the plot, in pixels (the SVG's size is given in px).
@@ -19,6 +20,11 @@ bool plot_path_ok(const std::string& path);
 // `out`; with an import, the imported routine's error over the engine's.
 // On failure returns false with `problem` set.
 bool plot_write(const Report& report, const std::string& path, Output& out, std::string& problem);
+
+// The same plot of another member (--format), in its units over its 2^P
+// angles, the member named in the title; with an import, the port minus
+// the member.
+bool plot_write_member(const MemberReport& report, const std::string& path, Output& out, std::string& problem);
 
 // A drawing of plot_width by plot_height written as SVG or PNG (by the
 // extension of `path`) to `out`, as plot_write writes the error plot: for

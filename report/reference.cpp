@@ -45,6 +45,17 @@ void split(long double v, double& high, double& low)
     low = static_cast<double>(v - top);
 }
 
+// v rounded to the nearest 1/16384, half away from zero, in units: what
+// lround(v * 16384) gives, without a call for each value.  |v| * 16384 is
+// exact and at most 16384, where a long double's 64 bits leave 49 below the
+// point, so adding a half is exact too and the truncation rounds.
+int32_t nearest_units(long double v)
+{
+    const long double scaled = v * 16384;
+    const auto units = static_cast<int32_t>(std::fabs(scaled) + 0.5L);
+    return scaled < 0 ? -units : units;
+}
+
 // A reference with the long double values sized and filled in by the
 // caller's `fill(ref)`, completed with the forms the analysis reads.
 template <typename Fill>
@@ -64,8 +75,8 @@ Reference reference_from(Fill fill)
     for (uint32_t a = 0; a < angle_count; ++a) {
         split(ref.sine[a], ref.sine_high[a], ref.sine_low[a]);
         split(ref.cosine[a], ref.cosine_high[a], ref.cosine_low[a]);
-        ref.sine_units[a] = static_cast<int32_t>(std::lround(ref.sine[a] * 16384));
-        ref.cosine_units[a] = static_cast<int32_t>(std::lround(ref.cosine[a] * 16384));
+        ref.sine_units[a] = nearest_units(ref.sine[a]);
+        ref.cosine_units[a] = nearest_units(ref.cosine[a]);
     }
     // Rounding to long double costs half a unit in its last place (2^-64 for
     // values below 1); the 128-bit computation adds far less than that.

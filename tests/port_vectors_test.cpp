@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cordic/cordic.h"
+#include "cordic/cordic_format.h"
 #include "port/results.h"
 #include "tests/report_run.h"
 
@@ -214,6 +215,53 @@ TEST(PortVectors, CHeaderHoldsEveryNthAngle)
         const ProgramRun refused = run_report({"--vectors=-", "--vectors-format=c-header", wrong});
         EXPECT_EQ(refused.status, 2) << wrong;
         EXPECT_NE(refused.err.find("--stride needs a whole number from 1 to 65536"), std::string::npos) << wrong;
+    }
+}
+
+// Another member's C header: its own conventions and name, fields of 16
+// bits while W and P fit them and of 32 beyond, every Nth of its angles with
+// the member's results; a stride beyond its turn is refused.
+TEST(PortVectors, AMembersCHeaderHoldsItsOwnResults)
+{
+    struct Case {
+        int w, p, n;
+        uint32_t stride, rows;
+        const char* field;
+    };
+    for (const Case& c : {Case{12, 12, 10, 100, 41, "int16_t"}, Case{18, 18, 16, 4099, 64, "int32_t"}}) {
+        CordicFormat f;
+        ASSERT_EQ(cordic_format_derive(c.w, c.p, c.n, &f), CORDIC_FORMAT_OK);
+        const std::string name = std::to_string(c.w) + "/" + std::to_string(c.p) + "/" + std::to_string(c.n);
+        SCOPED_TRACE(name);
+        const ProgramRun run = run_report({"--format=" + name, "--vectors=-", "--vectors-format=c-header",
+                                           "--stride=" + std::to_string(c.stride), "--no-timing"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("#define CORDIC_GOLDEN_FORMAT \"" + name + "\"\n"), std::string::npos);
+        EXPECT_NE(run.out.find("#define CORDIC_GOLDEN_COUNT " + std::to_string(c.rows) + "u\n"), std::string::npos);
+        EXPECT_NE(run.out.find("    " + std::string(c.field) + " sine;    /* units of 1/" + std::to_string(f.one)),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("quadrant: angle >> " + std::to_string(c.p - 2)), std::string::npos);
+        uint32_t rows = 0;
+        for (const std::string& line : split(run.out, '\n')) {
+            unsigned long angle = 0;
+            long s = 0, co = 0;
+            if (std::sscanf(line.c_str(), "    {%lu, %ld, %ld},", &angle, &s, &co) != 3) continue;
+            EXPECT_EQ(angle, uint64_t{rows} * c.stride);
+            int32_t es, ec;
+            cordic_format_sin_cos(&f, static_cast<uint32_t>(angle), &es, &ec);
+            EXPECT_EQ(s, es) << angle;
+            EXPECT_EQ(co, ec) << angle;
+            ++rows;
+        }
+        EXPECT_EQ(rows, c.rows);
+        const std::string beyond = std::to_string(f.turn + 1);
+        const ProgramRun refused =
+            run_report({"--format=" + name, "--vectors=-", "--vectors-format=c-header", "--stride=" + beyond});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("--stride needs a whole number from 1 to " + std::to_string(f.turn) + ", not '" +
+                                   beyond + "'"),
+                  std::string::npos)
+            << refused.err;
     }
 }
 
