@@ -430,99 +430,100 @@ TEST(ReportMember, AMembersVerdictReachesTheCiFormsAtTheDumpsLines)
                                 0),
               0u)
         << allowed.out;
+}
 
-    // A member's plot: an image of the stated size; with a port one unit out at
-    // one angle, the port minus the member, with a single tick below the frame
-    // at that angle's column of the member's turn (80 + 3000 * 1096 / 4096).
-    TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
-    {
-        ScratchFolder scratch;
-        const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
-        write_file(faulty, port_dump(12, 12, 10, 3000));
-        const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
-        EXPECT_EQ(run.status, 1) << run.err;
-        const std::string image = read_file(svg);
-        EXPECT_NE(image.find("width=\"1200px\""), std::string::npos);
-        const std::string ticks = "stroke:rgb(80%,0%,0%);stroke-opacity:1;stroke-miterlimit:10;\" d=\"";
-        const size_t at = image.find(ticks);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(image.substr(at + ticks.size(), image.find('"', at + ticks.size()) - at - ticks.size()),
-                  "M 882.5 546 L 882.5 552 ");
+// A member's plot: an image of the stated size; with a port one unit out at
+// one angle, the port minus the member, with a single tick below the frame
+// at that angle's column of the member's turn (80 + 3000 * 1096 / 4096).
+TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
+{
+    ScratchFolder scratch;
+    const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
+    write_file(faulty, port_dump(12, 12, 10, 3000));
+    const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string image = read_file(svg);
+    EXPECT_NE(image.find("width=\"1200px\""), std::string::npos);
+    const std::string ticks = "stroke:rgb(80%,0%,0%);stroke-opacity:1;stroke-miterlimit:10;\" d=\"";
+    const size_t at = image.find(ticks);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(image.substr(at + ticks.size(), image.find('"', at + ticks.size()) - at - ticks.size()),
+              "M 882.5 546 L 882.5 552 ");
 
-        const std::string png = scratch.path("member.png");
-        ASSERT_EQ(run_report({"--format=18/18/16", "--plot=" + png, "--no-timing", "--json"}).status, 0);
-        const std::string picture = read_file(png);
-        ASSERT_GE(picture.size(), 24u);
-        EXPECT_EQ(picture.substr(1, 3), "PNG");
-        EXPECT_EQ(run_report({"--format=18/18/16", "--plot=" + scratch.path("m.txt")}).status, 2);
-    }
+    const std::string png = scratch.path("member.png");
+    ASSERT_EQ(run_report({"--format=18/18/16", "--plot=" + png, "--no-timing", "--json"}).status, 0);
+    const std::string picture = read_file(png);
+    ASSERT_GE(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(1, 3), "PNG");
+    EXPECT_EQ(run_report({"--format=18/18/16", "--plot=" + scratch.path("m.txt")}).status, 2);
+}
 
-    // A member's dump in its own widths: W-bit two's complement and hexadecimal
-    // read as the values they stand for, and the member's ranges in the
-    // refusals.
-    TEST(ReportMember, ADumpIsReadInTheMembersWidths)
-    {
-        const CordicFormat f = member(18, 12, 16);
-        struct Case {
-            const char* text;
-            bool ok;
-            int64_t sine, cosine;  // at angle 5
-            const char* message;
-        };
-        const Case cases[] = {
-            {"angle,sine,cosine\n5,-131072,131071\n", true, -131072, 131071, ""},
-            {"5 262143 131072\n", true, -1, -131072, ""},
-            {"5,0x3ffff,0x1\n", true, -1, 1, ""},
-            {"5,-131073,0\n", false, 0, 0, "d:1:3: sine '-131073' is outside -131072 to 262143"},
-            {"5,262144,0\n", false, 0, 0, "d:1:3: sine '262144' is outside -131072 to 262143"},
-            {"4096,0,0\n", false, 0, 0, "d:1:1: angle '4096' is outside 0 to 4095"},
-            {"0x12345678\n", false, 0, 0, "d:1: one value a line is a packed word of two 16-bit values"},
-        };
-        for (const Case& c : cases) {
-            LineSource source{std::string_view(c.text)};
-            MemberResults results;
-            std::string problem;
-            const bool ok = import_read_member(source, "d", NumberBase::automatic, f, results, problem);
-            EXPECT_EQ(ok, c.ok) << c.text << problem;
-            if (ok) {
-                EXPECT_EQ(results.count, 1u);
-                EXPECT_EQ(results.sine[5], c.sine) << c.text;
-                EXPECT_EQ(results.cosine[5], c.cosine) << c.text;
-            } else {
-                EXPECT_EQ(problem.rfind(c.message, 0), 0u) << problem;
-            }
+// A member's dump in its own widths: W-bit two's complement and hexadecimal
+// read as the values they stand for, and the member's ranges in the
+// refusals.
+TEST(ReportMember, ADumpIsReadInTheMembersWidths)
+{
+    const CordicFormat f = member(18, 12, 16);
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t sine, cosine;  // at angle 5
+        const char* message;
+    };
+    const Case cases[] = {
+        {"angle,sine,cosine\n5,-131072,131071\n", true, -131072, 131071, ""},
+        {"5 262143 131072\n", true, -1, -131072, ""},
+        {"5,0x3ffff,0x1\n", true, -1, 1, ""},
+        {"5,-131073,0\n", false, 0, 0, "d:1:3: sine '-131073' is outside -131072 to 262143"},
+        {"5,262144,0\n", false, 0, 0, "d:1:3: sine '262144' is outside -131072 to 262143"},
+        {"4096,0,0\n", false, 0, 0, "d:1:1: angle '4096' is outside 0 to 4095"},
+        {"0x12345678\n", false, 0, 0, "d:1: one value a line is a packed word of two 16-bit values"},
+    };
+    for (const Case& c : cases) {
+        LineSource source{std::string_view(c.text)};
+        MemberResults results;
+        std::string problem;
+        const bool ok = import_read_member(source, "d", NumberBase::automatic, f, results, problem);
+        EXPECT_EQ(ok, c.ok) << c.text << problem;
+        if (ok) {
+            EXPECT_EQ(results.count, 1u);
+            EXPECT_EQ(results.sine[5], c.sine) << c.text;
+            EXPECT_EQ(results.cosine[5], c.cosine) << c.text;
+        } else {
+            EXPECT_EQ(problem.rfind(c.message, 0), 0u) << problem;
         }
     }
+}
 
-    // Each row of --explore is the per-member report's figures, and
-    // --need-enob names the first row of each width that meets it.
-    TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
-    {
-        ExploreRange range;
-        ASSERT_FALSE(explore_parse("10-11/12/4-9", range));
-        const Exploration e = explore(range, false, 6.5);
-        ASSERT_EQ(e.rows.size(), 12u);
-        for (const ExploreRow& row : e.rows) {
-            SCOPED_TRACE(member_name(row.format));
-            MemberRequest request;
-            request.format = row.format;
-            request.timing = false;
-            const MemberReport r = member_report_build(request);
-            EXPECT_EQ(row.worst_units, std::max(r.full.sine.worst_units, r.full.cosine.worst_units));
-            EXPECT_EQ(row.rms_units, std::max(r.full.sine.rms_units, r.full.cosine.rms_units));
-            EXPECT_EQ(row.enob, std::min(r.full.sine.spectrum.enob, r.full.cosine.spectrum.enob));
-            EXPECT_EQ(row.sfdr_dbc, std::min(r.full.sine.spectrum.sfdr_dbc, r.full.cosine.spectrum.sfdr_dbc));
-        }
-        ASSERT_EQ(e.fewest_steps.size(), 2u);
-        for (const size_t chosen : e.fewest_steps) {
-            EXPECT_GE(e.rows[chosen].enob, 6.5);
-            if (e.rows[chosen].format.steps > 4) {
-                EXPECT_LT(e.rows[chosen - 1].enob, 6.5);
-            }
-        }
-        ASSERT_TRUE(e.smallest);
-        EXPECT_EQ(*e.smallest, e.fewest_steps[0]);
+// Each row of --explore is the per-member report's figures, and
+// --need-enob names the first row of each width that meets it.
+TEST(ReportMember, ExploreRowsAreThePerMemberFigures)
+{
+    ExploreRange range;
+    ASSERT_FALSE(explore_parse("10-11/12/4-9", range));
+    const Exploration e = explore(range, false, 6.5);
+    ASSERT_EQ(e.rows.size(), 12u);
+    for (const ExploreRow& row : e.rows) {
+        SCOPED_TRACE(member_name(row.format));
+        MemberRequest request;
+        request.format = row.format;
+        request.timing = false;
+        const MemberReport r = member_report_build(request);
+        EXPECT_EQ(row.worst_units, std::max(r.full.sine.worst_units, r.full.cosine.worst_units));
+        EXPECT_EQ(row.rms_units, std::max(r.full.sine.rms_units, r.full.cosine.rms_units));
+        EXPECT_EQ(row.enob, std::min(r.full.sine.spectrum.enob, r.full.cosine.spectrum.enob));
+        EXPECT_EQ(row.sfdr_dbc, std::min(r.full.sine.spectrum.sfdr_dbc, r.full.cosine.spectrum.sfdr_dbc));
     }
+    ASSERT_EQ(e.fewest_steps.size(), 2u);
+    for (const size_t chosen : e.fewest_steps) {
+        EXPECT_GE(e.rows[chosen].enob, 6.5);
+        if (e.rows[chosen].format.steps > 4) {
+            EXPECT_LT(e.rows[chosen - 1].enob, 6.5);
+        }
+    }
+    ASSERT_TRUE(e.smallest);
+    EXPECT_EQ(*e.smallest, e.fewest_steps[0]);
+}
 
 }  // namespace
 
