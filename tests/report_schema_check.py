@@ -1,8 +1,9 @@
 # cordic-report --json against its JSON Schema (share/cordic-report.schema.json):
 # the plain summary, one with an import that differs on one angle, a trace,
 # both verdict checks and timing, and one with a port's per-step values that
-# differ in one register; another member's report, plain and with an import
-# of part of its turn one unit off, a trace, both checks and timing; and
+# differ in one register; another member's report, plain, with an import
+# of part of its turn one unit off, a trace, both checks and timing, and
+# with its per-step values one register off; and
 # --explore's table with a need and FPGA costs.  Then the schema itself must
 # refuse a summary with a key that names no unit, a member's report with a
 # default report's key, and an exploration row without its ENOB, so that it
@@ -67,16 +68,29 @@ with open(member_port, "w") as f:
             continue
         sine = int(fields[-2]) + (fields[0] == "100")
         f.write(f"{fields[0]},{sine},{fields[-1]}\n")
+# The member's per-step values, y after step 0 one unit out at angle 100.
+member_steps = os.path.join(scratch, "steps12.csv")
+with open(member_steps, "w") as f:
+    for line in member_vectors.splitlines():
+        fields = line.split(",")
+        if fields[0] == "100":
+            fields[8] = str(int(fields[8]) + 1)
+        f.write(",".join(fields) + "\n")
 costs = os.path.join(scratch, "costs.csv")
 with open(costs, "w") as f:
     f.write("steps,value_bits,angle_bits,module,device,mhz_median,logic_cells,seeds\n4,8,8,pipelined,hx8k,201.5,111,8\n")
 documents["member"] = summary("--format=12/12/10", "--no-timing", expect_status=0)
 documents["member_import"] = summary("--format=12/12/10", f"--import={member_port}", "--trace=100", "--max-error=3",
                                      expect_status=1)
+documents["member_steps"] = summary("--format=12/12/10", f"--import-steps={member_steps}", "--no-timing",
+                                    expect_status=1)
 documents["explore"] = summary("--explore=8/8/4-5", "--need-enob=3", f"--fpga-costs={costs}", expect_status=0)
 fault = documents["member_import"]["verdict"]["checks"][0]["first_fault"]
 if fault != {"angle_units": 100, "file": member_port, "dump_line": 102}:
     sys.exit(f"member_import: the agreement's first fault is {fault}")
+first = documents["member_steps"]["import_steps"]["first_difference"]
+if (first or {}).get("angle_units") != 100 or first.get("register") != "y":
+    sys.exit(f"member_steps: the per-step check says {first}")
 if "fpga" not in documents["explore"]["members"][0] or "need" not in documents["explore"]:
     sys.exit("explore: no FPGA costs or need in " + json.dumps(documents["explore"])[:300])
 
