@@ -67,7 +67,7 @@ struct Page {
     VerdictRecord verdict;
     std::string tool;  // "cordic-report", or with --format=W/P/N for another member
     const char* own;   // the routine the port is compared with: "engine" or "member", as the JSON keys name it
-    std::string unit;  // "1/16384"
+    std::string unit;  // "1/16384" for the default member: a unit is 1/one
     uint64_t turn = 0;
     std::optional<PageImport> import;
     FigurePair full;
@@ -290,13 +290,14 @@ FigurePair figures_of(const MemberAnalysis& a)
 
 std::string html_page(const Report& r)
 {
-    Page p{verdict_record(r.verdict), "cordic-report", "engine", "1/16384", angle_count, std::nullopt, {}, {}, {}};
+    Page p{
+        verdict_record(r.verdict), "cordic-report", "engine", REPORT_UNIT_TEXT, angle_count, std::nullopt, {}, {}, {}};
     p.full = figures_of(r.full);
     p.full_error_sine = [&r](uint64_t a) {
-        return static_cast<double>(r.engine.sine[a] - r.reference.sine[a] * 16384);
+        return static_cast<double>(r.engine.sine[a] - r.reference.sine[a] * report_units_per_value);
     };
     p.full_error_cosine = [&r](uint64_t a) {
-        return static_cast<double>(r.engine.cosine[a] - r.reference.cosine[a] * 16384);
+        return static_cast<double>(r.engine.cosine[a] - r.reference.cosine[a] * report_units_per_value);
     };
     PortDifference difference;
     if (r.import) {
@@ -318,10 +319,12 @@ std::string html_page(const Report& r)
             in.marks.push_back(difference.differing[i]);
         const Results& port = *im.results;
         in.error_sine = [&r, &port](uint64_t a) {
-            return port.given[a] ? static_cast<double>(port.sine[a] - r.reference.sine[a] * 16384) : NAN;
+            return port.given[a] ? static_cast<double>(port.sine[a] - r.reference.sine[a] * report_units_per_value)
+                                 : NAN;
         };
         in.error_cosine = [&r, &port](uint64_t a) {
-            return port.given[a] ? static_cast<double>(port.cosine[a] - r.reference.cosine[a] * 16384) : NAN;
+            return port.given[a] ? static_cast<double>(port.cosine[a] - r.reference.cosine[a] * report_units_per_value)
+                                 : NAN;
         };
         if (!c.first_differences.empty()) {
             const DifferingAngle& d = c.first_differences.front();
