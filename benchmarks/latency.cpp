@@ -36,7 +36,7 @@ void sin_cos_latency_block(Cursor& cursor)
         const double s = std::sin(r);
         benchmark::DoNotOptimize(r);
         const double c = std::cos(r);
-        const int32_t bits = static_cast<int32_t>(s * 16384) ^ static_cast<int32_t>(c * 16384);
+        const int32_t bits = static_cast<int32_t>(s * CORDIC_ONE) ^ static_cast<int32_t>(c * CORDIC_ONE);
         i = (i + 1 + (static_cast<uint32_t>(bits) & 1)) & table_mask;
     }
     cursor.index = i;
@@ -58,7 +58,7 @@ void walk_double_block(Cursor& cursor)
     const double* radians = inputs().random_radians.data();
     uint32_t i = cursor.index;
     for (uint32_t k = 0; k < calls_per_block; ++k)
-        i = (i + 1 + (static_cast<uint32_t>(static_cast<int32_t>(radians[i] * 16384)) & 1)) & table_mask;
+        i = (i + 1 + (static_cast<uint32_t>(static_cast<int32_t>(radians[i] * CORDIC_ONE)) & 1)) & table_mask;
     cursor.index = i;
 }
 

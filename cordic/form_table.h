@@ -13,10 +13,11 @@
 //     angle in 16-bit lanes), or many angles, one per 16-bit lane;
 //   - avx2 (x86-64, many angles only): sixteen angles per AVX register;
 //   - neon (AArch64, many angles only): eight angles per NEON register;
-//   - avx512 (x86-64 with AVX-512 F, BW, VL and VBMI, and a system that saves
-//     the ZMM and mask registers): one angle, its first five steps in
+//   - avx512 (x86-64 with AVX-512 F, BW, VL, VBMI and VBMI2, and a system that
+//     saves the ZMM and mask registers): one angle, its first five steps in
 //     integer registers and a byte-select for each later step's swap and
-//     shift, or thirty-two angles per ZMM register.
+//     shift, or thirty-two angles per ZMM register, the first steps taken by
+//     the pattern of their directions.
 #pragma once
 
 #include <cstddef>

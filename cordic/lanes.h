@@ -1,6 +1,6 @@
-// The rotation on SIMD registers of 16-bit lanes, shared by the SSSE3, AVX2
-// and AVX-512 forms of the engine.  Include only inside a region compiled for
-// the instruction set (cordic_ssse3.cpp, cordic_avx2.cpp, cordic_avx512.cpp);
+// The rotation on SIMD registers of 16-bit lanes, shared by the SSSE3 and
+// AVX2 forms of the engine.  Include only inside a region compiled for the
+// instruction set (cordic_ssse3.cpp, cordic_avx2.cpp);
 // everything here has internal linkage, so each file gets its own copy built
 // for its own instruction set.
 //
@@ -38,26 +38,19 @@ namespace {
 
 // Many angles, one per lane: `Group` registers of angles at a time, so that
 // the processor has that many independent chains to overlap.  `Lanes` is a
-// set of static operations on one register type (see cordic_avx2.cpp), and
-// may give a whole step as turn<I>(x, y, Z, 2 arc_tan[I]).
+// set of static operations on one register type (see cordic_avx2.cpp).
 template <class Lanes, size_t Group, int I>
 inline void turn_lanes(typename Lanes::V (&x)[Group], typename Lanes::V (&y)[Group], typename Lanes::V (&z)[Group])
 {
     if constexpr (I < cordic_steps) {
         const typename Lanes::V twice_arc_tan = Lanes::load_table(cordic_lane_tables.twice_arc_tan[I]);
         for (size_t k = 0; k < Group; ++k) {
-            if constexpr (requires { Lanes::template turn<I>(x[k], y[k], z[k], twice_arc_tan); }) {
-                // A register type whose step is shorter written whole gives
-                // its own (cordic_avx512.cpp: no sign instruction there).
-                Lanes::template turn<I>(x[k], y[k], z[k], twice_arc_tan);
-            } else {
-                const typename Lanes::V x_shifted = Lanes::template shift_right<I>(x[k]);
-                const typename Lanes::V y_shifted = Lanes::template shift_right<I>(y[k]);
-                x[k] = Lanes::add(x[k], Lanes::sign(y_shifted, z[k]));
-                y[k] = Lanes::sub(y[k], Lanes::sign(x_shifted, z[k]));
-                // After the last step the angle is not needed.
-                if constexpr (I + 1 < cordic_steps) z[k] = Lanes::sub(z[k], Lanes::sign(twice_arc_tan, z[k]));
-            }
+            const typename Lanes::V x_shifted = Lanes::template shift_right<I>(x[k]);
+            const typename Lanes::V y_shifted = Lanes::template shift_right<I>(y[k]);
+            x[k] = Lanes::add(x[k], Lanes::sign(y_shifted, z[k]));
+            y[k] = Lanes::sub(y[k], Lanes::sign(x_shifted, z[k]));
+            // After the last step the angle is not needed.
+            if constexpr (I + 1 < cordic_steps) z[k] = Lanes::sub(z[k], Lanes::sign(twice_arc_tan, z[k]));
         }
         turn_lanes<Lanes, Group, I + 1>(x, y, z);
     }

@@ -52,7 +52,7 @@ int main(void)
         int16_t cosine;
         int r;
         source_angle = angle;
-        source_double = angle * (3.14159265358979323846 / 32768.0);
+        source_double = angle * (3.14159265358979323846 / CORDIC_HALF_TURN);
         source_float = (float)source_double;
         MARK();
         before = board_counter();

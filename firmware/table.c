@@ -21,12 +21,12 @@ extern const int16_t cordic_table_pairs[];
 
 static void table_sin_cos(uint16_t angle, int16_t* sine, int16_t* cosine)
 {
-    const uint16_t quadrant = (uint16_t)(angle >> 14);
-    const uint16_t low = (uint16_t)(angle & 0x3FFF);
+    const uint16_t quadrant = (uint16_t)(angle >> (CORDIC_ANGLE_BITS - 2));
+    const uint16_t low = (uint16_t)(angle & (CORDIC_ONE - 1));
     /* The engine's fold, without branches: r = 16384 - low in quadrants 1
      * and 3, low in 0 and 2. */
     const uint16_t mirror = (uint16_t)(0u - (quadrant & 1u));
-    const uint16_t r = (uint16_t)(((low ^ mirror) - mirror) + (mirror & 16384u));
+    const uint16_t r = (uint16_t)(((low ^ mirror) - mirror) + (mirror & (unsigned)CORDIC_ONE));
     const uint16_t negate_cos = (uint16_t)(0u - (((quadrant + 1u) >> 1) & 1u));
     const uint16_t negate_sin = (uint16_t)(0u - (quadrant >> 1));
     uint16_t x;
@@ -58,7 +58,7 @@ int main(void)
     uint32_t before;
     uint32_t overhead;
     board_start();
-    for (angle = 0; angle < 65536u; ++angle) {
+    for (angle = 0; angle < (uint32_t)1 << CORDIC_ANGLE_BITS; ++angle) {
         int16_t sine;
         int16_t cosine;
         int16_t table_sine;

@@ -15,7 +15,10 @@
 
 #include "cordic.h"
 
-#define ENTRIES 16385
+/* The folded angles 0 to a quarter turn, CORDIC_ONE. */
+#define ENTRIES (CORDIC_ONE + 1)
+/* The angles of a turn. */
+#define ANGLES (1L << CORDIC_ANGLE_BITS)
 
 int main(int argc, char** argv)
 {
@@ -34,22 +37,22 @@ int main(int argc, char** argv)
         cordic_sin_cos((uint16_t)r, &sine, &cosine);
         /* r = 16384 is the angle 16384 itself, in the second quadrant, whose
          * cosine the unfold negates: the table keeps the rotation's x. */
-        x[r] = (int16_t)(r == 16384 ? -cosine : cosine);
+        x[r] = (int16_t)(r == CORDIC_ONE ? -cosine : cosine);
         y[r] = sine;
     }
-    for (r = 0; r < 65536; ++r) {
-        const long quadrant = r >> 14;
-        const long low = r & 0x3FFF;
-        const long folded = (quadrant & 1) ? 16384 - low : low;
-        if (x[folded] != y[16384 - folded]) ++wrong;
+    for (r = 0; r < ANGLES; ++r) {
+        const long quadrant = r >> (CORDIC_ANGLE_BITS - 2);
+        const long low = r & (CORDIC_ONE - 1);
+        const long folded = (quadrant & 1) ? CORDIC_ONE - low : low;
+        if (x[folded] != y[CORDIC_ONE - folded]) ++wrong;
     }
-    printf("a table of the sines alone: %ld of 65536 angles would differ\n", wrong);
+    printf("a table of the sines alone: %ld of %ld angles would differ\n", wrong, ANGLES);
     file = fopen(argv[1], "w");
     if (!file) {
         perror(argv[1]);
         return 1;
     }
-    fprintf(file, "/* Written by firmware/table_make.c: (x, y) for r = 0 to 16384. */\n");
+    fprintf(file, "/* Written by firmware/table_make.c: (x, y) for r = 0 to %d. */\n", CORDIC_ONE);
     fprintf(file,
             "#if defined(__AVR__)\n    .section .progmem.data,\"a\",@progbits\n#else\n"
             "    .section .rodata,\"a\",@progbits\n#endif\n");

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cordic/cordic_format.h"
+
 inline constexpr double pi = 3.141592653589793;
 
 // Whole degrees to CORDIC units: d / 90 * 16384, rounded by adding 0.5 and
@@ -43,7 +45,7 @@ void tally_error(ErrorTally& tally, const Difference& difference);
 // The statistics screen's run: the 16,384 angles 0 to 16383 of the first
 // quadrant, each against the library, in blocks of `statistics_block` angles
 // so that the screen can draw a dot and look at the keyboard between blocks.
-inline constexpr uint32_t first_quadrant_angles = 16384;
+inline constexpr uint32_t first_quadrant_angles = cordic_default_quarter_turn;
 inline constexpr uint32_t statistics_block = 256;
 
 // Adds the angles `first` to `first + count - 1` (all below 16384) to

@@ -76,7 +76,8 @@ uint16_t angle_from(const char* call, const py::handle& value)
     // Any size of integer: one beyond long long is out of range as well.
     int overflow = 0;
     const long long angle = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (overflow != 0 || angle < 0 || angle > 65535) refuse_out_of_range(call, number, "");
+    if (overflow != 0 || angle < 0 || angle > static_cast<long long>(cordic_default_angle_max))
+        refuse_out_of_range(call, number, "");
     return static_cast<uint16_t>(angle);
 }
 
@@ -120,7 +121,7 @@ py::array angle_array(const char* call, const py::handle& value)
                              text(array.dtype()));
     // Values of a wider or signed dtype are checked before they are narrowed.
     if (!(kind == 'u' && array.dtype().itemsize() <= 2)) {
-        py::object outside = np.attr("greater")(array, 65535);
+        py::object outside = np.attr("greater")(array, cordic_default_angle_max);
         if (kind == 'i') outside = np.attr("logical_or")(outside, np.attr("less")(array, 0));
         const py::array first = np.attr("flatnonzero")(outside);
         if (first.size() != 0) {
@@ -197,7 +198,7 @@ PyObject* sin_cos_call(PyObject*, PyObject* const* args, Py_ssize_t count, PyObj
     if (count == 1 && keywords == nullptr && PyLong_CheckExact(args[0])) {
         int overflow = 0;
         const long angle = PyLong_AsLongAndOverflow(args[0], &overflow);
-        if (overflow == 0 && angle >= 0 && angle <= 65535) {
+        if (overflow == 0 && angle >= 0 && angle <= static_cast<long>(cordic_default_angle_max)) {
             int16_t sine = 0;
             int16_t cosine = 0;
             cordic_sin_cos(static_cast<uint16_t>(angle), &sine, &cosine);

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr double unit = 1.0 / 16384;
-constexpr double units_per_radian = 32768 / 3.141592653589793;
+constexpr double unit = 1.0 / report_units_per_value;
+constexpr double units_per_radian = cordic_default_half_turn / 3.141592653589793;
 
 // One function's figures over the angles given from `first` up to `end`
 // (`count` of them), but the spectrum.  The sums and the search for the
@@ -380,9 +380,9 @@ Invariants analysis_invariants(const Results& r)
         const int s = r.sine[a];
         const int c = r.cosine[a];
         const uint16_t negated = turn(angle_count - a);
-        const uint16_t half = turn(a + 32768);
-        const uint16_t mirrored = turn(32768 - a);
-        const uint16_t complement = turn(16384 - a);
+        const uint16_t half = turn(a + cordic_default_half_turn);
+        const uint16_t mirrored = turn(cordic_default_half_turn - a);
+        const uint16_t complement = turn(cordic_default_quarter_turn - a);
         const double m = (static_cast<double>(s) * s + static_cast<double>(c) * c) * unit * unit - 1;
         inv.magnitude_min = std::min(inv.magnitude_min, m);
         inv.magnitude_max = std::max(inv.magnitude_max, m);

@@ -21,7 +21,8 @@ void write_import_csv(const Report& r, Output& out)
         if (!port.given[a]) continue;
         const int16_t ps = port.sine[a], pc = port.cosine[a];
         const int16_t es = r.engine.sine[a], ec = r.engine.cosine[a];
-        const long double rs = r.reference.sine[a] * 16384, rc = r.reference.cosine[a] * 16384;
+        const long double rs = r.reference.sine[a] * report_units_per_value,
+                          rc = r.reference.cosine[a] * report_units_per_value;
         out.print("%u,%.6f,%d,%d,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf,%.9Lf,%.9Lf,%d\n", a, report_degrees(a), ps, pc, es,
                   ec, r.reference.sine[a], r.reference.cosine[a], ps - rs, pc - rc, es - rs, ec - rc,
                   ps != es || pc != ec);
@@ -44,7 +45,7 @@ void csv_write(const Report& r, Output& out)
         const int16_t c = r.engine.cosine[a];
         const long double rs = r.reference.sine[a];
         const long double rc = r.reference.cosine[a];
-        out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf\n", a, report_degrees(a), s, c, rs, rc, s - rs * 16384,
-                  c - rc * 16384);
+        out.print("%u,%.6f,%d,%d,%.21Lg,%.21Lg,%.9Lf,%.9Lf\n", a, report_degrees(a), s, c, rs, rc,
+                  s - rs * report_units_per_value, c - rc * report_units_per_value);
     }
 }

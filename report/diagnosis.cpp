@@ -20,6 +20,10 @@
 
 namespace {
 
+// An angle's quadrant is its top two bits; each holds a quarter turn.
+constexpr int quadrant_shift = cordic_default_angle_bits - 2;
+constexpr int quarter_turn = static_cast<int>(cordic_default_quarter_turn);
+
 struct Pair {
     int16_t sine, cosine;
     bool operator==(const Pair&) const = default;
@@ -41,7 +45,10 @@ struct Sets {
     std::vector<uint16_t> given;
     std::vector<uint16_t> differing;
     std::vector<bool> is_differing;
-    Pair engine_at(uint32_t a) const { return {engine.sine[a & 0xffff], engine.cosine[a & 0xffff]}; }
+    Pair engine_at(uint32_t a) const
+    {
+        return {engine.sine[a & cordic_default_angle_max], engine.cosine[a & cordic_default_angle_max]};
+    }
     Pair port_at(uint32_t a) const { return {port.sine[a], port.cosine[a]}; }
 };
 
@@ -151,7 +158,7 @@ std::vector<Candidate> value_patterns(const Sets& s)
         const std::string name = k > 0 ? report_text("the dump %d sample%s late", k, k == 1 ? "" : "s")
                                        : report_text("the dump %d sample%s early", -k, k == -1 ? "" : "s");
         shifts.push_back({make(PatternKind::shifted, name, k),
-                          [&s, k](uint16_t a) { return s.engine_at(uint32_t{a} + 65536 - k); }});
+                          [&s, k](uint16_t a) { return s.engine_at(uint32_t{a} + cordic_default_turn - k); }});
     }
     keep(best_of(s, shifts, 0.5));
     std::vector<std::pair<Pattern, Prediction>> bits;
@@ -215,9 +222,10 @@ void add_evidence(const Sets& s, Candidate& c)
             break;
         case PatternKind::shifted:
         case PatternKind::angle_bit: {
-            const uint32_t source = p.kind == PatternKind::shifted ? (uint32_t{a} + 65536 - p.first) & 0xffff
-                                    : p.second                     ? a | (1u << p.first)
-                                                                   : a & ~(1u << p.first);
+            const uint32_t source = p.kind == PatternKind::shifted
+                                        ? (uint32_t{a} + cordic_default_turn - p.first) & cordic_default_angle_max
+                                    : p.second ? a | (1u << p.first)
+                                               : a & ~(1u << p.first);
             p.evidence = report_text("at angle %u the port gives sine %d, cosine %d: the engine's values for angle %u",
                                      a, q.sine, q.cosine, source);
             break;
@@ -294,7 +302,7 @@ Diagnosis diagnose(const Results& engine, const Results& port)
     std::vector<uint16_t> edges, rest;
     for (const uint16_t a : s.differing) {
         if (explained[a]) continue;
-        (a % 16384 == 0 ? edges : rest).push_back(a);
+        (a % cordic_default_quarter_turn == 0 ? edges : rest).push_back(a);
     }
     const bool edges_named = edges.size() >= 2 || (!edges.empty() && rest.empty());
     if (edges_named) {
@@ -310,11 +318,11 @@ Diagnosis diagnose(const Results& engine, const Results& port)
         if (!edges_named || std::find(edges.begin(), edges.end(), a) == edges.end()) located.push_back(a);
     constexpr size_t least_confined = 8;
     if (located.size() >= least_confined) {
-        const int q = located.front() >> 14;
-        if (std::all_of(located.begin(), located.end(), [q](uint16_t a) { return a >> 14 == q; })) {
+        const int q = located.front() >> quadrant_shift;
+        if (std::all_of(located.begin(), located.end(), [q](uint16_t a) { return a >> quadrant_shift == q; })) {
             Pattern p = make(PatternKind::quadrant, report_text("confined to quadrant %d", q), q);
             p.evidence = report_text("all %zu lie in angles %d to %d (the quadrant %d of 0 to 3, as the fold counts)",
-                                     located.size(), q * 16384, q * 16384 + 16383, q);
+                                     located.size(), q * quarter_turn, (q + 1) * quarter_turn - 1, q);
             take(p, located);
         }
     }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The plot's axis in angles: its quarter-turn marks and its last angle.
+constexpr int quarter_turn = static_cast<int>(cordic_default_quarter_turn);
+constexpr int angle_max = static_cast<int>(cordic_default_angle_max);
+
 // Text for HTML, whose attributes here are all in double quotes.
 std::string escaped(const std::string& in)
 {
@@ -32,17 +36,19 @@ std::string units(double fraction)
 // sign kept, in a 1000 by 240 box with `reach` units top and bottom.
 std::string curve(const std::vector<double>& values, double reach, const char* colour)
 {
+    constexpr uint32_t runs = 1024;
+    constexpr uint32_t run_angles = angle_count / runs;
     std::string points;
-    for (uint32_t run = 0; run < 1024; ++run) {
+    for (uint32_t run = 0; run < runs; ++run) {
         double worst = 0;
         bool any = false;
-        for (uint32_t a = run * 64; a < run * 64 + 64; ++a) {
+        for (uint32_t a = run * run_angles; a < run * run_angles + run_angles; ++a) {
             if (std::isnan(values[a])) continue;
             if (!any || std::fabs(values[a]) > std::fabs(worst)) worst = values[a];
             any = true;
         }
         if (!any) continue;
-        const double x = 40 + run * 950.0 / 1023;
+        const double x = 40 + run * 950.0 / (runs - 1);
         const double y = 130 - std::clamp(worst / reach, -1.0, 1.0) * 110;
         points += report_text("%.1f,%.1f ", x, y);
     }
@@ -71,10 +77,10 @@ std::string plot(const char* title, const std::vector<double>& sine, const std::
     // right edge, so its label ends there too instead of running off it.
     for (int q = 0; q <= 4; ++q)
         svg += report_text("<text x=\"%.1f\" y=\"256\" text-anchor=\"%s\" font-size=\"11\">%d</text>",
-                           40 + q * 950.0 / 4, q < 4 ? "middle" : "end", q < 4 ? q * 16384 : 65535);
+                           40 + q * 950.0 / 4, q < 4 ? "middle" : "end", q < 4 ? q * quarter_turn : angle_max);
     for (const uint16_t a : marks)
         svg += report_text("<line x1=\"%.1f\" y1=\"236\" x2=\"%.1f\" y2=\"244\" stroke=\"#000\"/>",
-                           40 + a * 950.0 / 65535, 40 + a * 950.0 / 65535);
+                           40 + a * 950.0 / angle_max, 40 + a * 950.0 / angle_max);
     svg += curve(sine, reach, "#1f5fbf") + curve(cosine, reach, "#c0392b");
     return svg + "</svg></figure>\n";
 }
@@ -163,9 +169,9 @@ std::string html_page(const Report& r)
             }
             page += "</table>\n";
         }
-        page +=
-            "<h2>Figures over the angles given (units of 1/16384)</h2>\n<table id=\"figures\"><tr><th></th>"
-            "<th>worst |error|</th><th>at angle</th><th>mean |error|</th><th>RMS error</th></tr>\n";
+        page += "<h2>Figures over the angles given (units of " REPORT_UNIT_TEXT
+                ")</h2>\n<table id=\"figures\"><tr><th></th>"
+                "<th>worst |error|</th><th>at angle</th><th>mean |error|</th><th>RMS error</th></tr>\n";
         page += "<tr><th colspan=\"5\" style=\"text-align:left\">imported</th></tr>\n" +
                 figures_rows("import.imported", im.imported);
         page += "<tr><th colspan=\"5\" style=\"text-align:left\">engine</th></tr>\n" +
@@ -176,8 +182,8 @@ std::string html_page(const Report& r)
         std::vector<double> es(angle_count, NAN), ec(angle_count, NAN);
         for (uint32_t a = 0; a < angle_count; ++a) {
             if (!im.results->given[a]) continue;
-            es[a] = static_cast<double>(im.results->sine[a] - r.reference.sine[a] * 16384);
-            ec[a] = static_cast<double>(im.results->cosine[a] - r.reference.cosine[a] * 16384);
+            es[a] = static_cast<double>(im.results->sine[a] - r.reference.sine[a] * report_units_per_value);
+            ec[a] = static_cast<double>(im.results->cosine[a] - r.reference.cosine[a] * report_units_per_value);
         }
         std::vector<uint16_t>& marks = difference.differing;
         if (marks.size() > 2048) marks.resize(2048);
@@ -203,14 +209,14 @@ std::string html_page(const Report& r)
                 t.sine, t.cosine, d.imported_sine, d.imported_cosine);
         }
     }
-    page +=
-        "<h2>The engine over the full turn (units of 1/16384)</h2>\n<table><tr><th></th><th>worst |error|</th>"
-        "<th>at angle</th><th>mean |error|</th><th>RMS error</th></tr>\n" +
-        figures_rows("full_turn", r.full) + "</table>\n";
+    page += "<h2>The engine over the full turn (units of " REPORT_UNIT_TEXT
+            ")</h2>\n<table><tr><th></th><th>worst |error|</th>"
+            "<th>at angle</th><th>mean |error|</th><th>RMS error</th></tr>\n" +
+            figures_rows("full_turn", r.full) + "</table>\n";
     std::vector<double> es(angle_count), ec(angle_count);
     for (uint32_t a = 0; a < angle_count; ++a) {
-        es[a] = static_cast<double>(r.engine.sine[a] - r.reference.sine[a] * 16384);
-        ec[a] = static_cast<double>(r.engine.cosine[a] - r.reference.cosine[a] * 16384);
+        es[a] = static_cast<double>(r.engine.sine[a] - r.reference.sine[a] * report_units_per_value);
+        ec[a] = static_cast<double>(r.engine.cosine[a] - r.reference.cosine[a] * report_units_per_value);
     }
     page += plot("The engine's error against the reference, in units", es, ec, {});
     return page + "</body></html>\n";

@@ -162,6 +162,21 @@ int run_member(const Options& options)
         }
         request.imported = &imported;
     }
+    PortSteps port_steps;
+    if (!options.import_steps_path.empty()) {
+        std::string problem;
+        if (!steps_read(options.import_steps_path, options.import_base, port_steps, problem, std::nullopt, format)) {
+            complain(problem);
+            return exit_wrong_use;
+        }
+        request.port_steps = &port_steps;
+        request.steps_name = options.import_steps_path == "-" ? "standard input" : options.import_steps_path;
+        if (options.request.max_error && !request.imported && !port_steps.results.count) {
+            complain("--max-error measures the imported routine's results, and " + options.import_steps_path +
+                     " gives no angle both a sine and a cosine; give them, or --import=FILE");
+            return exit_wrong_use;
+        }
+    }
     Output standard_output;
     standard_output.open("-");
     const bool memory_files = options.vectors_format == VectorsFormat::readmemh;

@@ -64,16 +64,26 @@ void judge(const MemberRequest& request, MemberReport& r)
         check(passed, line);
     }
     if (request.max_error) {
-        const MemberAnalysis& a = r.imported ? r.imported_figures : r.full;
+        // The routine under test's results: the member's, the imported
+        // ones, or those the per-step values end on.
+        const MemberAnalysis& a = r.imported ? r.imported_figures : r.steps_figures ? *r.steps_figures : r.full;
         const bool cosine_worse = a.cosine.worst_units > a.sine.worst_units;
         const MemberFunctionFigures& worst = cosine_worse ? a.cosine : a.sine;
         const bool passed = !(worst.worst_units > request.max_error->units);
         check(passed, report_text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64
                                   "); limit: --max-error=",
-                                  passed ? "pass" : "FAIL", r.imported ? "imported" : "member",
+                                  passed ? "pass" : "FAIL", r.on_port() ? "imported" : "member",
                                   report_distinct_from(worst.worst_units, request.max_error->units).c_str(),
                                   cosine_worse ? "cosine" : "sine", worst.worst_angle) +
                           request.max_error->typed);
+    }
+    if (r.steps) {
+        const StepCheck& c = *r.steps;
+        check(!c.first, c.first ? "per-step agreement with the member " + member + ": FAIL: first at " +
+                                      steps_difference_text(*c.first) + "; limit: bit for bit"
+                                : report_text("per-step agreement with the member %s: pass: %" PRIu64
+                                              " values of %" PRIu32 " angles equal; limit: bit for bit",
+                                              member.c_str(), c.values, c.angles));
     }
     if (r.imported && r.agreement.differing) {
         std::string list;
@@ -307,6 +317,12 @@ MemberReport member_report_build(const MemberRequest& request)
     }
     // The invariants are the routine under test's.
     r.sections = member_sections(r.reference, r.member, r.imported ? *r.imported : r.member, r.full, request.timing);
+    if (request.port_steps) {
+        r.steps = request.port_steps->check;
+        r.steps_name = request.steps_name;
+        if (!request.imported && request.port_steps->results.count)
+            r.steps_figures = member_analyse(r.reference, request.port_steps->results);
+    }
     judge(request, r);
     return r;
 }
@@ -358,7 +374,7 @@ void member_report_table(const MemberReport& r, Output& out)
                   t.cosine, t.quadrant >= 2 ? "-" : "", t.sine);
     }
     if (!r.verdict_lines.empty()) {
-        out.print("\nVerdict on %s: %s\n", r.imported ? "the imported routine" : "the member",
+        out.print("\nVerdict on %s: %s\n", r.on_port() ? "the imported routine" : "the member",
                   r.passed() ? "pass" : "FAIL");
         for (const std::string& line : r.verdict_lines) out.print("  %s\n", line.c_str());
     }
@@ -413,7 +429,20 @@ std::string member_report_json(const MemberReport& r)
                           {"imported", analysis_json(r.imported_figures)},
                           {"member_on_the_same_angles", analysis_json(r.member_figures)}};
     }
-    json["verdict"] = {{"routine", r.imported ? "imported" : "member"},
+    if (r.steps) {
+        const StepCheck& c = *r.steps;
+        nlohmann::ordered_json first = nullptr;
+        if (c.first)
+            first = {{"angle_units", c.first->angle},
+                     {"stage", steps_slot_stage(c.first->slot, r.format.steps)},
+                     {"register", steps_slot_register(c.first->slot, r.format.steps)},
+                     {"expected", c.first->expected},
+                     {"found", c.first->found},
+                     {"line", c.first->line}};
+        json["import_steps"] = {
+            {"file", r.steps_name}, {"angles", c.angles}, {"values", c.values}, {"first_difference", first}};
+    }
+    json["verdict"] = {{"routine", r.on_port() ? "imported" : "member"},
                        {"given", !r.verdict_lines.empty()},
                        {"passed", r.passed()},
                        {"lines", r.verdict_lines}};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "port/member.h"
+#include "port/steps.h"
 #include "report/member_analysis.h"
 #include "report/member_sections.h"
 #include "report/report.h"
@@ -24,6 +25,8 @@ struct MemberRequest {
     std::string import_name;                  // how messages name them
     std::optional<Limit> max_error;           // units of 1/one of the member
     std::optional<Limit> allowed_difference;  // units of 1/one from the member
+    const PortSteps* port_steps = nullptr;    // a port's per-step values, checked as read against the member
+    std::string steps_name;                   // how messages name them
 };
 
 // The import against the member, angle by angle.
@@ -49,6 +52,14 @@ struct MemberReport {
     MemberAgreement agreement;
     MemberAnalysis imported_figures;  // the import over the angles given
     MemberAnalysis member_figures;    // the member over the same angles
+    // --import-steps: the port's per-step values against the member's, and
+    // the figures of the results they end on (measured by --max-error when
+    // there is no --import).
+    std::optional<StepCheck> steps;
+    std::string steps_name;
+    std::optional<MemberAnalysis> steps_figures;
+    // Whether the verdict is on a port (--import or --import-steps).
+    bool on_port() const { return imported || steps; }
     // The verdict: one line a check asked for ("NAME: pass|FAIL: FIGURE;
     // limit: LIMIT"), what standard error repeats when it fails.
     std::vector<std::string> verdict_lines;

@@ -189,8 +189,8 @@ const OptionRow option_table[] = {
      "check a port's values after each step, in the golden vectors' layout: the CSV (a header naming angle and "
      "any of the registers quadrant, reduced, x_start, y_start, z_start, d0, x0, y0, z0, ..., sine, cosine), "
      "or, when FILE is no file, the memory files FILE.x.hex, FILE.y.hex, ... that are there; names the first "
-     "angle, step and register where the port leaves the engine, with the values expected and found, and "
-     "fails the verdict there",
+     "angle, step and register where the port leaves the engine (with --format, the member), with the values "
+     "expected and found, and fails the verdict there",
      [](Options& o, const std::string& v) {
          o.import_steps_path = v;
          return needs_file("import-steps", v);
@@ -214,7 +214,8 @@ const OptionRow option_table[] = {
      "steps; W and P 8 to 24, N 1 to 32 (16/16/14 is the default, the engine itself); the figures, the first "
      "quadrant, the histogram, the invariants, the sweep of 1 to N steps, the trace, --csv, --plot, --vectors "
      "(csv, readmemh: FILE.sin.hex and FILE.cos.hex, or c-header), --import of a port of that format "
-     "(values of W bits, angles of P) and the verdict then apply to that member, on all its 2^P angles, in "
+     "(values of W bits, angles of P), --import-steps of its vectors' CSV (x, y, sine and cosine of W bits, z "
+     "of P) and the verdict then apply to that member, on all its 2^P angles, in "
      "its units (1/one)",
      [](Options& o, const std::string& v) -> Problem {
          CordicFormat f;
@@ -297,7 +298,8 @@ const HelpSection help_sections[] = {
      "agreement with the engine (with --import): every imported angle equal to the engine's, bit for bit, "
      "or within --allow-difference\n"
      "worst error against the reference (with --max-error): at most --max-error\n"
-     "per-step agreement with the engine (with --import-steps): every register given equal to the engine's"},
+     "per-step agreement with the engine (with --import-steps): every register given equal to the engine's "
+     "(with --format, \"per-step agreement with the member W/P/N\", to the member's)"},
     {"Exit status:",
      "0  success: every output written, and the verdict, if any, passed\n"
      "1  the verdict failed: a check above did not hold (the reason on standard error)\n"
@@ -434,8 +436,6 @@ std::optional<std::string> options_check(const Options& o)
         for (const auto& [path, name] : default_only)
             if (!path.empty())
                 return std::string(name) + " writes the default member's verdict only, not another's" + member;
-        if (!o.import_steps_path.empty())
-            return "--import-steps checks the default member's steps only, not another's" + member;
     }
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())

@@ -81,10 +81,10 @@ Spans spans_of(const Results& results, const Reference& reference, const Analysi
     Spans spans = spans_over(
         angle_count, columns, [&](uint64_t a) { return results.given[a]; },
         [&](uint64_t a, double(&errors)[2]) {
-            errors[0] = static_cast<double>(results.sine[a] - reference.sine[a] * 16384);
-            errors[1] = static_cast<double>(results.cosine[a] - reference.cosine[a] * 16384);
+            errors[0] = static_cast<double>(results.sine[a] - reference.sine[a] * report_units_per_value);
+            errors[1] = static_cast<double>(results.cosine[a] - reference.cosine[a] * report_units_per_value);
         });
-    spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * 16384;
+    spans.worst = std::max(analysis.sine.worst, analysis.cosine.worst) * report_units_per_value;
     return spans;
 }
 
@@ -178,7 +178,7 @@ void draw_worst(cairo_t* cr, const Frame& frame, double units, const Colour& col
 // Frame, titles and the legend of each series drawn.
 void draw_titles(cairo_t* cr, const Frame& frame, const std::string& title,
                  const std::vector<std::pair<Colour, std::string>>& legend,
-                 const char* axis = "error (units of 1/16384)")
+                 const char* axis = "error (units of " REPORT_UNIT_TEXT ")")
 {
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
     cairo_set_line_width(cr, 1);
@@ -223,7 +223,8 @@ void draw(cairo_t* cr, const Report& report)
         frame.y_reach = std::ceil(engine.reach / 2) * 2 + 2;  // whole units, even, with room
         draw_grid(cr, frame);
         draw_spans(cr, frame, engine);
-        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / 16384, engine.worst);
+        std::snprintf(label, sizeof label, "worst |error| %.6f (%.2f units)", engine.worst / report_units_per_value,
+                      engine.worst);
         draw_worst(cr, frame, engine.worst, bound_colour, label);
         draw_titles(cr, frame, "CORDIC sine and cosine: error against the angle (14 steps, all 65,536 angles)",
                     {{sine_colour, "sine"}, {cosine_colour, "cosine"}});
@@ -250,7 +251,7 @@ void draw(cairo_t* cr, const Report& report)
     const std::string title = "Imported routine minus the 14-step engine (" + std::to_string(agreement.compared) +
                               " angles; ticks below: angles that differ)";
     draw_titles(cr, frame, title, {{sine_colour, "sine"}, {cosine_colour, "cosine"}},
-                "port - engine (units of 1/16384)");
+                "port - engine (units of " REPORT_UNIT_TEXT ")");
 }
 
 // 16777216 as "16,777,216", as the titles write counts of angles.

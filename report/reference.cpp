@@ -51,7 +51,7 @@ void split(long double v, double& high, double& low)
 // point, so adding a half is exact too and the truncation rounds.
 int32_t nearest_units(long double v)
 {
-    const long double scaled = v * 16384;
+    const long double scaled = v * report_units_per_value;
     const auto units = static_cast<int32_t>(std::fabs(scaled) + 0.5L);
     return scaled < 0 ? -units : units;
 }

@@ -8,6 +8,30 @@
 
 #include "port/results.h"  // angle_count
 
+// The scale of the values: a unit is 1/16384 (1 / cordic_default_one) of
+// 1.0, the one spelling of it in the report.
+inline constexpr double report_units_per_value = cordic_default_one;
+
+// The unit as the texts write it, "1/16384", a string literal for texts
+// that are literals themselves (the options' help, headings, axis labels).
+#define REPORT_LITERAL_(x) #x
+#define REPORT_LITERAL(x) REPORT_LITERAL_(x)
+#define REPORT_UNIT_TEXT "1/" REPORT_LITERAL(CORDIC_ONE)
+
+// The number a text of decimal digits spells: for checking, as the build
+// compiles, that CORDIC_ONE spelled out is the default member's one.
+constexpr int64_t report_literal_number(const char* digits)
+{
+    int64_t n = 0;
+    for (; *digits != '\0'; ++digits) {
+        if (*digits < '0' || *digits > '9') return -1;
+        n = 10 * n + (*digits - '0');
+    }
+    return n;
+}
+static_assert(report_literal_number(REPORT_LITERAL(CORDIC_ONE)) == cordic_default_one,
+              "REPORT_UNIT_TEXT spells the default member's unit");
+
 struct Reference {
     std::vector<long double> sine;  // [angle], angle in CORDIC units
     std::vector<long double> cosine;

@@ -136,7 +136,7 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     report.reference = reference_compute();
     report.engine = analysis_engine_results();
     report.full = analysis_of(report.reference, report.engine);
-    report.first_quadrant = analysis_of(report.reference, report.engine, 0, 16384);
+    report.first_quadrant = analysis_of(report.reference, report.engine, 0, cordic_default_quarter_turn);
     report.screen = first_quadrant_figures();
     report.invariants = analysis_invariants(report.engine);
     report.library = analysis_library(report.reference);

@@ -88,9 +88,9 @@ struct PortDifference {
 };
 PortDifference report_port_difference(const Report& report);
 
-// What the writers share: a unit is 1/16384 of a value; angles are
-// 1/65536 of a turn.
-inline constexpr double report_units_per_value = 16384.0;
+// What the writers share: a unit is 1/16384 of a value
+// (report_units_per_value, in reference.h); angles are 1/65536 of a turn
+// (angle_count to the turn).
 double report_degrees(uint32_t angle);
 // printf into a string.
 std::string report_text(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -130,7 +130,7 @@ void print_import(Output& out, const ImportFigures& im)
     }
     const Analysis& e = im.engine;
     const Analysis& i = im.imported;
-    out.print("  Over the angles given (units of 1/16384)\n");
+    out.print("  Over the angles given (units of " REPORT_UNIT_TEXT ")\n");
     out.print("  %-20s %13s %13s %13s %13s\n", "", "imported sin", "engine sin", "imported cos", "engine cos");
     auto row = [&](const char* label, const char* format, auto field) {
         out.print("  %-20s %13s %13s %13s %13s\n", label, report_figure(format, field(i.sine)).c_str(),
@@ -164,14 +164,16 @@ void print_heading(const Report& r, Output& out)
     if (r.import) out.print("and the imported routine from %s beside it\n", r.import->name.c_str());
     out.print("Reference: MPFR at %d bits, rounded to long double (within %.1Le of the true values).\n",
               r.reference.precision_bits, r.reference.bound);
-    out.print("Errors are the routine's value minus the reference; a unit is 1/16384.\n");
+    out.print("Errors are the routine's value minus the reference; a unit is " REPORT_UNIT_TEXT ".\n");
 }
 
 void print_engine_figures(const Report& r, Output& out)
 {
-    out.print("\n%s (angles 0 to 65535)\n", r.import ? "The engine over the full turn" : "Full turn");
+    out.print("\n%s (angles 0 to %u)\n", r.import ? "The engine over the full turn" : "Full turn",
+              cordic_default_angle_max);
     print_figures(out, r.full);
-    out.print("\n%s (angles 0 to 16383)\n", r.import ? "The engine over the first quadrant" : "First quadrant");
+    out.print("\n%s (angles 0 to %u)\n", r.import ? "The engine over the first quadrant" : "First quadrant",
+              cordic_default_quarter_turn - 1);
     print_figures(out, r.first_quadrant);
     out.print("  as the statistics screen shows it: Worst error = %8.5f  Average error = %8.5f\n", r.screen.worst,
               r.screen.average);

@@ -151,6 +151,20 @@ TEST(CordicFormat, TheDefaultMemberIsTheEngine)
         for (int i = 0; i < CORDIC_FORMAT_MAX_STEPS; ++i)
             EXPECT_EQ(f->arc_tan[i], i < cordic_steps ? expected_arc_tan[i] : 0) << which << " step " << i;
     }
+    // The default member's C++ constants, derived from its widths on their
+    // own, are its constant's fields.
+    const CordicFormat& d = cordic_format_default;
+    EXPECT_EQ(cordic_default_value_bits, d.value_bits);
+    EXPECT_EQ(cordic_default_angle_bits, d.angle_bits);
+    EXPECT_EQ(cordic_default_one, d.one);
+    EXPECT_EQ(cordic_default_unit * d.one, 1.0);
+    EXPECT_EQ(cordic_default_turn, d.turn);
+    EXPECT_EQ(cordic_default_quarter_turn, static_cast<uint32_t>(d.quarter_turn));
+    EXPECT_EQ(cordic_default_half_turn, 2u * static_cast<uint32_t>(d.quarter_turn));
+    EXPECT_EQ(cordic_default_angle_max, d.angle_mask);
+    EXPECT_EQ(cordic_default_value_min, -(int32_t{1} << (d.value_register_bits - 1)));
+    EXPECT_EQ(cordic_default_value_max, (int32_t{1} << (d.value_register_bits - 1)) - 1);
+    EXPECT_EQ(cordic_default_word_max, (uint32_t{1} << d.value_register_bits) - 1);
     for (uint32_t a = 0; a < 65536; ++a) {
         const auto angle = static_cast<uint16_t>(a);
         int16_t s = 0, c = 0, fs = 0, fc = 0;

@@ -291,66 +291,142 @@ TEST(ReportMember, SmallerGridsReferencesAreMpfrsOnEveryAngle)
 }
 
 // A port written here from the rule (plain if/else steps on tables of its
-// own, rounded by adding 0.5 and truncating), as a dump the report reads:
-// "angle,sine,cosine", one row an angle.
-std::string port_dump(int w, int p, int n, int faulty_angle = -1)
-{
-    const long double half_pi = std::acos(-1.0L) / 2;
-    const int64_t one = int64_t{1} << (w - 2), quarter = int64_t{1} << (p - 2);
-    std::vector<int64_t> arc_tan;
-    long double magnification = 1;
-    for (int i = 0; i < n; ++i) {
-        arc_tan.push_back(static_cast<int64_t>(std::atan(std::ldexp(1.0L, -i)) / half_pi * quarter + 0.5L));
-        magnification *= std::sqrt(1 + std::ldexp(1.0L, -2 * i));
-    }
-    const auto gain = static_cast<int64_t>(one / magnification + 0.5L);
-    std::string dump = "angle,sine,cosine\n";
-    for (int64_t a = 0; a < (int64_t{1} << p); ++a) {
-        const int64_t q = a / quarter, low = a % quarter;
-        int64_t x = gain, y = 0, z = -(q == 1 || q == 3 ? quarter - low : low);
+// own, rounded by adding 0.5 and truncating).
+class RulePort {
+public:
+    RulePort(int w, int p, int n) : w_(w), p_(p), n_(n)
+    {
+        const long double half_pi = std::acos(-1.0L) / 2;
+        const int64_t one = int64_t{1} << (w - 2);
+        long double magnification = 1;
         for (int i = 0; i < n; ++i) {
-            const int64_t dx = y >> i, dy = x >> i;
-            if (z < 0) {
-                x -= dx, y += dy, z += arc_tan[static_cast<size_t>(i)];
-            } else {
-                x += dx, y -= dy, z -= arc_tan[static_cast<size_t>(i)];
-            }
+            arc_tan_.push_back(static_cast<int64_t>(std::atan(std::ldexp(1.0L, -i)) / half_pi * quarter() + 0.5L));
+            magnification *= std::sqrt(1 + std::ldexp(1.0L, -2 * i));
         }
-        const int64_t sine = (q >= 2 ? -y : y) + (a == faulty_angle ? 1 : 0);
-        const int64_t cosine = q == 1 || q == 2 ? -x : x;
-        dump += std::to_string(a) + "," + std::to_string(sine) + "," + std::to_string(cosine) + "\n";
+        gain_ = static_cast<int64_t>(one / magnification + 0.5L);
     }
-    return dump;
-}
+    int64_t quarter() const { return int64_t{1} << (p_ - 2); }
+    int64_t turn() const { return int64_t{1} << p_; }
 
-// A 13-step port of the 16-bit format and an 18-bit, 16-step port: each
-// passes bit for bit against its own member, fails against the default
-// member, and a one-unit fault in it is named at its angle.
+    // One angle's way: the quadrant, the reduced angle, then {d, x, y, z}
+    // at the start (d 0) and after each step, then the sine and cosine.
+    // `faulty_step`: y after that step one unit out, carried on.
+    struct Way {
+        int64_t quadrant, reduced;
+        std::vector<std::array<int64_t, 4>> registers;
+        int64_t sine, cosine;
+    };
+    Way way(int64_t a, int faulty_step = -1) const
+    {
+        Way t;
+        t.quadrant = a / quarter();
+        const int64_t low = a % quarter();
+        t.reduced = t.quadrant == 1 || t.quadrant == 3 ? quarter() - low : low;
+        int64_t x = gain_, y = 0, z = -t.reduced;
+        t.registers.push_back({0, x, y, z});
+        for (int i = 0; i < n_; ++i) {
+            const int64_t dx = y >> i, dy = x >> i;
+            const bool d = z < 0;
+            if (d) {
+                x -= dx, y += dy, z += arc_tan_[static_cast<size_t>(i)];
+            } else {
+                x += dx, y -= dy, z -= arc_tan_[static_cast<size_t>(i)];
+            }
+            if (i == faulty_step) y += 1;
+            t.registers.push_back({d ? 1 : 0, x, y, z});
+        }
+        t.sine = t.quadrant >= 2 ? -y : y;
+        t.cosine = t.quadrant == 1 || t.quadrant == 2 ? -x : x;
+        return t;
+    }
+
+    // Its dump as the report reads it, in decimal or as hexadecimal
+    // patterns of the member's widths (x, y, sine and cosine W bits, z P
+    // bits): "angle,sine,cosine" (the sine one unit out at
+    // `faulty_angle`), or with `steps` the vectors' CSV of every register
+    // (y one unit out after `faulty_step` there).
+    std::string dump(bool steps, bool hex, int64_t faulty_angle = -1, int faulty_step = 0) const
+    {
+        std::string out = "angle,";
+        auto put = [&](int64_t v, int bits, const char* after) {
+            char text[24];
+            if (hex)
+                std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v) & ((1ull << bits) - 1));
+            else
+                std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+            out += text;
+            out += after;
+        };
+        if (steps) {
+            out += "quadrant,reduced,x_start,y_start,z_start";
+            for (int i = 0; i < n_; ++i)
+                for (const char* r : {",d", ",x", ",y", ",z"}) {
+                    out += r;
+                    out += std::to_string(i);
+                }
+            out += ",";
+        }
+        out += "sine,cosine\n";
+        for (int64_t a = 0; a < turn(); ++a) {
+            const Way t = way(a, steps && a == faulty_angle ? faulty_step : -1);
+            put(a, p_ + 1, ",");
+            if (steps) {
+                put(t.quadrant, 3, ",");
+                put(t.reduced, p_, ",");
+                for (size_t k = 0; k < t.registers.size(); ++k) {
+                    const auto& r = t.registers[k];
+                    if (k) put(r[0], 1, ",");
+                    put(r[1], w_, ",");
+                    put(r[2], w_, ",");
+                    put(r[3], p_, ",");
+                }
+            }
+            put(t.sine + (!steps && a == faulty_angle ? 1 : 0), w_, ",");
+            put(t.cosine, w_, "\n");
+        }
+        return out;
+    }
+
+private:
+    int w_, p_, n_;
+    std::vector<int64_t> arc_tan_;
+    int64_t gain_ = 0;
+};
+
+// A 13-step port of the 16-bit format and an 18-bit, 16-step port (its
+// dumps in decimal, and in hexadecimal as a simulator writes the
+// registers): each passes bit for bit against its own member, its results
+// and its values after each step alike, and fails against the default
+// member; a one-unit fault in its results is named at its angle, and one in
+// a step's register at its angle and step.
 TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
 {
     struct Case {
-        int w, p, n, faulty_angle;
+        int w, p, n, faulty_angle, faulty_step;
+        bool hex;
         const char* format;
         const char* angles;
     };
-    const Case cases[] = {{16, 16, 13, 40000, "--format=16/16/13", "65536"},
-                          {18, 18, 16, 200001, "--format=18/18/16", "262144"}};
+    const Case cases[] = {{16, 16, 13, 40000, 12, false, "--format=16/16/13", "65536"},
+                          {18, 18, 16, 200001, 7, false, "--format=18/18/16", "262144"},
+                          {18, 18, 16, 100003, 0, true, "--format=18/18/16", "262144"}};
     ScratchFolder scratch;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(std::string(c.format) + (c.hex ? " in hexadecimal" : ""));
+        const std::string member = c.format + 9;
+        const RulePort port(c.w, c.p, c.n);
         const std::string exact = scratch.path("exact.csv"), faulty = scratch.path("faulty.csv");
-        write_file(exact, port_dump(c.w, c.p, c.n));
-        write_file(faulty, port_dump(c.w, c.p, c.n, c.faulty_angle));
+        write_file(exact, port.dump(false, c.hex));
+        write_file(faulty, port.dump(false, c.hex, c.faulty_angle));
         const ProgramRun pass = run_report({c.format, "--import=" + exact, "--no-timing"});
         EXPECT_EQ(pass.status, 0) << pass.out << pass.err;
-        EXPECT_NE(pass.out.find(std::string("agreement with the member ") + (c.format + 9) + ": pass: 0 of " +
-                                c.angles + " angles differ"),
+        EXPECT_NE(pass.out.find("agreement with the member " + member + ": pass: 0 of " + c.angles + " angles differ"),
                   std::string::npos)
             << pass.out;
         // The sections beyond the figures name the member and the routine
         // under test.
         for (const std::string& section :
-             {std::string("Steps against accuracy of ") + (c.format + 9) + " (full turn",
+             {"Steps against accuracy of " + member + " (full turn",
               std::string("Invariants of the imported routine over the angles given"),
               std::string("Signed error of the member over the full turn, in units of 1/")})
             EXPECT_NE(pass.out.find(section), std::string::npos) << section;
@@ -362,7 +438,44 @@ TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
             << fault.err;
         const ProgramRun against_default = run_report({"--import=" + exact, "--no-timing"});
         EXPECT_NE(against_default.status, 0) << against_default.out;
+
+        // The same port's values after each step.
+        const std::string steps = scratch.path("steps.csv"), faulty_steps = scratch.path("faulty_steps.csv");
+        write_file(steps, port.dump(true, c.hex));
+        write_file(faulty_steps, port.dump(true, c.hex, c.faulty_angle, c.faulty_step));
+        const ProgramRun steps_pass = run_report({c.format, "--import-steps=" + steps, "--no-timing"});
+        EXPECT_EQ(steps_pass.status, 0) << steps_pass.out << steps_pass.err;
+        EXPECT_NE(steps_pass.out.find("Verdict on the imported routine: pass\n  per-step agreement with the member " +
+                                      member + ": pass: " + std::to_string(std::stoll(c.angles) * (5 + 4 * c.n + 2)) +
+                                      " values of " + c.angles + " angles equal; limit: bit for bit\n"),
+                  std::string::npos)
+            << steps_pass.out;
+        const ProgramRun steps_fault = run_report({c.format, "--import-steps=" + faulty_steps, "--no-timing"});
+        EXPECT_EQ(steps_fault.status, 1) << steps_fault.out << steps_fault.err;
+        const RulePort::Way t = port.way(c.faulty_angle);
+        const auto& before = t.registers[static_cast<size_t>(c.faulty_step)];
+        char degrees[16];
+        std::snprintf(degrees, sizeof degrees, "%.2f", c.faulty_angle * 360.0 / static_cast<double>(port.turn()));
+        const int64_t y = t.registers[static_cast<size_t>(c.faulty_step) + 1][2];
+        std::string message = "cordic-report: error: verdict: per-step agreement with the member " + member;
+        message += ": FAIL: first at angle " + std::to_string(c.faulty_angle) + " (" + degrees + " deg), step ";
+        message += std::to_string(c.faulty_step) + ", register y: expected " + std::to_string(y);
+        message += ", found " + std::to_string(y + 1) + "; its inputs x = " + std::to_string(before[1]);
+        message += ", y = " + std::to_string(before[2]) + ", z = " + std::to_string(before[3]);
+        if (before[3] == 0) message += " (a tie: z = 0, where the member turns clockwise)";
+        message += "; limit: bit for bit\n";
+        EXPECT_EQ(steps_fault.err, message);
+        const ProgramRun steps_against_default = run_report({"--import-steps=" + steps, "--no-timing"});
+        EXPECT_NE(steps_against_default.status, 0) << steps_against_default.out;
+        EXPECT_EQ(steps_against_default.out.find("per-step agreement with the engine: pass"), std::string::npos);
     }
+    // A member has no per-step memory files: a path that is no file is
+    // named as such.
+    const ProgramRun absent = run_report({"--format=18/18/16", "--import-steps=" + scratch.path("port18")});
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_EQ(absent.err, "cordic-report: error: cannot read " + scratch.path("port18") +
+                              ": no such file (another member's per-step values are read from the vectors' CSV, "
+                              "which --vectors writes for it)\n");
 }
 
 // A member's plot: an image of the stated size; with a port one unit out at
@@ -372,7 +485,7 @@ TEST(ReportMember, AMembersPlotTicksTheAngleThatDiffers)
 {
     ScratchFolder scratch;
     const std::string faulty = scratch.path("faulty.csv"), svg = scratch.path("port.svg");
-    write_file(faulty, port_dump(12, 12, 10, 3000));
+    write_file(faulty, RulePort(12, 12, 10).dump(false, false, 3000));
     const ProgramRun run = run_report({"--format=12/12/10", "--import=" + faulty, "--plot=" + svg, "--no-timing"});
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string image = read_file(svg);

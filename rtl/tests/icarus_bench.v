@@ -10,14 +10,19 @@
 // equal the vectors, or how many differ.
 `default_nettype none
 module cordic_icarus_bench;
-    reg         clk = 1'b0;
-    reg         rst = 1'b1;
-    reg         in_valid = 1'b0;
-    reg  [15:0] in_angle = 16'd0;
-    wire        in_ready;
-    wire        out_valid;
-    wire [15:0] out_sin;
-    wire [15:0] out_cos;
+    // The default member: its widths and its angles.
+    localparam VALUE_BITS = 16;
+    localparam ANGLE_BITS = 16;
+    localparam ANGLES     = 1 << ANGLE_BITS;
+
+    reg                   clk = 1'b0;
+    reg                   rst = 1'b1;
+    reg                   in_valid = 1'b0;
+    reg  [ANGLE_BITS-1:0] in_angle = {ANGLE_BITS{1'b0}};
+    wire                  in_ready;
+    wire                  out_valid;
+    wire [VALUE_BITS-1:0] out_sin;
+    wire [VALUE_BITS-1:0] out_cos;
 
 `ifdef CORDIC_ITERATIVE
     cordic_iterative dut (
@@ -30,7 +35,7 @@ module cordic_icarus_bench;
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
 `endif
 
-    reg [31:0]    golden [0:65535];
+    reg [2*VALUE_BITS-1:0] golden [0:ANGLES-1];
     reg [8*512:1] path;
     integer       next = 0;      // the next angle to offer
     integer       received = 0;  // results seen
@@ -48,7 +53,7 @@ module cordic_icarus_bench;
             $finish;
         end
         $readmemh(path, golden);
-        if (golden[65535] === 32'bx) begin
+        if (golden[ANGLES-1] === {2*VALUE_BITS{1'bx}}) begin
             $display("%0s: not 65,536 words", path);
             $finish;
         end
@@ -61,28 +66,28 @@ module cordic_icarus_bench;
         if (clocks == 3) rst = 1'b0;
         if (!rst) begin
             if (took) next = next + 1;
-            in_valid = next < 65536;
-            in_angle = next[15:0];
+            in_valid = next < ANGLES;
+            in_angle = next[ANGLE_BITS-1:0];
         end
         if (out_valid) begin
             if ({out_sin, out_cos} !== golden[received]) begin
                 if (differing < 10)
                     $display("angle %0d: sine %0d cosine %0d, the vectors give %0d %0d", received,
-                             $signed(out_sin), $signed(out_cos), $signed(golden[received][31:16]),
-                             $signed(golden[received][15:0]));
+                             $signed(out_sin), $signed(out_cos), $signed(golden[received][2*VALUE_BITS-1:VALUE_BITS]),
+                             $signed(golden[received][VALUE_BITS-1:0]));
                 differing = differing + 1;
             end
             received = received + 1;
-            if (received == 65536) begin
+            if (received == ANGLES) begin
                 if (differing == 0)
-                    $display("65536 of 65536 angles equal to the golden vectors, in %0d clocks", clocks);
+                    $display("%0d of %0d angles equal to the golden vectors, in %0d clocks", ANGLES, ANGLES, clocks);
                 else
-                    $display("%0d of 65536 angles differ from the golden vectors", differing);
+                    $display("%0d of %0d angles differ from the golden vectors", differing, ANGLES);
                 $finish;
             end
         end
-        if (clocks > 20 * 65536) begin
-            $display("only %0d of 65536 angles came out in %0d clocks", received, clocks);
+        if (clocks > 20 * ANGLES) begin
+            $display("only %0d of %0d angles came out in %0d clocks", received, ANGLES, clocks);
             $finish;
         end
     end

@@ -12,19 +12,23 @@
 // m_axis_tvalid does not depend on m_axis_tready within a clock is checked
 // on the netlist (rtl/tests/formal.cmake).
 module cordic_axis_protocol #(
-    parameter ITERATIVE = 0
+    parameter VALUE_BITS = 16,
+    parameter ANGLE_BITS = 16,
+    parameter STEPS      = 14,
+    parameter ITERATIVE  = 0
 ) (
-    input wire        aclk,
-    input wire        aresetn,
-    input wire        s_axis_tvalid,
-    input wire [15:0] s_axis_tdata,
-    input wire        m_axis_tready
+    input wire                            aclk,
+    input wire                            aresetn,
+    input wire                            s_axis_tvalid,
+    input wire [8*((ANGLE_BITS+7)/8)-1:0] s_axis_tdata,
+    input wire                            m_axis_tready
 );
-    localparam N = 14;
+    localparam N = STEPS;
+    localparam RESULT_BITS = 2 * 8 * ((VALUE_BITS + 7) / 8);
     wire        s_axis_tready;
     wire        m_axis_tvalid;
-    wire [31:0] m_axis_tdata;
-    cordic_axis #(.ITERATIVE(ITERATIVE)) dut (
+    wire [RESULT_BITS-1:0] m_axis_tdata;
+    cordic_axis #(.VALUE_BITS(VALUE_BITS), .ANGLE_BITS(ANGLE_BITS), .STEPS(STEPS), .ITERATIVE(ITERATIVE)) dut (
         .aclk(aclk), .aresetn(aresetn), .s_axis_tvalid(s_axis_tvalid), .s_axis_tready(s_axis_tready),
         .s_axis_tdata(s_axis_tdata), .m_axis_tvalid(m_axis_tvalid), .m_axis_tready(m_axis_tready),
         .m_axis_tdata(m_axis_tdata));
@@ -33,7 +37,7 @@ module cordic_axis_protocol #(
     reg [N+1:1] taken = {N+1{1'b0}};
     reg         reset_seen = 1'b0;
     reg         waiting = 1'b0;  // the last edge had a result on offer, not taken, out of reset
-    reg [31:0]  last_tdata;
+    reg [RESULT_BITS-1:0] last_tdata;
     always @(posedge aclk) begin
         if (!aresetn)    taken <= {N+1{1'b0}};
         else if (moving) taken <= {taken[N:1], s_axis_tvalid & s_axis_tready};

@@ -7,18 +7,22 @@
 // N + 1 enabled clocks after each angle taken and at no other time (none
 // lost, none twice, none out of a reset); the outputs change only at an
 // enabled edge that leaves out_valid high.
-module cordic_iterative_protocol (
-    input wire        clk,
-    input wire        rst,
-    input wire        ce,
-    input wire        in_valid,
-    input wire [15:0] in_angle
+module cordic_iterative_protocol #(
+    parameter VALUE_BITS = 16,
+    parameter ANGLE_BITS = 16,
+    parameter STEPS      = 14
+) (
+    input wire                  clk,
+    input wire                  rst,
+    input wire                  ce,
+    input wire                  in_valid,
+    input wire [ANGLE_BITS-1:0] in_angle
 );
-    localparam N = 14;
+    localparam N = STEPS;
     wire        in_ready;
     wire        out_valid;
-    wire [15:0] out_sin, out_cos;
-    cordic_iterative dut (
+    wire [VALUE_BITS-1:0] out_sin, out_cos;
+    cordic_iterative #(.VALUE_BITS(VALUE_BITS), .ANGLE_BITS(ANGLE_BITS), .STEPS(STEPS)) dut (
         .clk(clk), .rst(rst), .ce(ce), .in_valid(in_valid), .in_ready(in_ready), .in_angle(in_angle),
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
 
@@ -28,7 +32,7 @@ module cordic_iterative_protocol (
     reg         reset_seen = 1'b0;
     reg         clocked = 1'b0;
     reg         last_ce;
-    reg [15:0]  last_sin, last_cos;
+    reg [VALUE_BITS-1:0] last_sin, last_cos;
     always @(posedge clk) begin
         if (rst)     taken <= {N+1{1'b0}};
         else if (ce) taken <= {taken[N:1], take};

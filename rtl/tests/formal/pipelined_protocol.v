@@ -6,17 +6,21 @@
 // other time, so no result is lost, none is made twice or out of nothing,
 // and none comes out of an angle dropped by a reset; the outputs change
 // only at an enabled edge that leaves out_valid high.
-module cordic_pipelined_protocol (
-    input wire        clk,
-    input wire        rst,
-    input wire        ce,
-    input wire        in_valid,
-    input wire [15:0] in_angle
+module cordic_pipelined_protocol #(
+    parameter VALUE_BITS = 16,
+    parameter ANGLE_BITS = 16,
+    parameter STEPS      = 14
+) (
+    input wire                  clk,
+    input wire                  rst,
+    input wire                  ce,
+    input wire                  in_valid,
+    input wire [ANGLE_BITS-1:0] in_angle
 );
-    localparam N = 14;
+    localparam N = STEPS;
     wire        out_valid;
-    wire [15:0] out_sin, out_cos;
-    cordic_pipelined dut (
+    wire [VALUE_BITS-1:0] out_sin, out_cos;
+    cordic_pipelined #(.VALUE_BITS(VALUE_BITS), .ANGLE_BITS(ANGLE_BITS), .STEPS(STEPS)) dut (
         .clk(clk), .rst(rst), .ce(ce), .in_valid(in_valid), .in_angle(in_angle),
         .out_valid(out_valid), .out_sin(out_sin), .out_cos(out_cos));
 
@@ -25,7 +29,7 @@ module cordic_pipelined_protocol (
     reg         reset_seen = 1'b0;
     reg         clocked = 1'b0;
     reg         last_ce;
-    reg [15:0]  last_sin, last_cos;
+    reg [VALUE_BITS-1:0] last_sin, last_cos;
     always @(posedge clk) begin
         if (rst)     taken <= {N+1{1'b0}};
         else if (ce) taken <= {taken[N:1], in_valid};
