@@ -65,6 +65,9 @@ bool cordic_has_avx512()
 
 namespace {
 
+// The shift that leaves only an angle's top bit.
+constexpr int angle_sign_shift = CORDIC_ANGLE_BITS - 1;
+
 // ------------------------------------------------------------ many angles
 //
 // Thirty-two angles per ZMM register, one per 16-bit lane, in three parts
@@ -463,8 +466,8 @@ void cordic_sin_cos_avx512(uint16_t angle, int16_t* sine, int16_t* cosine)
     const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(p));
     const int32_t x = static_cast<int16_t>(both & 0xFFFF);
     const int32_t y = static_cast<int16_t>((both >> 32) & 0xFFFF);
-    const int32_t negate_cosine = -static_cast<int32_t>(((angle + 16384u) >> 15) & 1);
-    const int32_t negate_sine = -(angle >> 15);
+    const int32_t negate_cosine = -static_cast<int32_t>(((angle + unsigned{CORDIC_ONE}) >> angle_sign_shift) & 1);
+    const int32_t negate_sine = -(angle >> angle_sign_shift);
     *cosine = static_cast<int16_t>((x ^ negate_cosine) - negate_cosine);
     *sine = static_cast<int16_t>((y ^ negate_sine) - negate_sine);
 }

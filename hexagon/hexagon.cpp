@@ -18,9 +18,6 @@ Point16 hexagon_vertices[7];
 
 namespace {
 
-// 60 degrees in CORDIC units: 10,922.67 rounded up.
-constexpr uint16_t sixty_degrees = 10923;
-
 volatile double sixty_degrees_radians = 1.047197551;
 
 // A real becomes a 16-bit coordinate by adding 0.5 and truncating toward
@@ -33,15 +30,6 @@ int16_t round_to_16(double v)
 }
 
 }  // namespace
-
-void hexagon_start(int16_t start_x, int16_t start_y, int16_t& s, int16_t& c)
-{
-    // cordic_sin_cos lives in another library, out of the compiler's sight,
-    // so this call is made, in full, on every hexagon.
-    cordic_sin_cos(sixty_degrees, s, c);
-    hexagon_vertices[0] = {start_x, start_y};
-    hexagon_vertices[6] = {start_x, start_y};
-}
 
 // The forms turn the offsets from the centre.  Reduced to 16 bits,
 // (x + centre_x) - centre_x is x again, so the offset of each new vertex is
@@ -106,17 +94,22 @@ void hexagon_cordic_sse2(int16_t centre_x, int16_t centre_y, int16_t start_x, in
 
 namespace {
 
-// Read once, before main: the processor does not change under the program.
-const bool avx512_turn = hexagon_has_avx512_turn();
+// The form in use: the SSE2 one until the initialiser below, run once before
+// main, has asked the processor (which does not change under the program),
+// so that a call from another file's initialiser still gets its vertices.
+// Through a pointer, hexagon_cordic is one jump to the form, with no frame
+// of its own.
+HexagonRoutine chosen_form = hexagon_cordic_sse2;
+[[maybe_unused]] const bool form_chosen = [] {
+    if (hexagon_has_avx512_turn()) chosen_form = hexagon_cordic_avx512;
+    return true;
+}();
 
 }  // namespace
 
 void hexagon_cordic(int16_t centre_x, int16_t centre_y, int16_t start_x, int16_t start_y)
 {
-    if (avx512_turn)
-        hexagon_cordic_avx512(centre_x, centre_y, start_x, start_y);
-    else
-        hexagon_cordic_sse2(centre_x, centre_y, start_x, start_y);
+    chosen_form(centre_x, centre_y, start_x, start_y);
 }
 
 #else

@@ -207,8 +207,8 @@ std::optional<uint16_t> dump_word(const NumberText& number, uint64_t value, Dump
 // one 0 to `largest`.
 struct DumpWidth {
     bool is_signed = true;
-    int bits = 16;             // a signed register's width, 1 to 32
-    uint32_t largest = 65535;  // an unsigned one's largest value
+    int bits = cordic_default_value_bits;        // a signed register's width, 1 to 32
+    uint32_t largest = cordic_default_word_max;  // an unsigned one's largest value
 };
 std::optional<uint32_t> dump_pattern(const NumberText& number, uint64_t value, DumpWidth width, std::string& why);
 

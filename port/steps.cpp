@@ -456,8 +456,8 @@ std::optional<Fault> read_words(std::FILE* in, size_t most, std::vector<uint32_t
         if (fields.size() != 1) return Fault{line.number, fields[1].column, "expected one hexadecimal word a line"};
         if (words.size() == most)
             return Fault{line.number, 0,
-                         dump_joined({"a word past the ", std::to_string(most),
-                                      " that the 65536 angles hold; expected the file to end"})};
+                         dump_joined({"a word past the ", std::to_string(most), " that the ",
+                                      std::to_string(angle_count), " angles hold; expected the file to end"})};
         std::string why;
         const std::optional<NumberText> n = dump_number_text(fields[0].text, why);
         std::optional<uint64_t> value;
@@ -562,7 +562,7 @@ bool read_memory_files(const std::string& prefix, const Layout& layout, std::opt
     Checker checker(layout, std::move(given), keep, steps);
     Slots v{};
     for (uint32_t a = 0; a < *angles; ++a) {
-        auto bits = [](uint32_t word) { return word & 0xffffu; };
+        auto bits = [](uint32_t word) { return word & cordic_default_word_max; };
         for (size_t k = 0; k < files; ++k) {
             if (!present[k]) continue;
             const MemoryFileLayout& file = vectors_memory_layouts[k];
@@ -597,7 +597,7 @@ bool read_memory_files(const std::string& prefix, const Layout& layout, std::opt
                     v[layout.cosine()] = bits(w[0]);
                     break;
                 case MemoryContent::result:
-                    if (!sine_file) v[layout.sine()] = w[0] >> 16;
+                    if (!sine_file) v[layout.sine()] = w[0] >> cordic_default_value_bits;
                     if (!cosine_file) v[layout.cosine()] = bits(w[0]);
                     break;
             }

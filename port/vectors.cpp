@@ -45,19 +45,30 @@ unsigned directions(const Trace& t)
 
 std::vector<std::string> vectors_conventions()
 {
-    std::string arc_tan = "atan(i), arctan(2^-i) in angle units rounded, for i = 0 to 13:";
+    constexpr uint32_t quarter = cordic_default_quarter_turn;
+    std::string title, numbers, quadrant, reduced, steps, arc_tan;
+    port_append(title, "Golden vectors of the %d-step fixed-point CORDIC sine and cosine (cordic-bench %s).",
+                cordic_steps, CORDIC_VERSION);
+    port_append(numbers, "Angles 0 to %u, %u to the turn; values signed %d-bit two's complement, %d = 1.0.",
+                cordic_default_angle_max, cordic_default_turn, cordic_default_value_bits, cordic_default_one);
+    port_append(quadrant, "quadrant = angle >> %d, counted 0 to 3 as the engine does (quadrant 0 is angles 0 to %u).",
+                cordic_default_angle_bits - 2, quarter - 1);
+    port_append(reduced, "reduced r = angle mod %u in quadrants 0 and 2, %u - (angle mod %u) in 1 and 3 (0 to %u).",
+                quarter, quarter, quarter, quarter);
+    port_append(steps, "step i = 0 to %d, from x, y, z before it (>> is an arithmetic shift):", cordic_steps - 1);
+    port_append(arc_tan, "atan(i), arctan(2^-i) in angle units rounded, for i = 0 to %d:", cordic_steps - 1);
     for (const int16_t a : cordic_tables.arc_tan) {
         arc_tan += ' ';
         arc_tan += std::to_string(a);
     }
     return {
-        "Golden vectors of the 14-step fixed-point CORDIC sine and cosine (cordic-bench " CORDIC_VERSION ").",
-        "Angles 0 to 65535, 65536 to the turn; values signed 16-bit two's complement, 16384 = 1.0.",
-        "quadrant = angle >> 14, counted 0 to 3 as the engine does (quadrant 0 is angles 0 to 16383).",
-        "reduced r = angle mod 16384 in quadrants 0 and 2, 16384 - (angle mod 16384) in 1 and 3 (0 to 16384).",
+        title,
+        numbers,
+        quadrant,
+        reduced,
         "start row: x = " + std::to_string(cordic_tables.gain) +
             " (the gain), y = 0, z = -r; z holds the NEGATED angle still to turn.",
-        "step i = 0 to 13, from x, y, z before it (>> is an arithmetic shift):",
+        steps,
         "  d = 1 when z < 0: counter-clockwise, x -= y >> i, y += x >> i, z += atan(i)",
         "  d = 0 otherwise:  clockwise,         x += y >> i, y -= x >> i, z -= atan(i)",
         arc_tan,

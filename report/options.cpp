@@ -173,7 +173,8 @@ const OptionRow option_table[] = {
      "header and 3 values a line (angle sine cosine), 2 (sine cosine, line k being angle k) or 1 (a 32-bit "
      "word of 8 hex digits as $writememh writes it: the sine in bits 31:16, the cosine in bits 15:0); "
      "separated by commas, semicolons, tabs or blanks, quoted or not; '#' and '//' start comments; sine and "
-     "cosine in units of 1/16384, decimal -32768 to 32767, or unsigned 16-bit two's complement (above 32767 "
+     "cosine in units of " REPORT_UNIT_TEXT
+     ", decimal -32768 to 32767, or unsigned 16-bit two's complement (above 32767 "
      "is negative: 65535 is -1), or hexadecimal with or without 0x (ffff is -1); any of the angles 0 to 65535, "
      "each at most once; compared bit for bit with the engine and measured against the same reference",
      [](Options& o, const std::string& v) {
@@ -197,12 +198,13 @@ const OptionRow option_table[] = {
      }},
     {"allow-difference", 0, "UNITS",
      "with --import, let the first check of the verdict pass a port meant to differ from the engine (other "
-     "rounding, fewer steps) when no result is more than UNITS (units of 1/16384) from the engine's; "
+     "rounding, fewer steps) when no result is more than UNITS (units of " REPORT_UNIT_TEXT ") from the engine's; "
      "without it every angle must equal the engine's bit for bit",
      [](Options& o, const std::string& v) { return read_units("allow-difference", v, o.request.allowed_difference); }},
     {"max-error", 0, "UNITS",
      "add a check to the verdict: the worst error against the reference of the routine under test (the "
-     "imported one, or else the engine) must be at most UNITS (units of 1/16384); with --import it is checked "
+     "imported one, or else the engine) must be at most UNITS (units of " REPORT_UNIT_TEXT
+     "); with --import it is checked "
      "beside the agreement with the engine, never in its place",
      [](Options& o, const std::string& v) { return read_units("max-error", v, o.request.max_error); }},
     {"trace", 0, "ANGLE",

@@ -139,21 +139,28 @@ Report report_build(const ReportRequest& request, const ReportInputs& inputs)
     report.first_quadrant = analysis_of(report.reference, report.engine, 0, cordic_default_quarter_turn);
     report.screen = first_quadrant_figures();
     report.invariants = analysis_invariants(report.engine);
-    report.library = analysis_library(report.reference);
     report.timed = request.timing;
     if (request.timing) report.engine_nanoseconds = analysis_engine_nanoseconds();
-    // The rows are independent passes: untimed they run on the cores, timed
-    // one at a time so that no row's timing shares the processor.
-    // One pass of the rows a worker runs uses one set of results' buffers.
+    // The library's comparison and the sweep's rows are independent passes:
+    // untimed they run on the cores (the comparison, the longest, first),
+    // timed one at a time so that no row's timing shares the processor.
+    // The passes a worker runs use one set of results' buffers.
     report.sweep.resize(cordic_steps);
-    const unsigned workers = request.timing ? 1 : std::min(parallel_cores(), unsigned{cordic_steps});
+    constexpr unsigned passes = cordic_steps + 1;
+    const unsigned workers = request.timing ? 1 : std::min(parallel_cores(), passes);
     std::vector<Results> buffers(workers);
     for_each_block(
         workers,
         [&](uint64_t worker) {
-            for (uint64_t row = worker; row < cordic_steps; row += workers)
+            for (uint64_t pass = worker; pass < passes; pass += workers) {
+                if (pass == 0) {
+                    report.library = analysis_library(report.reference);
+                    continue;
+                }
+                const uint64_t row = pass - 1;
                 report.sweep[row] =
                     sweep_row(report, static_cast<int>(row) + 1, request.timing, request.whole_sweep, buffers[worker]);
+            }
         },
         workers);
     if (request.trace) report.trace = trace_rotation(*request.trace);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,7 +34,8 @@ inline unsigned parallel_cores()
 }
 
 // Calls work(b) once for each block b from 0 to blocks - 1, on up to
-// `workers` threads (0: one for each core of parallel_cores()), and returns
+// `workers` threads (0: one for each core of parallel_cores(); fewer where
+// the system cannot start them all), and returns
 // when every block is done.  Blocks must not write the same memory.  What a
 // block throws (an allocation that fails) is thrown here once every thread
 // has ended: the lowest-numbered block's, as if the blocks ran in turn.
@@ -62,7 +65,15 @@ void for_each_block(uint64_t blocks, Work work, unsigned workers = 0)
         run();
     } else {
         std::vector<std::thread> threads;
-        for (unsigned t = 1; t < workers; ++t) threads.emplace_back(run);
+        threads.reserve(workers - 1);
+        // A thread the system cannot start (no memory left for its stack, a
+        // limit on threads) leaves its blocks to those that did start: the
+        // same work on fewer cores, rather than an error.
+        try {
+            for (unsigned t = 1; t < workers; ++t) threads.emplace_back(run);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
         run();
         for (std::thread& t : threads) t.join();
     }

@@ -630,4 +630,22 @@ TEST(ReportOutput, MemoryThatRunsOutGivesItsReasonAndStatusFour)
         EXPECT_EQ(scratch.names(), std::vector<std::string>{"port.csv"});
     }
 }
+
+// With room for the run but not for a thread on every core (each thread's
+// stack and heap take address space of their own), the passes that would
+// run on the cores run on the threads that could start: the same table,
+// never an abort.
+TEST(ReportOutput, ThreadsThatCannotStartLeaveTheirWorkToTheOthers)
+{
+    const ProgramRun unlimited = run_report({"--no-timing"});
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    for (const rlim_t megabytes : {48, 64}) {
+        SCOPED_TRACE(megabytes);
+        RunSetup limited;
+        limited.address_space_limit = megabytes << 20;
+        const ProgramRun run = run_report({"--no-timing"}, limited);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out == unlimited.out);
+    }
+}
 #endif
