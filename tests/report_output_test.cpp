@@ -122,10 +122,11 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
         {{"--vectors=v.csv", "--stride=8"}, "--stride needs --vectors-format=c-header: it picks the C header's angles"},
         {{"--vectors-format=readmemh"}, "--vectors-format needs --vectors: it says how the golden vectors are written"},
         {{"--html=-"}, "--html writes a file: give it a name, not '-'"},
-        {{"--format=18/18/16", "--junit=t.xml"},
-         "--junit writes the default member's verdict only, not another's (--format=18/18/16)"},
-        {{"--format=16/16/13", "--html=r.html"},
-         "--html writes the default member's verdict only, not another's (--format=16/16/13)"},
+        // Another member's CI forms and page are held to the same rules.
+        {{"--format=18/18/16", "--html=-"}, "--html writes a file: give it a name, not '-'"},
+        {{"--format=16/16/13", "--junit=-", "--github-annotations=-"},
+         "only one of --json, --csv=-, --vectors=-, --junit=-, --github-annotations=- and --gitlab-code-quality=- can "
+         "write to standard output"},
         {{"--trace=1", "--csv=-"}, "--trace writes to standard output, which --csv=- takes"},
         {{"--trace=1", "--vectors=-"}, "--trace writes to standard output, which --vectors=- takes"},
         {{"--trace=1", "--junit=-"}, "--trace writes to standard output, which --junit=- takes"},
