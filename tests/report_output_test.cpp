@@ -632,6 +632,27 @@ TEST(ReportOutput, MemoryThatRunsOutGivesItsReasonAndStatusFour)
     }
 }
 
+// Wherever in the run the memory runs out, the run ends with its reason
+// (status 4) or completes: FFTW, which ends the process when an allocation
+// of its own fails, plans before the report's large allocations.
+TEST(ReportOutput, MemoryThatRunsOutAnywhereInTheRunGivesItsReason)
+{
+    const ProgramRun unlimited = run_report({"--no-timing"});
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    for (rlim_t kilobytes = 20 << 10; kilobytes <= 32 << 10; kilobytes += 512) {
+        SCOPED_TRACE(kilobytes);
+        RunSetup limited;
+        limited.address_space_limit = kilobytes << 10;
+        const ProgramRun run = run_report({"--no-timing"}, limited);
+        if (run.status == 0) {
+            EXPECT_TRUE(run.out == unlimited.out);
+            continue;
+        }
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.err, "cordic-report: error: out of memory (the address space or the memory is exhausted)\n");
+    }
+}
+
 // With room for the run but not for a thread on every core (each thread's
 // stack and heap take address space of their own), the passes that would
 // run on the cores run on the threads that could start: the same table,
