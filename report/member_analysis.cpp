@@ -32,8 +32,7 @@ struct FunctionSums {
     uint64_t worst_angle = 0;
     uint64_t exact = 0;
 
-    // Returns the error (value - reference * one, exact in long double).
-    long double add(uint64_t a, int32_t value, long double reference, long double one)
+    void add(uint64_t a, int32_t value, long double reference, long double one)
     {
         const long double scaled = reference * one;
         const long double error = value - scaled;
@@ -48,7 +47,6 @@ struct FunctionSums {
         // Equal to the reference rounded to a unit: within half a unit of it
         // (no reference value on the grid lies exactly halfway).
         exact += magnitude < 0.5L;
-        return error;
     }
 
     // The next block's sums after these: the worst keeps the first angle,
@@ -347,71 +345,36 @@ MemberReference member_reference(int angle_bits)
 
 namespace {
 
-// The histogram's bin of an error in units (not halfway between two), by
-// its nearest whole unit.  Without a conversion of the long double to an
-// integer, which x86-64's SSE2 lacks (the compiler changes the x87 rounding
-// mode twice for each): t, the error made a double and truncated, is within
-// a unit of it, so error - t is exact, and t plus that rounded is the
-// nearest unit.
-size_t error_bin(long double error)
-{
-    constexpr long double beyond = histogram_reach + 1;
-    const long double kept = std::clamp(error, -beyond, beyond);
-    const auto near = static_cast<int64_t>(static_cast<double>(kept));
-    const long double rest = kept - static_cast<long double>(near);
-    const int64_t units = near + (rest > 0.5L ? 1 : rest < -0.5L ? -1 : 0);
-    return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
-}
-
-// One block's sums: the full turn's, and (for the sections) the first
-// quadrant's and the histogram.
+// One block's sums.
 struct BlockSums {
     FunctionSums sine, cosine;
     PairSums pair;
-    FunctionSums quadrant_sine, quadrant_cosine;
-    PairSums quadrant_pair;
-    uint64_t quadrant_angles = 0;
-    MemberHistogram histogram;
-
-    // The sums so far are the first quadrant's (the block's angles up to
-    // the quarter turn).
-    void close_quadrant(uint64_t angles)
-    {
-        quadrant_sine = sine;
-        quadrant_cosine = cosine;
-        quadrant_pair = pair;
-        quadrant_angles = angles;
-    }
 };
-
-MemberAnalysis figures_of(const CordicFormat& f, uint64_t angles, const FunctionSums& sine, const FunctionSums& cosine,
-                          const PairSums& p)
-{
-    MemberAnalysis a;
-    a.format = f;
-    a.angles = angles;
-    a.sine = function_figures(sine, angles);
-    a.cosine = function_figures(cosine, angles);
-    // Radians to the member's angle units: 2^P over 2 pi.
-    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
-    if (p.worst_key >= 0)
-        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
-    a.worst_phase_angle = p.worst_phase_angle;
-    a.worst_magnitude_units = p.worst_magnitude;
-    a.worst_magnitude_angle = p.worst_magnitude_angle;
-    return a;
-}
 
 }  // namespace
 
-MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, MemberPassSections* sections)
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
+{
+    return member_analyse(ref, results, 0, results.format.turn);
+}
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end)
 {
     const CordicFormat& f = results.format;
-    const uint64_t blocks = (f.turn + block_angles - 1) / block_angles;
+    MemberAnalysis a;
+    a.format = f;
+    end = std::min(end, f.turn);
+    const bool whole = first == 0 && end == f.turn;
+    a.angles = whole
+                   ? results.count
+                   : static_cast<uint64_t>(std::count(results.given.begin() + static_cast<std::ptrdiff_t>(first),
+                                                      results.given.begin() + static_cast<std::ptrdiff_t>(end), true));
+    // Blocks of the whole turn's grid, those outside the range left empty,
+    // so that a range's figures join as the whole turn's do.
+    const uint64_t blocks = (end + block_angles - 1) / block_angles;
     std::vector<BlockSums> sums(blocks);
     const auto one = static_cast<long double>(f.one);
-    const auto quarter = static_cast<uint64_t>(f.quarter_turn);
-    const bool all = results.count == f.turn;
+    const bool all = whole && results.count == f.turn;
     SpectralFigures spectra[2];
     // The two spectra, one after the other on FFTW's threads, run beside
     // the blocks.
@@ -427,27 +390,15 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         // A local copy: sums that the compiler need not store and load for
         // fear of the results' arrays.
         BlockSums s;
-        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
-        uint64_t given = 0;
-        for (uint64_t angle = b * block_angles; angle < end; ++angle) {
-            // The first quadrant's sums are these sums before the quarter
-            // turn: added in the same order, so the same as the quadrant's
-            // own pass would give.
-            if (sections && angle == quarter) s.close_quadrant(given);
+        const uint64_t stop = std::min(end, (b + 1) * block_angles);
+        for (uint64_t angle = std::max(first, b * block_angles); angle < stop; ++angle) {
             if (!results.given[angle]) continue;
-            ++given;
             long double rs, rc;
             ref.at(angle, rs, rc);
-            const long double es = s.sine.add(angle, results.sine[angle], rs, one);
-            const long double ec = s.cosine.add(angle, results.cosine[angle], rc, one);
+            s.sine.add(angle, results.sine[angle], rs, one);
+            s.cosine.add(angle, results.cosine[angle], rc, one);
             s.pair.add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
-            if (sections) {
-                ++s.histogram.sine[error_bin(es)];
-                ++s.histogram.cosine[error_bin(ec)];
-            }
         }
-        if (sections && end <= quarter) s.close_quadrant(given);
-        s.histogram.angles = given;
         sums[b] = s;
     });
     if (all) spectral.get();
@@ -456,27 +407,21 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         total.sine.join(sums[b].sine);
         total.cosine.join(sums[b].cosine);
         total.pair.join(sums[b].pair);
-        if (!sections) continue;
-        total.quadrant_sine.join(sums[b].quadrant_sine);
-        total.quadrant_cosine.join(sums[b].quadrant_cosine);
-        total.quadrant_pair.join(sums[b].quadrant_pair);
-        total.quadrant_angles += sums[b].quadrant_angles;
-        total.histogram.angles += sums[b].histogram.angles;
-        for (size_t i = 0; i < total.histogram.sine.size(); ++i) {
-            total.histogram.sine[i] += sums[b].histogram.sine[i];
-            total.histogram.cosine[i] += sums[b].histogram.cosine[i];
-        }
     }
-    MemberAnalysis a = figures_of(f, results.count, total.sine, total.cosine, total.pair);
+    a.sine = function_figures(total.sine, a.angles);
+    a.cosine = function_figures(total.cosine, a.angles);
     if (all) {
         a.sine.spectrum = spectra[0];
         a.cosine.spectrum = spectra[1];
     }
-    if (sections) {
-        sections->first_quadrant =
-            figures_of(f, total.quadrant_angles, total.quadrant_sine, total.quadrant_cosine, total.quadrant_pair);
-        sections->histogram = total.histogram;
-    }
+    const PairSums& p = total.pair;
+    // Radians to the member's angle units: 2^P over 2 pi.
+    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
+    if (p.worst_key >= 0)
+        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
+    a.worst_phase_angle = p.worst_phase_angle;
+    a.worst_magnitude_units = p.worst_magnitude;
+    a.worst_magnitude_angle = p.worst_magnitude_angle;
     return a;
 }
 

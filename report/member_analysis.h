@@ -5,7 +5,6 @@
 // figures (a test compares them).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -78,28 +77,16 @@ struct MemberAnalysis {
     uint64_t worst_magnitude_angle = 0;
 };
 
-// Counts of the signed error rounded to a unit of the member (1/one), from
-// -histogram_reach to +histogram_reach; errors beyond fall in the end bins.
-struct MemberHistogram {
-    uint64_t angles = 0;  // the angles given
-    std::array<uint64_t, 2 * histogram_reach + 1> sine{};
-    std::array<uint64_t, 2 * histogram_reach + 1> cosine{};
-};
-
-// What the member report's sections take from the same pass over the
-// angles as the full turn's figures.
-struct MemberPassSections {
-    MemberHistogram histogram;
-    MemberAnalysis first_quadrant;  // angles 0 to turn/4 - 1
-};
-
 // The results given against the reference (of the same angle bits); the
-// spectral figures when every angle is given; with `sections`, the first
-// quadrant's figures and the histogram as well.  In blocks of 65,536 angles
+// spectral figures when every angle is given.  In blocks of 65,536 angles
 // across the cores, combined in block order, so the figures are the same
 // whatever the number of cores.
-MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results,
-                              MemberPassSections* sections = nullptr);
+MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results);
+
+// The same over the angles given from `first` up to `end` only (the first
+// quadrant, say), with no spectral figures unless that is the whole turn.
+MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results, uint64_t first,
+                              uint64_t end);
 
 // Nanoseconds per call of cordic_format_sin_cos for `format`, over 65,536
 // scattered angles, the fastest of a few rounds (the portable member form).

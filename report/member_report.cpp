@@ -349,29 +349,9 @@ MemberReport member_report_build(const MemberRequest& request)
     r.reference = member_reference(r.format.angle_bits);
     r.member = sized.get();
     member_compute_results(r.format, r.member);
-    MemberSections& sections = r.sections;
-    // The sweep's rows, the screen's figures and the invariants need only
-    // the reference and the results: they run beside the full turn's pass,
-    // so that the cores have their work while the transforms wait on each
-    // other.
-    const MemberResults& tested = request.imported ? *request.imported : r.member;
-    std::future<std::vector<MemberSweepRow>> sweep =
-        std::async(std::launch::async, [&] { return member_sweep_rows(r.reference, r.format); });
-    std::future<void> screen_and_invariants = std::async(std::launch::async, [&] {
-        sections.screen = member_screen_figures(r.member);
-        // The invariants are the routine under test's.
-        sections.invariants = member_invariants(tested);
-    });
-    MemberPassSections passes;
-    r.full = member_analyse(r.reference, r.member, &passes);
-    sections.histogram = passes.histogram;
-    sections.first_quadrant = passes.first_quadrant;
-    sections.sweep = sweep.get();
-    screen_and_invariants.get();
+    r.full = member_analyse(r.reference, r.member);
     r.timed = request.timing;
-    // Timed after the work on the cores.
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
-    member_sweep_finish(sections.sweep, r.full, request.timing);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);
     if (request.imported) {
         r.imported = request.imported;
@@ -383,6 +363,8 @@ MemberReport member_report_build(const MemberRequest& request)
         same.count = request.imported->count;
         r.member_figures = member_analyse(r.reference, same);
     }
+    // The invariants are the routine under test's.
+    r.sections = member_sections(r.reference, r.member, r.imported ? *r.imported : r.member, r.full, request.timing);
     if (request.port_steps) {
         r.steps = request.port_steps->check;
         r.steps_name = request.steps_name;

@@ -14,9 +14,13 @@
 #include "report/analysis.h"
 #include "report/member_analysis.h"
 
-// The histogram of the signed error (MemberHistogram) and the first
-// quadrant's figures come from the same pass as the full turn's
-// (member_analyse with MemberPassSections).
+// Counts of the signed error rounded to a unit of the member (1/one), from
+// -histogram_reach to +histogram_reach; errors beyond fall in the end bins.
+struct MemberHistogram {
+    uint64_t angles = 0;  // the angles given
+    std::array<uint64_t, 2 * histogram_reach + 1> sine{};
+    std::array<uint64_t, 2 * histogram_reach + 1> cosine{};
+};
 
 // The invariants of a set of results (a member's or a port's) on the
 // member's grid, each over the angles given whose partner is given too:
@@ -43,7 +47,6 @@ struct MemberInvariants {
     int64_t largest_cosine = 0;
     int64_t value_limit = 0;  // 2^(W-1) - 1
 };
-MemberInvariants member_invariants(const MemberResults& results);
 
 // The first quadrant, angles 0 to turn/4 - 1: the member's figures there,
 // and the statistics screen's two figures of it, each result against the
@@ -53,7 +56,6 @@ struct MemberScreenFigures {
     double worst = 0;
     double average = 0;
 };
-MemberScreenFigures member_screen_figures(const MemberResults& results);
 
 // One row of the step sweep: the member's widths with `steps` steps (its
 // own gain and arctangents), on every angle.  The worst, mean, RMS and
@@ -66,17 +68,6 @@ struct MemberSweepRow {
     double nanoseconds = 0;  // cordic_format_sin_cos per call, when timed
 };
 
-// Steps 1 to N of `member`'s widths, computed a block of angles at a time
-// across the cores (no row's results are kept); `full` is the member's own
-// figures, its last row.
-std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
-                                         const MemberAnalysis& full, bool timing);
-// The same in two parts, so that the rows can be computed beside the full
-// turn's pass: every row but the member's own (untimed), then its full
-// figures and the times.
-std::vector<MemberSweepRow> member_sweep_rows(const MemberReference& reference, const CordicFormat& member);
-void member_sweep_finish(std::vector<MemberSweepRow>& sweep, const MemberAnalysis& full, bool timing);
-
 // Every section at once, as the member's report shows them.
 struct MemberSections {
     MemberHistogram histogram;
@@ -85,3 +76,13 @@ struct MemberSections {
     MemberScreenFigures screen;
     std::vector<MemberSweepRow> sweep;
 };
+
+// Every section of `member` (its results on every angle, `full` their
+// figures), the invariants those of `tested` (the member's own results, or
+// a port's): the first quadrant by member_analyse over its angles, the rest
+// in one pass over blocks of angles across the cores, each block's
+// reference looked up once for the histogram and every row of the sweep
+// (no row's results are kept).  The sweep's rows are timed one at a time
+// after it when `timing`.
+MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
+                               const MemberResults& tested, const MemberAnalysis& full, bool timing);
