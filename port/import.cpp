@@ -464,11 +464,13 @@ bool import_read_member(LineSource& source, const std::string& name, NumberBase 
 {
     results = member_empty_results(format);
     const Widths w{format.value_bits, format.angle_bits};
-    Sink sink{results.given, [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
+    Sink sink{results.given,
+              [&](uint64_t angle, uint32_t sine, uint32_t cosine) {
                   results.sine[angle] = signed_value(sine, w.value_bits);
                   results.cosine[angle] = signed_value(cosine, w.value_bits);
                   ++results.count;
-              }};
+              },
+              &results.line};
     return read_rows(source, name, base, w, sink, problem, dialect);
 }
 

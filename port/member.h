@@ -33,8 +33,9 @@ struct MemberResults {
     CordicFormat format{};
     std::vector<int32_t> sine;  // [angle]
     std::vector<int32_t> cosine;
-    std::vector<bool> given;  // [angle]: whether the angle has a result
-    uint64_t count = 0;       // angles given
+    std::vector<bool> given;     // [angle]: whether the angle has a result
+    std::vector<uint64_t> line;  // [angle]: the dump's line that gave it (empty unless read from a dump)
+    uint64_t count = 0;          // angles given
 };
 
 // Results for no angle yet, sized for every angle of `format`.

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "cordic/cordic.h"
 #include "measure/accuracy.h"
@@ -266,6 +268,23 @@ Transforms& transforms()
     return kept;
 }
 
+// The kept transform of n samples, made on first use (the lock held).
+// FFTW ends the process when an allocation of its own fails: the room a
+// plan takes (its buffers, twiddle factors and plan, about 1.8 MB for a
+// turn of 65,536 points) is asked of the allocator first, twice over, and
+// given back, so that memory that has run out ends the run with its reason.
+RealTransform& kept_transform(Transforms& kept, int n)
+{
+    std::unique_ptr<RealTransform>& transform = kept.by_size[n];
+    if (!transform) {
+        void* volatile room = std::malloc(static_cast<size_t>(n) * 64);
+        if (!room) throw std::bad_alloc();
+        std::free(room);
+        transform = std::make_unique<RealTransform>(n);
+    }
+    return *transform;
+}
+
 // The spectral figures of the n samples from `samples`, through the kept
 // transform of that size.
 template <typename Sample>
@@ -274,12 +293,18 @@ SpectralFigures spectral_figures(const Sample* samples, int n)
     if (n < 4) return {};
     Transforms& kept = transforms();
     const std::lock_guard<std::mutex> hold(kept.lock);
-    std::unique_ptr<RealTransform>& kept_transform = kept.by_size[n];
-    if (!kept_transform) kept_transform = std::make_unique<RealTransform>(n);
-    return analysis_spectral_figures_from_bins(kept_transform->transform(samples), n);
+    return analysis_spectral_figures_from_bins(kept_transform(kept, n).transform(samples), n);
 }
 
 }  // namespace
+
+void analysis_plan_spectra(int n)
+{
+    if (n < 4) return;
+    Transforms& kept = transforms();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    kept_transform(kept, n);
+}
 
 SpectralFigures analysis_spectral_figures(const std::vector<double>& samples)
 {

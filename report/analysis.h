@@ -44,6 +44,12 @@ struct SpectralFigures {
 // are ratios), by one real FFT (FFTW).
 SpectralFigures analysis_spectral_figures(const std::vector<double>& samples);
 
+// Makes the kept transform of n samples now, if not made yet.  FFTW ends
+// the process when an allocation of its own fails: the report makes its
+// plan before its own large allocations, so that memory that runs out runs
+// out in one of those, which end the run with its reason.
+void analysis_plan_spectra(int n);
+
 // The same figures from the n / 2 + 1 bins of a real FFT of n samples (as
 // FFTW's r2c transform gives them, real and imaginary parts).
 SpectralFigures analysis_spectral_figures_from_bins(const double (*bins)[2], int n);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/report.h"
+#include "report/verdict.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ std::string place_text(const CheckPlace& p)
 
 // What a failure adds to its check's line: where, the first differing
 // angles, the diagnosis.
-std::string failure_details(const Verdict& v, const VerdictCheck& c)
+std::string failure_details(const VerdictRecord& v, const VerdictCheck& c)
 {
     std::string text = c.line + "\n";
     if (c.place) text += place_text(*c.place) + "\n";
     if (!v.first_differing.empty()) {
         std::string list;
-        for (const uint16_t a : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(a);
+        for (const uint32_t a : v.first_differing) list += (list.empty() ? "" : ", ") + std::to_string(a);
         text += "the first angles that differ: " + list + "\n";
     }
     if (!v.diagnosis.empty()) {
@@ -63,17 +64,17 @@ std::string failure_details(const Verdict& v, const VerdictCheck& c)
     return text;
 }
 
-size_t failed_count(const Verdict& v)
+size_t failed_count(const VerdictRecord& v)
 {
     size_t failed = 0;
     for (const VerdictCheck& c : v.checks) failed += !c.passed;
     return failed;
 }
 
-// A check that passed although angles differ (within --allow-difference).
-bool passed_with_differences(const Verdict& v, const VerdictCheck& c)
+// The program as the forms name it: with another member, its --format.
+std::string tool(const VerdictRecord& v)
 {
-    return c.passed && c.name == "agreement with the engine" && v.agreement && v.agreement->differing > 0;
+    return v.member.empty() ? "cordic-report" : "cordic-report --format=" + v.member;
 }
 
 // FNV-1a, 64 bits: a fingerprint that is the same from run to run.
@@ -89,17 +90,17 @@ std::string fingerprint(const std::string& text)
 
 }  // namespace
 
-std::string ci_junit(const Report& r)
+std::string ci_junit(const VerdictRecord& v)
 {
-    const Verdict& v = r.verdict;
-    const std::string suite = std::string("verdict on ") + routine_name(v.routine);
+    const std::string suite = "verdict on " + v.routine + (v.member.empty() ? "" : ", format " + v.member);
     const std::string counts =
         report_text("tests=\"%zu\" failures=\"%zu\" errors=\"0\"", v.checks.size(), failed_count(v));
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<testsuites name=\"cordic-report\" " + counts + ">\n";
+    const std::string name = xml_text(tool(v));
+    xml += "<testsuites name=\"" + name + "\" " + counts + ">\n";
     xml += "  <testsuite name=\"" + xml_text(suite) + "\" " + counts + " skipped=\"0\">\n";
     for (const VerdictCheck& c : v.checks) {
-        xml += "    <testcase classname=\"cordic-report\" name=\"" + xml_text(c.name) + "\"";
+        xml += "    <testcase classname=\"" + name + "\" name=\"" + xml_text(c.name) + "\"";
         if (c.place && !c.place->file.empty()) xml += " file=\"" + xml_text(c.place->file) + "\"";
         if (c.place && c.place->line) xml += " line=\"" + std::to_string(c.place->line) + "\"";
         if (c.passed) {
@@ -112,35 +113,34 @@ std::string ci_junit(const Report& r)
     return xml + "  </testsuite>\n</testsuites>\n";
 }
 
-std::string ci_github_annotations(const Report& r)
+std::string ci_github_annotations(const VerdictRecord& v)
 {
-    const Verdict& v = r.verdict;
     std::string out;
     for (const VerdictCheck& c : v.checks) {
-        const char* kind = !c.passed ? "error" : passed_with_differences(v, c) ? "warning" : "notice";
+        const char* kind = !c.passed ? "error" : c.passed_on_differences ? "warning" : "notice";
         std::string properties;
         if (c.place && !c.place->file.empty()) properties += "file=" + command_data(c.place->file, true) + ",";
         if (c.place && c.place->line) properties += "line=" + std::to_string(c.place->line) + ",";
-        properties += "title=" + command_data("cordic-report: " + c.name, true);
+        properties += "title=" + command_data(tool(v) + ": " + c.name, true);
         const std::string message = c.passed ? c.line : failure_details(v, c);
         out += std::string("::") + kind + " " + properties + "::" + command_data(message, false) + "\n";
     }
     return out;
 }
 
-std::string ci_gitlab_code_quality(const Report& r)
+std::string ci_gitlab_code_quality(const VerdictRecord& v)
 {
-    const Verdict& v = r.verdict;
     nlohmann::ordered_json issues = nlohmann::ordered_json::array();
     for (const VerdictCheck& c : v.checks) {
         if (c.passed) continue;
         const std::string path = c.place && !c.place->file.empty() ? c.place->file : "cordic-report";
         const uint64_t line = c.place && c.place->line ? c.place->line : 1;
-        std::string description = c.line;
+        std::string description = (v.member.empty() ? "" : tool(v) + ": ") + c.line;
         if (!v.diagnosis.empty()) description += "; diagnosis: " + v.diagnosis.front();
         issues.push_back({{"description", description},
                           {"check_name", c.name},
-                          {"fingerprint", fingerprint(c.name + "\n" + path + "\n" + std::to_string(line))},
+                          {"fingerprint", fingerprint((v.member.empty() ? "" : v.member + "\n") + c.name + "\n" + path +
+                                                      "\n" + std::to_string(line))},
                           {"severity", "major"},
                           {"location", {{"path", path}, {"lines", {{"begin", line}}}}}});
     }

@@ -6,10 +6,14 @@
 // plots and the trace of the first differing angle with the port's values
 // beside the engine's.  Each figure's element names its JSON key
 // (data-json="verdict.passed"), so a page can be checked against the JSON.
+// Another member's page is the same page in its units and on its turn,
+// with the member named in its title and its banner.
 #pragma once
 
 #include <string>
 
+struct MemberReport;
 struct Report;
 
 std::string html_page(const Report& report);
+std::string html_member_page(const MemberReport& report);

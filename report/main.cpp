@@ -18,7 +18,9 @@
 #include "cordic/cordic.h"
 #include "port/import.h"
 #include "port/steps.h"
+#include "report/ci.h"
 #include "report/explore.h"
+#include "report/html.h"
 #include "report/member_report.h"
 #include "report/options.h"
 #include "report/outputs.h"
@@ -188,16 +190,30 @@ int run_member(const Options& options)
         sine_file = open_file(options.vectors_path + ".sin.hex");
         cosine_file = open_file(options.vectors_path + ".cos.hex");
     }
-    for (const Output* file :
-         {csv_file.get(), plot_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get()}) {
+    // The verdict's CI forms and the page, each to its file or (not the
+    // page) to standard output.
+    const std::unique_ptr<Output> junit_file = open_file(options.junit_path);
+    const std::unique_ptr<Output> github_file = open_file(options.github_path);
+    const std::unique_ptr<Output> gitlab_file = open_file(options.gitlab_path);
+    const std::unique_ptr<Output> html_file = open_file(options.html_path);
+    for (const Output* file : {csv_file.get(), plot_file.get(), vectors_file.get(), sine_file.get(), cosine_file.get(),
+                               junit_file.get(), github_file.get(), gitlab_file.get(), html_file.get()}) {
         if (file && !file->ok()) return exit_output_failed;
     }
 
     const MemberReport report = member_report_build(request);
     if (options.json) standard_output.put(member_report_json(report));
-    if (!options.json && options.csv_path != "-" && options.vectors_path != "-")
-        member_report_table(report, standard_output);
+    if (outputs_table_on_standard_output(options)) member_report_table(report, standard_output);
     if (!options.csv_path.empty()) member_report_csv(report, csv_file ? *csv_file : standard_output);
+    const VerdictRecord verdict = member_verdict_record(report);
+    const std::pair<const std::string&, Output*> ci_forms[] = {{options.junit_path, junit_file.get()},
+                                                               {options.github_path, github_file.get()},
+                                                               {options.gitlab_path, gitlab_file.get()}};
+    std::string (*const ci_writers[])(const VerdictRecord&) = {ci_junit, ci_github_annotations, ci_gitlab_code_quality};
+    for (size_t i = 0; i < std::size(ci_forms); ++i)
+        if (!ci_forms[i].first.empty())
+            (ci_forms[i].second ? *ci_forms[i].second : standard_output).put(ci_writers[i](verdict));
+    if (html_file) html_file->put(html_member_page(report));
     auto into = [](Output& out) {
         return [&out](std::string_view text) {
             out.write(text.data(), text.size());
@@ -218,7 +234,8 @@ int run_member(const Options& options)
     if (sine_file) member_memory_file(format, report.member, 's', into(*sine_file));
     if (cosine_file) member_memory_file(format, report.member, 'c', into(*cosine_file));
     const bool written = commit_all({&standard_output, csv_file.get(), drawn ? plot_file.get() : nullptr,
-                                     vectors_file.get(), sine_file.get(), cosine_file.get()});
+                                     vectors_file.get(), sine_file.get(), cosine_file.get(), junit_file.get(),
+                                     github_file.get(), gitlab_file.get(), html_file.get()});
     for (const std::string& line : report.failures) complain("verdict: " + line);
     if (!written || !drawn) return exit_output_failed;
     return report.passed() ? exit_success : exit_verdict_failed;

@@ -44,9 +44,17 @@ MemberAgreement agreement_of(const MemberResults& member, const MemberResults& p
 void judge(const MemberRequest& request, MemberReport& r)
 {
     const std::string member = member_name(r.format);
-    auto check = [&](bool passed, const std::string& line) {
+    // Each check's line, kept with its name and the place of its first
+    // fault for the CI forms.
+    auto check = [&](std::string name, bool passed, const std::string& line, std::optional<CheckPlace> place) {
         r.verdict_lines.push_back(line);
         if (!passed) r.failures.push_back(line);
+        r.checks.push_back({std::move(name), passed, line, std::move(place), false});
+    };
+    // The import's place of an angle: its file and the dump's line.
+    auto import_place = [&](uint64_t angle) {
+        const MemberResults& im = *r.imported;
+        return CheckPlace{static_cast<uint32_t>(angle), r.import_name, im.line.empty() ? 0 : im.line[angle]};
     };
     if (r.imported) {
         const MemberAgreement& a = r.agreement;
@@ -61,7 +69,11 @@ void judge(const MemberRequest& request, MemberReport& r)
         line += request.allowed_difference
                     ? "; limit: --allow-difference=" + request.allowed_difference->typed + " units from the member"
                     : std::string("; limit: bit for bit, none may differ");
-        check(passed, line);
+        std::optional<CheckPlace> place;
+        if (!passed)
+            place = import_place(request.allowed_difference ? a.largest_difference_angle : a.first_differing.front());
+        check("agreement with the member " + member, passed, line, place);
+        r.checks.back().passed_on_differences = passed && a.differing > 0;
     }
     if (request.max_error) {
         // The routine under test's results: the member's, the imported
@@ -70,20 +82,30 @@ void judge(const MemberRequest& request, MemberReport& r)
         const bool cosine_worse = a.cosine.worst_units > a.sine.worst_units;
         const MemberFunctionFigures& worst = cosine_worse ? a.cosine : a.sine;
         const bool passed = !(worst.worst_units > request.max_error->units);
-        check(passed, report_text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64
-                                  "); limit: --max-error=",
-                                  passed ? "pass" : "FAIL", r.on_port() ? "imported" : "member",
-                                  report_distinct_from(worst.worst_units, request.max_error->units).c_str(),
-                                  cosine_worse ? "cosine" : "sine", worst.worst_angle) +
-                          request.max_error->typed);
+        std::optional<CheckPlace> place;
+        if (!passed && r.imported) place = import_place(worst.worst_angle);
+        if (!passed && !r.imported && r.steps)
+            place = CheckPlace{static_cast<uint32_t>(worst.worst_angle), r.steps_name, 0};
+        check("worst error against the reference", passed,
+              report_text("worst error against the reference: %s: %s %s units (%s at angle %" PRIu64
+                          "); limit: --max-error=",
+                          passed ? "pass" : "FAIL", r.on_port() ? "imported" : "member",
+                          report_distinct_from(worst.worst_units, request.max_error->units).c_str(),
+                          cosine_worse ? "cosine" : "sine", worst.worst_angle) +
+                  request.max_error->typed,
+              place);
     }
     if (r.steps) {
         const StepCheck& c = *r.steps;
-        check(!c.first, c.first ? "per-step agreement with the member " + member + ": FAIL: first at " +
-                                      steps_difference_text(*c.first) + "; limit: bit for bit"
-                                : report_text("per-step agreement with the member %s: pass: %" PRIu64
-                                              " values of %" PRIu32 " angles equal; limit: bit for bit",
-                                              member.c_str(), c.values, c.angles));
+        std::optional<CheckPlace> place;
+        if (c.first) place = CheckPlace{c.first->angle, r.steps_name, c.first->line};
+        check("per-step agreement with the member " + member, !c.first,
+              c.first ? "per-step agreement with the member " + member + ": FAIL: first at " +
+                            steps_difference_text(*c.first) + "; limit: bit for bit"
+                      : report_text("per-step agreement with the member %s: pass: %" PRIu64 " values of %" PRIu32
+                                    " angles equal; limit: bit for bit",
+                                    member.c_str(), c.values, c.angles),
+              place);
     }
     if (r.imported && r.agreement.differing) {
         std::string list;
@@ -292,6 +314,22 @@ nlohmann::ordered_json member_format_json(const CordicFormat& f)
             {"angle_register_bits", f.angle_register_bits}};
 }
 
+// The first differing angles, the member's results and the port's, and the
+// dump's line of each (null where not known).
+nlohmann::ordered_json first_differences_json(const MemberReport& r)
+{
+    const MemberResults& port = *r.imported;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const uint64_t a : r.agreement.first_differing) {
+        const uint64_t line = port.line.empty() ? 0 : port.line[a];
+        list.push_back({{"angle_units", a},
+                        {"member", {{"sine_units", r.member.sine[a]}, {"cosine_units", r.member.cosine[a]}}},
+                        {"imported", {{"sine_units", port.sine[a]}, {"cosine_units", port.cosine[a]}}},
+                        {"dump_line", line ? nlohmann::ordered_json(line) : nlohmann::ordered_json()}});
+    }
+    return list;
+}
+
 }  // namespace
 
 MemberReport member_report_build(const MemberRequest& request)
@@ -304,11 +342,6 @@ MemberReport member_report_build(const MemberRequest& request)
     r.full = member_analyse(r.reference, r.member);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
-    MemberSections& sections = r.sections;
-    sections.histogram = member_histogram(r.reference, r.member);
-    sections.first_quadrant = member_first_quadrant(r.reference, r.member);
-    sections.screen = member_screen_figures(r.member);
-    sections.sweep = member_sweep(r.reference, r.format, r.full, request.timing);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);
     if (request.imported) {
         r.imported = request.imported;
@@ -321,7 +354,7 @@ MemberReport member_report_build(const MemberRequest& request)
         r.member_figures = member_analyse(r.reference, same);
     }
     // The invariants are the routine under test's.
-    sections.invariants = member_invariants(r.imported ? *r.imported : r.member);
+    r.sections = member_sections(r.reference, r.member, r.imported ? *r.imported : r.member, r.full, request.timing);
     if (request.port_steps) {
         r.steps = request.port_steps->check;
         r.steps_name = request.steps_name;
@@ -330,6 +363,20 @@ MemberReport member_report_build(const MemberRequest& request)
     }
     judge(request, r);
     return r;
+}
+
+VerdictRecord member_verdict_record(const MemberReport& r)
+{
+    VerdictRecord v;
+    v.routine = r.on_port() ? "the imported routine" : "the member";
+    v.member = member_name(r.format);
+    v.checks = r.checks;
+    if (r.imported)
+        for (const uint64_t angle : r.agreement.first_differing)
+            v.first_differing.push_back(static_cast<uint32_t>(angle));
+    v.given = !r.checks.empty();
+    v.passed = r.passed();
+    return v;
 }
 
 void member_report_table(const MemberReport& r, Output& out)
@@ -431,6 +478,7 @@ std::string member_report_json(const MemberReport& r)
                           {"equal_to_member", {{"count", a.compared - a.differing}, {"out_of", a.compared}}},
                           {"largest_difference_units", a.largest_difference_units},
                           {"first_differing_angle_units", a.first_differing},
+                          {"first_differences", first_differences_json(r)},
                           {"imported", analysis_json(r.imported_figures)},
                           {"member_on_the_same_angles", analysis_json(r.member_figures)}};
     }
@@ -447,9 +495,19 @@ std::string member_report_json(const MemberReport& r)
         json["import_steps"] = {
             {"file", r.steps_name}, {"angles", c.angles}, {"values", c.values}, {"first_difference", first}};
     }
+    nlohmann::ordered_json checks = nlohmann::ordered_json::array();
+    for (const VerdictCheck& c : r.checks) {
+        nlohmann::ordered_json first = nullptr;
+        if (c.place)
+            first = {{"angle_units", c.place->angle},
+                     {"file", c.place->file},
+                     {"dump_line", c.place->line ? nlohmann::ordered_json(c.place->line) : nlohmann::ordered_json()}};
+        checks.push_back({{"name", c.name}, {"passed", c.passed}, {"first_fault", first}});
+    }
     json["verdict"] = {{"routine", r.on_port() ? "imported" : "member"},
                        {"given", !r.verdict_lines.empty()},
                        {"passed", r.passed()},
+                       {"checks", checks},
                        {"lines", r.verdict_lines}};
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

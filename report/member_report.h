@@ -61,15 +61,22 @@ struct MemberReport {
     // Whether the verdict is on a port (--import or --import-steps).
     bool on_port() const { return imported || steps; }
     // The verdict: one line a check asked for ("NAME: pass|FAIL: FIGURE;
-    // limit: LIMIT"), what standard error repeats when it fails.
+    // limit: LIMIT"), what standard error repeats when it fails, and each
+    // check with the place of its first fault (the dump's line) for the CI
+    // forms and the page.
     std::vector<std::string> verdict_lines;
     std::vector<std::string> failures;
+    std::vector<VerdictCheck> checks;
     bool passed() const { return failures.empty(); }
 };
 
 MemberReport member_report_build(const MemberRequest& request);
 
 void member_report_table(const MemberReport& report, Output& out);
+
+// The verdict as the CI forms and the page read it (verdict.h), the member
+// named.
+VerdictRecord member_verdict_record(const MemberReport& report);
 
 // The same figures as JSON (json_format_version), the member under "format":
 // _units are of 1/one of the member, _angle_units of 1/2^P of a turn.

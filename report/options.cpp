@@ -217,8 +217,8 @@ const OptionRow option_table[] = {
      "quadrant, the histogram, the invariants, the sweep of 1 to N steps, the trace, --csv, --plot, --vectors "
      "(csv, readmemh: FILE.sin.hex and FILE.cos.hex, or c-header), --import of a port of that format "
      "(values of W bits, angles of P), --import-steps of its vectors' CSV (x, y, sine and cosine of W bits, z "
-     "of P) and the verdict then apply to that member, on all its 2^P angles, in "
-     "its units (1/one)",
+     "of P) and the verdict, with --junit, --github-annotations, --gitlab-code-quality and --html, then apply to "
+     "that member, on all its 2^P angles, in its units (1/one)",
      [](Options& o, const std::string& v) -> Problem {
          CordicFormat f;
          if (Problem problem = member_parse(v, f)) return problem;
@@ -426,18 +426,6 @@ std::optional<std::string> options_check(const Options& o)
             !o.vectors_path.empty() || o.request.max_error)
             return "--explore measures a range of members: it takes --csv, --json, --plot, --need-enob, "
                    "--fpga-costs and --no-timing only";
-    }
-    if (options_other_member(o)) {
-        const std::string member = " (--format=" + member_name(*o.format) + ")";
-        // The verdict's CI forms and the page are written from the default
-        // member's report; another member's run has no writer for them.
-        const std::pair<const std::string&, const char*> default_only[] = {{o.junit_path, "--junit"},
-                                                                           {o.github_path, "--github-annotations"},
-                                                                           {o.gitlab_path, "--gitlab-code-quality"},
-                                                                           {o.html_path, "--html"}};
-        for (const auto& [path, name] : default_only)
-            if (!path.empty())
-                return std::string(name) + " writes the default member's verdict only, not another's" + member;
     }
     if (Problem problem = outputs_check(o)) return problem;
     if (o.request.allowed_difference && o.import_path.empty())

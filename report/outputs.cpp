@@ -13,6 +13,7 @@
 #include "report/json.h"
 #include "report/options.h"
 #include "report/plot.h"
+#include "report/report.h"
 #include "report/table.h"
 #include "support/output.h"
 
@@ -123,6 +124,14 @@ bool write_text(const Report& report, const Options&, std::span<Output* const> o
     return true;
 }
 
+// A CI form of the verdict, to its one path.
+template <std::string (*text)(const VerdictRecord&)>
+bool write_verdict(const Report& report, const Options&, std::span<Output* const> outs, std::string&)
+{
+    outs[0]->put(text(verdict_record(report.verdict)));
+    return true;
+}
+
 Paths junit_paths(const Options& o)
 {
     return path_if_given(o.junit_path);
@@ -156,10 +165,10 @@ const OutputForm forms[] = {
     {"--csv", "--csv=-", csv_paths, no_check, write_csv, false},
     {"--vectors", "--vectors=-", vectors_paths, vectors_check, write_vectors, false},
     {"--plot", nullptr, plot_paths, plot_check, write_plot, false},
-    {"--junit", "--junit=-", junit_paths, no_check, write_text<ci_junit>, false},
-    {"--github-annotations", "--github-annotations=-", github_paths, no_check, write_text<ci_github_annotations>,
+    {"--junit", "--junit=-", junit_paths, no_check, write_verdict<ci_junit>, false},
+    {"--github-annotations", "--github-annotations=-", github_paths, no_check, write_verdict<ci_github_annotations>,
      false},
-    {"--gitlab-code-quality", "--gitlab-code-quality=-", gitlab_paths, no_check, write_text<ci_gitlab_code_quality>,
+    {"--gitlab-code-quality", "--gitlab-code-quality=-", gitlab_paths, no_check, write_verdict<ci_gitlab_code_quality>,
      false},
     {"--html", nullptr, html_paths, html_check, write_text<html_page>, false},
 };
@@ -179,6 +188,11 @@ const OutputForm* standard_output_form(const Options& options)
 std::span<const OutputForm> outputs_table()
 {
     return forms;
+}
+
+bool outputs_table_on_standard_output(const Options& options)
+{
+    return !standard_output_form(options);
 }
 
 std::vector<OutputPath> outputs_paths(const Options& options)

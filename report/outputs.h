@@ -45,6 +45,9 @@ struct OutputForm {
 // output first, whichever form it holds).
 std::span<const OutputForm> outputs_table();
 
+// Whether the table goes to standard output: no other form takes it.
+bool outputs_table_on_standard_output(const Options& options);
+
 // One file a run writes: which option names it, and where.
 struct OutputPath {
     const char* option;  // "--csv"

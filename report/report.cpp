@@ -132,6 +132,7 @@ SweepRow sweep_row(const Report& report, int steps, bool timed, bool whole, Resu
 
 Report report_build(const ReportRequest& request, const ReportInputs& inputs)
 {
+    analysis_plan_spectra(angle_count);
     Report report;
     report.reference = reference_compute();
     report.engine = analysis_engine_results();

@@ -65,6 +65,17 @@ const char* routine_key(RoutineUnderTest routine)
     return routine == RoutineUnderTest::port ? "imported" : "engine";
 }
 
+VerdictRecord verdict_record(const Verdict& v)
+{
+    return {routine_name(v.routine),
+            "",
+            v.checks,
+            std::vector<uint32_t>(v.first_differing.begin(), v.first_differing.end()),
+            v.diagnosis,
+            v.given(),
+            v.passed()};
+}
+
 Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Report& r)
 {
     Verdict v;
@@ -75,7 +86,7 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
     auto add = [&](const char* name, bool passed, std::string line, std::optional<CheckPlace> place) {
         v.lines.push_back(line);
         if (!passed) v.failures.push_back(line);
-        v.checks.push_back({name, passed, std::move(line), std::move(place)});
+        v.checks.push_back({name, passed, std::move(line), std::move(place), false});
     };
     // The import's place of an angle: its file and the dump's line.
     auto import_place = [&](uint16_t angle) {
@@ -90,6 +101,7 @@ Verdict judge(const ReportRequest& request, const ReportInputs& inputs, const Re
             place =
                 import_place(request.allowed_difference ? a.largest_difference_angle : a.first_differences[0].angle);
         add("agreement with the engine", v.agreement->passed, agreement_line(*v.agreement), place);
+        v.checks.back().passed_on_differences = v.agreement->passed && v.agreement->differing > 0;
         for (const DifferingAngle& d : a.first_differences) v.first_differing.push_back(d.angle);
         v.diagnosis = diagnosis_lines(r.import->diagnosis);
     }

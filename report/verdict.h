@@ -54,10 +54,11 @@ struct ErrorCheck {
     bool passed = true;
 };
 
-// Where a check's first fault shows: the angle, and the file and line of
-// the port's that gave it (line 0: not known, as for memory files).
+// Where a check's first fault shows: the angle (of any member's turn, up to
+// 2^24 angles), and the file and line of the port's that gave it (line 0:
+// not known, as for memory files).
 struct CheckPlace {
-    uint16_t angle = 0;
+    uint32_t angle = 0;
     std::string file;
     uint64_t line = 0;
 };
@@ -69,6 +70,7 @@ struct VerdictCheck {
     bool passed = true;
     std::string line;
     std::optional<CheckPlace> place;
+    bool passed_on_differences = false;  // passed although angles differ (within --allow-difference)
 };
 
 // Whether the routine under test passes every check asked for.  Each check
@@ -89,6 +91,21 @@ struct Verdict {
         return (!agreement || agreement->passed) && (!error || error->passed) && (!steps || !steps->first);
     }
 };
+
+// A verdict as the CI forms and the HTML page read it, the same for the
+// default member and any other: the routine it is on, the member when it
+// is not the default, each check with the place of its first fault, the
+// lowest differing angles and the diagnosis.
+struct VerdictRecord {
+    std::string routine;  // "the imported routine", "the engine", "the member"
+    std::string member;   // "18/18/16"; empty for the default member
+    std::vector<VerdictCheck> checks;
+    std::vector<uint32_t> first_differing;
+    std::vector<std::string> diagnosis;
+    bool given = false;
+    bool passed = true;
+};
+VerdictRecord verdict_record(const Verdict& verdict);
 
 // Every check the request asks for, on the report's figures: agreement
 // whenever there are imported results, the worst error whenever

@@ -3,9 +3,12 @@
 shell steps, with cordic-report on PATH in place of the build step), then
 again on a port one unit off at one angle, whose failure the JUnit XML, the
 GitHub annotations, the GitLab code-quality report and the job's summary
-must show at the dump's line; and the HTML page in headless Chromium: no
-console message, its verdict and figures those of the JSON, and at 1280 by
-800 the verdict's banner on screen without scrolling.
+must show at the dump's line; the same for an 18-bit, 16-step port, the
+files' CORDIC_FORMAT and CORDIC_MAX_ERROR set for it; the README's commands
+for such a port, as written; and the HTML page (the default member's and
+the 18-bit member's) in headless Chromium: no console message, its verdict
+and figures those of the JSON, and at 1280 by 800 the verdict's banner on
+screen without scrolling.
 
 usage: report_ci_check.py CORDIC_REPORT SOURCE_DIR WORK_DIR
 """
@@ -38,8 +41,15 @@ def fresh(name):
     return path
 
 
-def environment(folder):
+# The 18-bit, 16-step member as a port of it sets the CI files' variables,
+# its bound above its own worst error (12.27 units).
+MEMBER = {"CORDIC_FORMAT": "18/18/16", "CORDIC_MAX_ERROR": "13"}
+
+
+def environment(folder, variables=None):
+    """The job's environment: the CI file's variables, as given or set."""
     env = dict(os.environ)
+    env.update({name: str(value) for name, value in (variables or {}).items()})
     env["PATH"] = os.path.dirname(report) + os.pathsep + env["PATH"]
     env["GITHUB_STEP_SUMMARY"] = os.path.join(folder, "summary.md")
     return env
@@ -55,7 +65,8 @@ def one_unit_off(folder, angle):
     """The port's dump with one unit more sine at `angle`; its line."""
     path = os.path.join(folder, "port.csv")
     lines = open(path).read().split("\n")
-    header = [name.strip() for name in lines[0].split(",")]
+    # Another member's CSV opens with a '#' line naming it.
+    header = [name.strip() for name in next(text for text in lines if not text.startswith("#")).split(",")]
     line = next(i for i, text in enumerate(lines) if text.split(",")[0] == str(angle))
     fields = lines[line].split(",")
     column = header.index("sine_units")
@@ -65,18 +76,24 @@ def one_unit_off(folder, angle):
     return line + 1
 
 
+def github_job():
+    return yaml.safe_load(open(os.path.join(source, "docs/ci/github-actions.yml")))["jobs"]["gate"]
+
+
 def github_steps():
-    workflow = yaml.safe_load(open(os.path.join(source, "docs/ci/github-actions.yml")))
-    return [s for s in workflow["jobs"]["gate"]["steps"] if "run" in s and not s["name"].startswith("Build")]
+    return [s for s in github_job()["steps"] if "run" in s and not s["name"].startswith("Build")]
+
+
+def gitlab_job():
+    return yaml.safe_load(open(os.path.join(source, "docs/ci/gitlab-ci.yml")))["cordic-port"]
 
 
 def gitlab_lines():
-    pipeline = yaml.safe_load(open(os.path.join(source, "docs/ci/gitlab-ci.yml")))
-    return pipeline["cordic-port"]["script"], pipeline["cordic-port"]["artifacts"]["reports"]
+    return gitlab_job()["script"], gitlab_job()["artifacts"]["reports"]
 
 
-def run_github(folder, fault_angle=None):
-    env = environment(folder)
+def run_github(folder, fault_angle=None, member=False):
+    env = environment(folder, dict(github_job().get("env", {}), **(MEMBER if member else {})))
     statuses, failed, fault_line = {}, False, None
     for step in github_steps():
         if failed and "always()" not in str(step.get("if", "")):
@@ -133,27 +150,74 @@ summary = open(os.path.join(folder, "summary.md")).read()
 check("Verdict on the imported routine: FAIL" in summary and "the angles that differ: 40000" in summary,
       "the job's summary says which check failed and where")
 
-# The GitLab job's script as written, then on the faulty port.
+# The workflow for an 18-bit, 16-step port one unit off at angle 200001:
+# every form names the member and points at the dump's line.
+folder = fresh("github_member_fault")
+statuses, line = run_github(folder, fault_angle=200001, member=True)
+check([status for status, _, _ in statuses.values()] == [0, 0, 1, 0], "the member's steps: %s" %
+      [(name, status, err[-300:]) for name, (status, _, err) in statuses.items()])
+agreement = "agreement with the member 18/18/16"
+shown = statuses[github_steps()[-1]["name"]][1]
+check("::error file=port.csv,line=%d,title=cordic-report --format=18/18/16%%3A %s::" % (line, agreement) in shown,
+      "the member's annotation points at the dump's line %d: %s" % (line, shown[:300]))
+root, cases = junit_cases(os.path.join(folder, "cordic-junit.xml"))
+check(root.find("testsuite").get("name") == "verdict on the imported routine, format 18/18/16",
+      "the member's JUnit suite names it")
+failure = cases.get(agreement, ET.Element("none")).find("failure")
+check(failure is not None and cases[agreement].get("line") == str(line) and
+      "1 of 262144 angles differ, by up to 1 unit (at angle 200001)" in failure.get("message"),
+      "the member's JUnit failure is at line %d with its figure" % line)
+check(cases.get("worst error against the reference") is not None and
+      cases["worst error against the reference"].find("failure") is None, "the member's bound of 13 units holds")
+summary = open(os.path.join(folder, "summary.md")).read()
+check("Verdict on the imported routine: FAIL" in summary and "the angles that differ: 200001" in summary,
+      "the member's job summary says which check failed and where")
+
+# The GitLab job's script as written, then on the faulty port, of the
+# default member and of the 18-bit one.
 script, reports = gitlab_lines()
-for fault in (False, True):
-    folder = fresh("gitlab_fault" if fault else "gitlab")
-    env = environment(folder)
+for fault, member, angle in ((False, False, 40000), (True, False, 40000), (True, True, 200001)):
+    folder = fresh("gitlab" + ("_fault" if fault else "") + ("_member" if member else ""))
+    env = environment(folder, dict(gitlab_job().get("variables", {}), **(MEMBER if member else {})))
     results = []
     for command in script:
         results.append(run_step(command, folder, env))
         if fault and "--csv=port.csv" in command:
-            line = one_unit_off(folder, 40000)
-    check([r.returncode for r in results] == [0, 0, 1 if fault else 0], "gitlab script statuses, fault=%s" % fault)
+            line = one_unit_off(folder, angle)
+    check([r.returncode for r in results] == [0, 0, 1 if fault else 0],
+          "gitlab script statuses, fault=%s, member=%s: %s" % (fault, member, [r.stderr[-200:] for r in results]))
     quality = json.load(open(os.path.join(folder, reports["codequality"])))
     junit_cases(os.path.join(folder, reports["junit"]))  # parses
     if not fault:
         check(quality == [], "no code-quality issue for a pass")
         continue
-    check(len(quality) == 1, "one code-quality issue")
+    check(len(quality) == 1, "one code-quality issue, member=%s" % member)
     issue = quality[0] if quality else {}
     check(set(issue) >= {"description", "check_name", "fingerprint", "severity", "location"} and
           issue["location"] == {"path": "port.csv", "lines": {"begin": line}},
           "the code-quality issue is at the dump's line: %s" % issue)
+    if member:
+        check(issue.get("description", "").startswith("cordic-report --format=18/18/16: agreement with the member"),
+              "the member's code-quality issue names it: %s" % issue)
+
+# The README's commands for an 18-bit, 16-step port, as written, with
+# cordic-report in place of ./report.sh (which builds it first).
+readme = open(os.path.join(source, "README.md")).read()
+blocks = [block.split("```", 1)[0] for block in readme.split("```sh\n")[1:]]
+member_path = [block for block in blocks if "--format=18/18/16" in block and "--junit=" in block]
+check(len(member_path) == 1, "the README has one block of the 18-bit path")
+folder = fresh("readme_member")
+env = environment(folder)
+for command in (line.strip() for line in "".join(member_path[:1]).split("\n")):
+    if not command or command.startswith("#"):
+        continue
+    done = run_step(command.replace("./report.sh ", "cordic-report "), folder, env)
+    check(done.returncode == 0, "README: '%s' exits 0, not %d: %s" % (command, done.returncode, done.stderr[-300:]))
+if member_path:
+    root, cases = junit_cases(os.path.join(folder, "cordic-junit.xml"))
+    check(root.get("failures") == "0" and set(cases) == {"agreement with the member 18/18/16",
+                                                         "worst error against the reference"},
+          "the README's gate passes the stand-in port on both checks: %s" % sorted(cases))
 
 
 # The HTML page, in headless Chromium.
@@ -236,15 +300,16 @@ def png_pixels(path):
     return width, height, channels, rows
 
 
-for fault in (True, False):
-    folder = fresh("html_fault" if fault else "html")
+for fault, member in ((True, ""), (False, ""), (True, "--format=18/18/16 ")):
+    folder = fresh("html" + ("_fault" if fault else "") + ("_member" if member else ""))
     env = environment(folder)
-    run_step("cordic-report --no-timing --csv=port.csv", folder, env)
+    run_step("cordic-report %s--no-timing --csv=port.csv" % member, folder, env)
     if fault:
-        one_unit_off(folder, 40000)
+        one_unit_off(folder, 200001 if member else 40000)
     page = os.path.join(folder, "page.html")
-    done = run_step("cordic-report --no-timing --import=port.csv --max-error=11 --json --html=page.html", folder, env)
-    check(done.returncode == (1 if fault else 0), "the run with --html, fault=%s" % fault)
+    done = run_step("cordic-report %s--no-timing --import=port.csv --max-error=%d --json --html=page.html" %
+                    (member, 13 if member else 11), folder, env)
+    check(done.returncode == (1 if fault else 0), "the run with --html, fault=%s %s" % (fault, member))
     summary = json.loads(done.stdout)
     dom = chromium(page, "--dump-dom")
     check(dom.returncode == 0 and "</html>" in dom.stdout, "Chromium loads the page")
@@ -254,6 +319,8 @@ for fault in (True, False):
     figures.feed(dom.stdout)
     check(not figures.sources, "nothing loaded from elsewhere: %s" % figures.sources)
     check(figures.figures.get("verdict.passed") == ("false" if fault else "true"), "the page's verdict is the JSON's")
+    if member:
+        check(">FAIL: verdict on the imported routine, format 18/18/16</h1>" in dom.stdout, "the page names the member")
     compared = 0
     for key, text in figures.figures.items():
         expected = json_at(summary, key)

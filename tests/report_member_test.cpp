@@ -478,6 +478,73 @@ TEST(ReportMember, PortsOfOtherMembersAreGatedBitForBit)
                               "which --vectors writes for it)\n");
 }
 
+// An 18-bit, 16-step port one unit off at one angle, its dump with a
+// comment under the header: every CI form and the page name the member,
+// and each failed check (agreement and --max-error, under the member's own
+// 12.27 units) points at the dump's line of its angle.  Let pass by
+// --allow-difference, the difference is a warning.
+TEST(ReportMember, AMembersVerdictReachesTheCiFormsAtTheDumpsLines)
+{
+    ScratchFolder scratch;
+    std::string dump = RulePort(18, 18, 16).dump(false, false, 200001);
+    dump.insert(dump.find('\n') + 1, "# an 18-bit port, logged by its test bench\n");
+    const std::string port = scratch.path("port18.csv");
+    write_file(port, dump);
+    const std::string junit = scratch.path("j.xml"), github = scratch.path("g.txt"), gitlab = scratch.path("q.json"),
+                      html = scratch.path("r.html");
+    const ProgramRun run = run_report({"--format=18/18/16", "--no-timing", "--import=" + port, "--max-error=12",
+                                       "--json", "--junit=" + junit, "--github-annotations=" + github,
+                                       "--gitlab-code-quality=" + gitlab, "--html=" + html});
+    ASSERT_EQ(run.status, 1) << run.err;
+    // Angle a is on line a + 3; the member's worst error is the cosine's at 62030.
+    const std::string agreement = "agreement with the member 18/18/16", error = "worst error against the reference";
+    const std::string xml = read_file(junit);
+    EXPECT_NE(
+        xml.find("<testsuite name=\"verdict on the imported routine, format 18/18/16\" tests=\"2\" failures=\"2\""),
+        std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"" + agreement + "\" file=\"" + port + "\" line=\"200004\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("name=\"" + error + "\" file=\"" + port + "\" line=\"62033\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("message=\"" + agreement +
+                       ": FAIL: 1 of 262144 angles differ, by up to 1 unit (at angle 200001); limit: bit for bit"),
+              std::string::npos)
+        << xml;
+    const std::string annotations = read_file(github);
+    const std::string title = ",title=cordic-report --format=18/18/16%3A ";
+    EXPECT_EQ(annotations.rfind("::error file=" + port + ",line=200004" + title + agreement + "::", 0), 0u)
+        << annotations;
+    EXPECT_NE(annotations.find("\n::error file=" + port + ",line=62033" + title + error + "::"), std::string::npos)
+        << annotations;
+    const nlohmann::json quality = nlohmann::json::parse(read_file(gitlab));
+    ASSERT_EQ(quality.size(), 2u) << quality;
+    EXPECT_EQ(quality[0]["location"], nlohmann::json({{"path", port}, {"lines", {{"begin", 200004}}}}));
+    EXPECT_EQ(quality[1]["location"], nlohmann::json({{"path", port}, {"lines", {{"begin", 62033}}}}));
+    EXPECT_EQ(quality[0]["description"].get<std::string>().rfind("cordic-report --format=18/18/16: " + agreement, 0),
+              0u);
+    EXPECT_NE(quality[0]["fingerprint"], quality[1]["fingerprint"]);
+    const std::string page = read_file(html);
+    EXPECT_NE(page.find(">FAIL: verdict on the imported routine, format 18/18/16</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"text\">angle 200001, " + port + " line 200004</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td data-json=\"import.first_differences.0.angle_units\">200001</td><td>200004</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<h2>Trace of angle 200001, the first that differs</h2>"), std::string::npos);
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["verdict"]["checks"][0],
+              nlohmann::json({{"name", agreement},
+                              {"passed", false},
+                              {"first_fault", {{"angle_units", 200001}, {"file", port}, {"dump_line", 200004}}}}));
+    EXPECT_EQ(json["import"]["first_differences"][0]["dump_line"], 200004);
+
+    const ProgramRun allowed = run_report(
+        {"--format=18/18/16", "--no-timing", "--import=" + port, "--allow-difference=1", "--github-annotations=-"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(allowed.out.rfind("::warning title=cordic-report --format=18/18/16%3A " + agreement + "::" + agreement +
+                                    ": pass: 1 of 262144 angles differ",
+                                0),
+              0u)
+        << allowed.out;
+}
+
 // A member's plot: an image of the stated size; with a port one unit out at
 // one angle, the port minus the member, with a single tick below the frame
 // at that angle's column of the member's turn (80 + 3000 * 1096 / 4096).

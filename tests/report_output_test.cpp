@@ -122,10 +122,11 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
         {{"--vectors=v.csv", "--stride=8"}, "--stride needs --vectors-format=c-header: it picks the C header's angles"},
         {{"--vectors-format=readmemh"}, "--vectors-format needs --vectors: it says how the golden vectors are written"},
         {{"--html=-"}, "--html writes a file: give it a name, not '-'"},
-        {{"--format=18/18/16", "--junit=t.xml"},
-         "--junit writes the default member's verdict only, not another's (--format=18/18/16)"},
-        {{"--format=16/16/13", "--html=r.html"},
-         "--html writes the default member's verdict only, not another's (--format=16/16/13)"},
+        // Another member's CI forms and page are held to the same rules.
+        {{"--format=18/18/16", "--html=-"}, "--html writes a file: give it a name, not '-'"},
+        {{"--format=16/16/13", "--junit=-", "--github-annotations=-"},
+         "only one of --json, --csv=-, --vectors=-, --junit=-, --github-annotations=- and --gitlab-code-quality=- can "
+         "write to standard output"},
         {{"--trace=1", "--csv=-"}, "--trace writes to standard output, which --csv=- takes"},
         {{"--trace=1", "--vectors=-"}, "--trace writes to standard output, which --vectors=- takes"},
         {{"--trace=1", "--junit=-"}, "--trace writes to standard output, which --junit=- takes"},
@@ -628,6 +629,27 @@ TEST(ReportOutput, MemoryThatRunsOutGivesItsReasonAndStatusFour)
         EXPECT_EQ(run.status, 4) << run.err;
         EXPECT_EQ(run.err, "cordic-report: error: out of memory (the address space or the memory is exhausted)\n");
         EXPECT_EQ(scratch.names(), std::vector<std::string>{"port.csv"});
+    }
+}
+
+// Wherever in the run the memory runs out, the run ends with its reason
+// (status 4) or completes: FFTW, which ends the process when an allocation
+// of its own fails, plans before the report's large allocations.
+TEST(ReportOutput, MemoryThatRunsOutAnywhereInTheRunGivesItsReason)
+{
+    const ProgramRun unlimited = run_report({"--no-timing"});
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    for (rlim_t kilobytes = 20 << 10; kilobytes <= 32 << 10; kilobytes += 512) {
+        SCOPED_TRACE(kilobytes);
+        RunSetup limited;
+        limited.address_space_limit = kilobytes << 10;
+        const ProgramRun run = run_report({"--no-timing"}, limited);
+        if (run.status == 0) {
+            EXPECT_TRUE(run.out == unlimited.out);
+            continue;
+        }
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.err, "cordic-report: error: out of memory (the address space or the memory is exhausted)\n");
     }
 }
 
