@@ -348,15 +348,27 @@ MemberReference member_reference(int angle_bits)
 
 MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
 {
+    return member_analyse(ref, results, 0, results.format.turn);
+}
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end)
+{
     const CordicFormat& f = results.format;
     MemberAnalysis a;
     a.format = f;
-    a.angles = results.count;
-    const uint64_t blocks = (f.turn + block_angles - 1) / block_angles;
+    end = std::min(end, f.turn);
+    const bool whole = first == 0 && end == f.turn;
+    a.angles = whole
+                   ? results.count
+                   : static_cast<uint64_t>(std::count(results.given.begin() + static_cast<std::ptrdiff_t>(first),
+                                                      results.given.begin() + static_cast<std::ptrdiff_t>(end), true));
+    // Blocks of the whole turn's grid, those outside the range left empty,
+    // so that a range's figures join as the whole turn's do.
+    const uint64_t blocks = (end + block_angles - 1) / block_angles;
     std::vector<FunctionSums> sine(blocks), cosine(blocks);
     std::vector<PairSums> pair(blocks);
     const auto one = static_cast<long double>(f.one);
-    const bool all = results.count == f.turn;
+    const bool all = whole && results.count == f.turn;
     SpectralFigures spectra[2];
     // The two spectra, one after the other on FFTW's threads, run beside
     // the blocks.
@@ -369,8 +381,8 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         });
     }
     for_each_block(blocks, [&](uint64_t b) {
-        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
-        for (uint64_t angle = b * block_angles; angle < end; ++angle) {
+        const uint64_t stop = std::min(end, (b + 1) * block_angles);
+        for (uint64_t angle = std::max(first, b * block_angles); angle < stop; ++angle) {
             if (!results.given[angle]) continue;
             long double rs, rc;
             ref.at(angle, rs, rc);
@@ -385,8 +397,8 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         cosine[0].join(cosine[b]);
         pair[0].join(pair[b]);
     }
-    a.sine = function_figures(sine[0], results.count);
-    a.cosine = function_figures(cosine[0], results.count);
+    a.sine = function_figures(sine[0], a.angles);
+    a.cosine = function_figures(cosine[0], a.angles);
     if (all) {
         a.sine.spectrum = spectra[0];
         a.cosine.spectrum = spectra[1];

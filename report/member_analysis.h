@@ -67,6 +67,11 @@ struct MemberAnalysis {
 // whatever the number of cores.
 MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results);
 
+// The same over the angles given from `first` up to `end` only (the first
+// quadrant, say), with no spectral figures unless that is the whole turn.
+MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results, uint64_t first,
+                              uint64_t end);
+
 // Nanoseconds per call of cordic_format_sin_cos for `format`, over 65,536
 // scattered angles, the fastest of a few rounds (the portable member form).
 double member_nanoseconds_per_call(const CordicFormat& format);

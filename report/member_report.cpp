@@ -342,11 +342,6 @@ MemberReport member_report_build(const MemberRequest& request)
     r.full = member_analyse(r.reference, r.member);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
-    MemberSections& sections = r.sections;
-    sections.histogram = member_histogram(r.reference, r.member);
-    sections.first_quadrant = member_first_quadrant(r.reference, r.member);
-    sections.screen = member_screen_figures(r.member);
-    sections.sweep = member_sweep(r.reference, r.format, r.full, request.timing);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);
     if (request.imported) {
         r.imported = request.imported;
@@ -359,7 +354,7 @@ MemberReport member_report_build(const MemberRequest& request)
         r.member_figures = member_analyse(r.reference, same);
     }
     // The invariants are the routine under test's.
-    sections.invariants = member_invariants(r.imported ? *r.imported : r.member);
+    r.sections = member_sections(r.reference, r.member, r.imported ? *r.imported : r.member, r.full, request.timing);
     if (request.port_steps) {
         r.steps = request.port_steps->check;
         r.steps_name = request.steps_name;

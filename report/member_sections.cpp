@@ -25,7 +25,6 @@ uint64_t blocks_of(uint64_t angles)
 struct SweepSums {
     double sum_abs = 0;
     double sum_square = 0;
-    double signal = 0;
     double worst = 0;
     uint64_t worst_angle = 0;
 
@@ -39,7 +38,34 @@ struct SweepSums {
         }
         sum_abs += magnitude;
         sum_square += error * error;
-        signal += scaled * scaled;
+    }
+
+    // The values of `count` angles from `first` against their scaled
+    // references: in four interleaved partial sums, so that the additions
+    // overlap (the loop is the sweep's cost), added in lane order after.
+    void add_all(uint64_t first, const int32_t* values, const double* scaled, uint64_t count)
+    {
+        double abs_part[4] = {0, 0, 0, 0}, square_part[4] = {0, 0, 0, 0};
+        uint64_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            double magnitude[4];
+            for (int j = 0; j < 4; ++j) {
+                const double error = values[k + j] - scaled[k + j];
+                magnitude[j] = std::fabs(error);
+                abs_part[j] += magnitude[j];
+                square_part[j] += error * error;
+            }
+            const double most = std::max(std::max(magnitude[0], magnitude[1]), std::max(magnitude[2], magnitude[3]));
+            if (most > worst)
+                for (int j = 0; j < 4; ++j)
+                    if (magnitude[j] > worst) {
+                        worst = magnitude[j];
+                        worst_angle = first + k + static_cast<uint64_t>(j);
+                    }
+        }
+        sum_abs += (abs_part[0] + abs_part[1]) + (abs_part[2] + abs_part[3]);
+        sum_square += (square_part[0] + square_part[1]) + (square_part[2] + square_part[3]);
+        for (; k < count; ++k) add(first + k, values[k], scaled[k]);
     }
 
     // The next block's sums after these; the worst keeps the first angle.
@@ -51,10 +77,11 @@ struct SweepSums {
         }
         sum_abs += next.sum_abs;
         sum_square += next.sum_square;
-        signal += next.signal;
     }
 
-    MemberFunctionFigures figures(uint64_t count) const
+    // `signal`: the sum of the squared reference over the turn, the same
+    // for every row.
+    MemberFunctionFigures figures(uint64_t count, double signal) const
     {
         MemberFunctionFigures f;
         f.worst_units = worst;
@@ -72,40 +99,18 @@ size_t bin_of(int64_t units)
     return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
 }
 
-}  // namespace
+// One block's part of every section: angles `first` to `end` - 1.
+struct BlockParts {
+    MemberHistogram histogram;
+    MemberInvariants invariants;
+    ErrorTally screen;
+    double signal[2] = {0, 0};            // the sine's and cosine's squared reference, summed
+    std::vector<SweepSums> sine, cosine;  // [row], the rows below the member's own
+};
 
-MemberHistogram member_histogram(const MemberReference& reference, const MemberResults& results)
-{
-    const CordicFormat& f = results.format;
-    const auto one = static_cast<long double>(f.one);
-    const uint64_t blocks = blocks_of(f.turn);
-    std::vector<MemberHistogram> parts(blocks);
-    for_each_block(blocks, [&](uint64_t b) {
-        MemberHistogram& h = parts[b];
-        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
-        for (uint64_t a = b * block_angles; a < end; ++a) {
-            if (!results.given[a]) continue;
-            long double rs, rc;
-            reference.at(a, rs, rc);
-            // The value less the reference rounded to a unit: no reference
-            // value on the grid lies halfway between two units.
-            ++h.sine[bin_of(results.sine[a] - std::llround(rs * one))];
-            ++h.cosine[bin_of(results.cosine[a] - std::llround(rc * one))];
-            ++h.angles;
-        }
-    });
-    MemberHistogram h;
-    for (const MemberHistogram& part : parts) {
-        h.angles += part.angles;
-        for (size_t i = 0; i < h.sine.size(); ++i) {
-            h.sine[i] += part.sine[i];
-            h.cosine[i] += part.cosine[i];
-        }
-    }
-    return h;
-}
-
-MemberInvariants member_invariants(const MemberResults& r)
+// The invariants of `r` on the block's angles (their partners anywhere on
+// the turn); the magnitudes' sum is kept in magnitude_mean until the join.
+void block_invariants(const MemberResults& r, uint64_t first, uint64_t end, MemberInvariants& inv)
 {
     const CordicFormat& f = r.format;
     const uint64_t mask = f.turn - 1;
@@ -113,160 +118,167 @@ MemberInvariants member_invariants(const MemberResults& r)
     const auto quarter = static_cast<uint64_t>(f.quarter_turn);
     // 1/one^2, a power of two: the scaling is exact.
     const double unit_squared = std::ldexp(1.0, -2 * (f.value_bits - 2));
-    const uint64_t blocks = blocks_of(f.turn);
-    std::vector<MemberInvariants> parts(blocks);
-    for_each_block(blocks, [&](uint64_t b) {
-        MemberInvariants& inv = parts[b];
-        inv.magnitude_min = 1e9;
-        inv.magnitude_max = -1e9;
-        const uint64_t end = std::min(f.turn, (b + 1) * block_angles);
-        for (uint64_t a = b * block_angles; a < end; ++a) {
-            if (!r.given[a]) continue;
-            const int64_t s = r.sine[a];
-            const int64_t c = r.cosine[a];
-            const uint64_t negated = (f.turn - a) & mask;
-            const uint64_t half_on = (a + half) & mask;
-            const uint64_t mirrored = (half - a) & mask;
-            const uint64_t complement = (quarter - a) & mask;
-            const double m =
-                (static_cast<double>(s) * static_cast<double>(s) + static_cast<double>(c) * static_cast<double>(c)) *
-                    unit_squared -
-                1;
-            inv.magnitude_min = std::min(inv.magnitude_min, m);
-            inv.magnitude_max = std::max(inv.magnitude_max, m);
-            inv.magnitude_mean += m;  // the block's sum until the join
-            ++inv.magnitude_out_of;
-            inv.largest_sine = std::max(inv.largest_sine, s < 0 ? -s : s);
-            inv.largest_cosine = std::max(inv.largest_cosine, c < 0 ? -c : c);
-            if (r.given[negated]) {
-                ++inv.negated_out_of;
-                inv.odd_sine += r.sine[negated] == -s;
-                inv.even_cosine += r.cosine[negated] == c;
-            }
-            if (r.given[half_on]) {
-                ++inv.half_turn_out_of;
-                inv.half_turn += r.sine[half_on] == -s && r.cosine[half_on] == -c;
-            }
-            if (r.given[mirrored]) {
-                ++inv.mirror_out_of;
-                inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
-            }
-            if (r.given[complement]) {
-                ++inv.complement_out_of;
-                inv.complement += r.sine[complement] == c;
-                const int64_t apart = r.sine[complement] - c;
-                inv.complement_worst = std::max(inv.complement_worst, apart < 0 ? -apart : apart);
-            }
-        }
-    });
-    MemberInvariants inv;
     inv.magnitude_min = 1e9;
     inv.magnitude_max = -1e9;
-    inv.value_limit = (int64_t{1} << (f.value_bits - 1)) - 1;
-    double magnitude_sum = 0;
-    for (const MemberInvariants& p : parts) {
-        inv.magnitude_min = std::min(inv.magnitude_min, p.magnitude_min);
-        inv.magnitude_max = std::max(inv.magnitude_max, p.magnitude_max);
-        magnitude_sum += p.magnitude_mean;
-        inv.largest_sine = std::max(inv.largest_sine, p.largest_sine);
-        inv.largest_cosine = std::max(inv.largest_cosine, p.largest_cosine);
-        inv.odd_sine += p.odd_sine;
-        inv.even_cosine += p.even_cosine;
-        inv.half_turn += p.half_turn;
-        inv.mirror += p.mirror;
-        inv.complement += p.complement;
-        inv.complement_worst = std::max(inv.complement_worst, p.complement_worst);
-        inv.magnitude_out_of += p.magnitude_out_of;
-        inv.negated_out_of += p.negated_out_of;
-        inv.half_turn_out_of += p.half_turn_out_of;
-        inv.mirror_out_of += p.mirror_out_of;
-        inv.complement_out_of += p.complement_out_of;
-    }
-    if (inv.magnitude_out_of == 0) inv.magnitude_min = inv.magnitude_max = 0;
-    inv.magnitude_mean = inv.magnitude_out_of ? magnitude_sum / static_cast<double>(inv.magnitude_out_of) : 0;
-    return inv;
-}
-
-MemberAnalysis member_first_quadrant(const MemberReference& reference, const MemberResults& results)
-{
-    MemberResults quadrant = results;
-    const auto quarter = static_cast<uint64_t>(results.format.quarter_turn);
-    std::fill(quadrant.given.begin() + static_cast<std::ptrdiff_t>(quarter), quadrant.given.end(), false);
-    quadrant.count = static_cast<uint64_t>(
-        std::count(quadrant.given.begin(), quadrant.given.begin() + static_cast<std::ptrdiff_t>(quarter), true));
-    return member_analyse(reference, quadrant);
-}
-
-MemberScreenFigures member_screen_figures(const MemberResults& results)
-{
-    const CordicFormat& f = results.format;
-    const auto quarter = static_cast<uint64_t>(f.quarter_turn);
-    const auto one = static_cast<double>(f.one);
-    const uint64_t blocks = blocks_of(quarter);
-    std::vector<ErrorTally> parts(blocks);
-    for_each_block(blocks, [&](uint64_t b) {
-        const uint64_t end = std::min(quarter, (b + 1) * block_angles);
-        for (uint64_t a = b * block_angles; a < end; ++a) {
-            const double radians = static_cast<double>(a) / static_cast<double>(quarter) * pi / 2.0;
-            tally_error(parts[b],
-                        {std::sin(radians) - results.sine[a] / one, std::cos(radians) - results.cosine[a] / one});
+    for (uint64_t a = first; a < end; ++a) {
+        if (!r.given[a]) continue;
+        const int64_t s = r.sine[a];
+        const int64_t c = r.cosine[a];
+        const uint64_t negated = (f.turn - a) & mask;
+        const uint64_t half_on = (a + half) & mask;
+        const uint64_t mirrored = (half - a) & mask;
+        const uint64_t complement = (quarter - a) & mask;
+        const double m =
+            (static_cast<double>(s) * static_cast<double>(s) + static_cast<double>(c) * static_cast<double>(c)) *
+                unit_squared -
+            1;
+        inv.magnitude_min = std::min(inv.magnitude_min, m);
+        inv.magnitude_max = std::max(inv.magnitude_max, m);
+        inv.magnitude_mean += m;
+        ++inv.magnitude_out_of;
+        inv.largest_sine = std::max(inv.largest_sine, s < 0 ? -s : s);
+        inv.largest_cosine = std::max(inv.largest_cosine, c < 0 ? -c : c);
+        if (r.given[negated]) {
+            ++inv.negated_out_of;
+            inv.odd_sine += r.sine[negated] == -s;
+            inv.even_cosine += r.cosine[negated] == c;
         }
-    });
-    ErrorTally tally;
-    for (const ErrorTally& part : parts) {
-        tally.worst = std::max(tally.worst, part.worst);
-        tally.total += part.total;
+        if (r.given[half_on]) {
+            ++inv.half_turn_out_of;
+            inv.half_turn += r.sine[half_on] == -s && r.cosine[half_on] == -c;
+        }
+        if (r.given[mirrored]) {
+            ++inv.mirror_out_of;
+            inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
+        }
+        if (r.given[complement]) {
+            ++inv.complement_out_of;
+            inv.complement += r.sine[complement] == c;
+            const int64_t apart = r.sine[complement] - c;
+            inv.complement_worst = std::max(inv.complement_worst, apart < 0 ? -apart : apart);
+        }
     }
-    return {tally.worst, 0.5 * tally.total / static_cast<double>(quarter)};
 }
 
-std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
-                                         const MemberAnalysis& full, bool timing)
+// The next block's invariants after `inv`'s.
+void join_invariants(MemberInvariants& inv, const MemberInvariants& p)
 {
-    const int rows = member.steps;
-    std::vector<MemberSweepRow> sweep(static_cast<size_t>(rows));
-    for (int k = 0; k < rows; ++k)
-        cordic_format_derive(member.value_bits, member.angle_bits, k + 1, &sweep[static_cast<size_t>(k)].format);
-    const uint64_t blocks = blocks_of(member.turn);
-    // [block][row]: each block's sums for the rows below the member's own.
-    const auto computed = static_cast<size_t>(rows - 1);
-    std::vector<SweepSums> sine(blocks * computed), cosine(blocks * computed);
-    const auto one = static_cast<long double>(member.one);
+    inv.magnitude_min = std::min(inv.magnitude_min, p.magnitude_min);
+    inv.magnitude_max = std::max(inv.magnitude_max, p.magnitude_max);
+    inv.magnitude_mean += p.magnitude_mean;
+    inv.largest_sine = std::max(inv.largest_sine, p.largest_sine);
+    inv.largest_cosine = std::max(inv.largest_cosine, p.largest_cosine);
+    inv.odd_sine += p.odd_sine;
+    inv.even_cosine += p.even_cosine;
+    inv.half_turn += p.half_turn;
+    inv.mirror += p.mirror;
+    inv.complement += p.complement;
+    inv.complement_worst = std::max(inv.complement_worst, p.complement_worst);
+    inv.magnitude_out_of += p.magnitude_out_of;
+    inv.negated_out_of += p.negated_out_of;
+    inv.half_turn_out_of += p.half_turn_out_of;
+    inv.mirror_out_of += p.mirror_out_of;
+    inv.complement_out_of += p.complement_out_of;
+}
+
+}  // namespace
+
+MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
+                               const MemberResults& tested, const MemberAnalysis& full, bool timing)
+{
+    const CordicFormat& f = member.format;
+    MemberSections m;
+    // The first quadrant: the member's figures over its angles, from the
+    // full analysis' own code.
+    const auto quarter = static_cast<uint64_t>(f.quarter_turn);
+    m.first_quadrant = member_analyse(reference, member, 0, quarter);
+
+    // The sweep's members: the member's widths with 1 to N steps.
+    m.sweep.resize(static_cast<size_t>(f.steps));
+    for (int k = 0; k < f.steps; ++k)
+        cordic_format_derive(f.value_bits, f.angle_bits, k + 1, &m.sweep[static_cast<size_t>(k)].format);
+    const auto computed = static_cast<size_t>(f.steps - 1);
+
+    // One pass over the blocks for the rest: each block's reference is
+    // looked up once for the histogram and every row of the sweep.
+    const auto one = static_cast<long double>(f.one);
+    const double one_double = static_cast<double>(f.one);
+    const uint64_t blocks = blocks_of(f.turn);
+    std::vector<BlockParts> parts(blocks);
     for_each_block(blocks, [&](uint64_t b) {
+        BlockParts& part = parts[b];
         const uint64_t first = b * block_angles;
-        const uint64_t count = std::min(block_angles, member.turn - first);
+        const uint64_t count = std::min(block_angles, f.turn - first);
         std::vector<uint32_t> angles(count);
         std::vector<double> rs(count), rc(count);
         for (uint64_t k = 0; k < count; ++k) {
-            angles[k] = static_cast<uint32_t>(first + k);
+            const uint64_t a = first + k;
+            angles[k] = static_cast<uint32_t>(a);
             long double ls, lc;
-            reference.at(first + k, ls, lc);
-            rs[k] = static_cast<double>(ls * one);
-            rc[k] = static_cast<double>(lc * one);
-        }
-        std::vector<int32_t> s(count), c(count);
-        for (size_t row = 0; row < computed; ++row) {
-            cordic_format_sin_cos_many(&sweep[row].format, angles.data(), s.data(), c.data(), count);
-            SweepSums& ss = sine[b * computed + row];
-            SweepSums& cs = cosine[b * computed + row];
-            for (uint64_t k = 0; k < count; ++k) {
-                ss.add(first + k, s[k], rs[k]);
-                cs.add(first + k, c[k], rc[k]);
+            reference.at(a, ls, lc);
+            const long double scaled_sine = ls * one, scaled_cosine = lc * one;
+            rs[k] = static_cast<double>(scaled_sine);
+            rc[k] = static_cast<double>(scaled_cosine);
+            part.signal[0] += rs[k] * rs[k];
+            part.signal[1] += rc[k] * rc[k];
+            // The value less the reference rounded to a unit: no reference
+            // value on the grid lies halfway between two units.
+            ++part.histogram.sine[bin_of(member.sine[a] - std::llround(scaled_sine))];
+            ++part.histogram.cosine[bin_of(member.cosine[a] - std::llround(scaled_cosine))];
+            ++part.histogram.angles;
+            // The statistics screen: the first quadrant against the library
+            // in double, as the screen compares.
+            if (a < quarter) {
+                const double radians = static_cast<double>(a) / static_cast<double>(quarter) * pi / 2.0;
+                tally_error(part.screen, {std::sin(radians) - member.sine[a] / one_double,
+                                          std::cos(radians) - member.cosine[a] / one_double});
             }
         }
+        block_invariants(tested, first, first + count, part.invariants);
+        part.sine.resize(computed);
+        part.cosine.resize(computed);
+        std::vector<int32_t> s(count), c(count);
+        for (size_t row = 0; row < computed; ++row) {
+            cordic_format_sin_cos_many(&m.sweep[row].format, angles.data(), s.data(), c.data(), count);
+            part.sine[row].add_all(first, s.data(), rs.data(), count);
+            part.cosine[row].add_all(first, c.data(), rc.data(), count);
+        }
     });
+
+    MemberInvariants& inv = m.invariants;
+    inv.magnitude_min = 1e9;
+    inv.magnitude_max = -1e9;
+    ErrorTally screen;
+    double signal[2] = {0, 0};
+    for (const BlockParts& part : parts) {
+        signal[0] += part.signal[0];
+        signal[1] += part.signal[1];
+        m.histogram.angles += part.histogram.angles;
+        for (size_t i = 0; i < m.histogram.sine.size(); ++i) {
+            m.histogram.sine[i] += part.histogram.sine[i];
+            m.histogram.cosine[i] += part.histogram.cosine[i];
+        }
+        join_invariants(inv, part.invariants);
+        screen.worst = std::max(screen.worst, part.screen.worst);
+        screen.total += part.screen.total;
+    }
+    if (inv.magnitude_out_of == 0) inv.magnitude_min = inv.magnitude_max = 0;
+    inv.magnitude_mean = inv.magnitude_out_of ? inv.magnitude_mean / static_cast<double>(inv.magnitude_out_of) : 0;
+    inv.value_limit = (int64_t{1} << (f.value_bits - 1)) - 1;
+    m.screen = {screen.worst, 0.5 * screen.total / static_cast<double>(quarter)};
+
     for (size_t row = 0; row < computed; ++row) {
         for (uint64_t b = 1; b < blocks; ++b) {
-            sine[row].join(sine[b * computed + row]);
-            cosine[row].join(cosine[b * computed + row]);
+            parts[0].sine[row].join(parts[b].sine[row]);
+            parts[0].cosine[row].join(parts[b].cosine[row]);
         }
-        sweep[row].sine = sine[row].figures(member.turn);
-        sweep[row].cosine = cosine[row].figures(member.turn);
+        m.sweep[row].sine = parts[0].sine[row].figures(f.turn, signal[0]);
+        m.sweep[row].cosine = parts[0].cosine[row].figures(f.turn, signal[1]);
     }
-    sweep.back().sine = full.sine;
-    sweep.back().cosine = full.cosine;
+    m.sweep.back().sine = full.sine;
+    m.sweep.back().cosine = full.cosine;
     // Timed one at a time, after the work on the cores.
     if (timing)
-        for (MemberSweepRow& row : sweep) row.nanoseconds = member_nanoseconds_per_call(row.format);
-    return sweep;
+        for (MemberSweepRow& row : m.sweep) row.nanoseconds = member_nanoseconds_per_call(row.format);
+    return m;
 }

@@ -21,7 +21,6 @@ struct MemberHistogram {
     std::array<uint64_t, 2 * histogram_reach + 1> sine{};
     std::array<uint64_t, 2 * histogram_reach + 1> cosine{};
 };
-MemberHistogram member_histogram(const MemberReference& reference, const MemberResults& results);
 
 // The invariants of a set of results (a member's or a port's) on the
 // member's grid, each over the angles given whose partner is given too:
@@ -48,7 +47,6 @@ struct MemberInvariants {
     int64_t largest_cosine = 0;
     int64_t value_limit = 0;  // 2^(W-1) - 1
 };
-MemberInvariants member_invariants(const MemberResults& results);
 
 // The first quadrant, angles 0 to turn/4 - 1: the member's figures there,
 // and the statistics screen's two figures of it, each result against the
@@ -58,8 +56,6 @@ struct MemberScreenFigures {
     double worst = 0;
     double average = 0;
 };
-MemberAnalysis member_first_quadrant(const MemberReference& reference, const MemberResults& results);
-MemberScreenFigures member_screen_figures(const MemberResults& results);
 
 // One row of the step sweep: the member's widths with `steps` steps (its
 // own gain and arctangents), on every angle.  The worst, mean, RMS and
@@ -72,12 +68,6 @@ struct MemberSweepRow {
     double nanoseconds = 0;  // cordic_format_sin_cos per call, when timed
 };
 
-// Steps 1 to N of `member`'s widths, computed a block of angles at a time
-// across the cores (no row's results are kept); `full` is the member's own
-// figures, its last row.
-std::vector<MemberSweepRow> member_sweep(const MemberReference& reference, const CordicFormat& member,
-                                         const MemberAnalysis& full, bool timing);
-
 // Every section at once, as the member's report shows them.
 struct MemberSections {
     MemberHistogram histogram;
@@ -86,3 +76,13 @@ struct MemberSections {
     MemberScreenFigures screen;
     std::vector<MemberSweepRow> sweep;
 };
+
+// Every section of `member` (its results on every angle, `full` their
+// figures), the invariants those of `tested` (the member's own results, or
+// a port's): the first quadrant by member_analyse over its angles, the rest
+// in one pass over blocks of angles across the cores, each block's
+// reference looked up once for the histogram and every row of the sweep
+// (no row's results are kept).  The sweep's rows are timed one at a time
+// after it when `timing`.
+MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
+                               const MemberResults& tested, const MemberAnalysis& full, bool timing);
