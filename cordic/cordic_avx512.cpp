@@ -187,24 +187,28 @@ constexpr BatchTables batch_tables()
 
 constexpr BatchTables batch = batch_tables();
 
-// What the tables rest on, for every folded angle r: no r but 0 has six
-// negative turns in steps 1 to 6, and z after step 7 fits the tables' seven
-// bits and sign.
-constexpr bool batch_tables_hold()
+// What the tables rest on.  z1 lies within -arc_tan[0] to arc_tan[0] for
+// every angle (arc_tan[0] - r for r = 1 to 16384, -arc_tan[0] for r = 0), so
+// steps 1 to 3 all turning the negative way leave z4 >= 0 and step 4 turns
+// the positive way: no angle but r = 0 has six negative turns.  And a step
+// that takes |z| <= b towards zero by a leaves |z| <= max(b - a, a), so the
+// bound after step 7 keeps z within the later tables' seven bits and sign.
+constexpr bool first_three_cannot_all_turn_back()
 {
-    for (int32_t r = 0; r <= published.one; ++r) {
-        PlainState s{0, 0, -r};
-        int negative_turns = 0;
-        for (int i = 0; i < last_plain_step; ++i) {
-            if (i >= 1 && i <= patterned_steps) negative_turns += s.z < 0;
-            s = plain_step(s, i, s.z < 0);
-        }
-        if (r != 0 && negative_turns == patterned_steps) return false;
-        if (s.z < -128 || s.z > 127) return false;
-    }
-    return true;
+    return published.arc_tan[1] + published.arc_tan[2] + published.arc_tan[3] >= published.arc_tan[0];
 }
-static_assert(batch_tables_hold());
+static_assert(first_three_cannot_all_turn_back());
+
+constexpr int32_t z_bound_after_step_7()
+{
+    int32_t bound = published.arc_tan[0];
+    for (int i = 1; i <= patterned_steps + 1; ++i) {
+        const int32_t a = published.arc_tan[i];
+        bound = bound - a > a ? bound - a : a;
+    }
+    return bound;
+}
+static_assert(z_bound_after_step_7() <= 127);
 
 inline __m512i table_register(const void* p)
 {

@@ -41,7 +41,7 @@ constexpr int differences_shown = 10;
 
 // The member the module was built for, and its number of angles.
 CordicFormat format = cordic_format_default;
-uint32_t angle_count = 65536;
+uint32_t angle_count = cordic_default_turn;
 
 struct Result {
     int32_t sine;
