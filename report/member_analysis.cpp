@@ -353,22 +353,44 @@ struct BlockSums {
 
 }  // namespace
 
-MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
-{
-    return member_analyse(ref, results, 0, results.format.turn);
-}
+namespace {
 
-MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end)
+// The figures of joined sums over `angles` angles given.
+MemberAnalysis figures_of(const CordicFormat& f, uint64_t angles, const BlockSums& total)
 {
-    const CordicFormat& f = results.format;
     MemberAnalysis a;
     a.format = f;
+    a.angles = angles;
+    a.sine = function_figures(total.sine, angles);
+    a.cosine = function_figures(total.cosine, angles);
+    const PairSums& p = total.pair;
+    // Radians to the member's angle units: 2^P over 2 pi.
+    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
+    if (p.worst_key >= 0)
+        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
+    a.worst_phase_angle = p.worst_phase_angle;
+    a.worst_magnitude_units = p.worst_magnitude;
+    a.worst_magnitude_angle = p.worst_magnitude_angle;
+    return a;
+}
+
+// The angles given from `first` up to `end`.
+uint64_t given_in(const MemberResults& results, uint64_t first, uint64_t end)
+{
+    if (first == 0 && end == results.format.turn) return results.count;
+    return static_cast<uint64_t>(std::count(results.given.begin() + static_cast<std::ptrdiff_t>(first),
+                                            results.given.begin() + static_cast<std::ptrdiff_t>(end), true));
+}
+
+// member_analyse over [first, end), and where `quadrant` is given (the
+// whole turn, its quarter a whole number of blocks) the first quadrant's
+// figures from the same blocks' sums.
+MemberAnalysis analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end,
+                       MemberAnalysis* quadrant)
+{
+    const CordicFormat& f = results.format;
     end = std::min(end, f.turn);
     const bool whole = first == 0 && end == f.turn;
-    a.angles = whole
-                   ? results.count
-                   : static_cast<uint64_t>(std::count(results.given.begin() + static_cast<std::ptrdiff_t>(first),
-                                                      results.given.begin() + static_cast<std::ptrdiff_t>(end), true));
     // Blocks of the whole turn's grid, those outside the range left empty,
     // so that a range's figures join as the whole turn's do.
     const uint64_t blocks = (end + block_angles - 1) / block_angles;
@@ -402,27 +424,43 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
         sums[b] = s;
     });
     if (all) spectral.get();
-    BlockSums& total = sums[0];
+    BlockSums total = sums[0];
+    const auto quarter = static_cast<uint64_t>(f.quarter_turn);
+    const uint64_t quarter_blocks = quarter / block_angles;
     for (uint64_t b = 1; b < blocks; ++b) {
+        if (quadrant && b == quarter_blocks) *quadrant = figures_of(f, given_in(results, 0, quarter), total);
         total.sine.join(sums[b].sine);
         total.cosine.join(sums[b].cosine);
         total.pair.join(sums[b].pair);
     }
-    a.sine = function_figures(total.sine, a.angles);
-    a.cosine = function_figures(total.cosine, a.angles);
+    MemberAnalysis a = figures_of(f, given_in(results, first, end), total);
     if (all) {
         a.sine.spectrum = spectra[0];
         a.cosine.spectrum = spectra[1];
     }
-    const PairSums& p = total.pair;
-    // Radians to the member's angle units: 2^P over 2 pi.
-    const long double units_per_radian = std::ldexp(1.0L, f.angle_bits - 1) / 3.14159265358979323846264338327950288L;
-    if (p.worst_key >= 0)
-        a.worst_phase_units = static_cast<double>(std::atan2(p.worst_cross, p.worst_dot) * units_per_radian);
-    a.worst_phase_angle = p.worst_phase_angle;
-    a.worst_magnitude_units = p.worst_magnitude;
-    a.worst_magnitude_angle = p.worst_magnitude_angle;
     return a;
+}
+
+}  // namespace
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results)
+{
+    return analyse(ref, results, 0, results.format.turn, nullptr);
+}
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end)
+{
+    return analyse(ref, results, first, end, nullptr);
+}
+
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, MemberAnalysis& first_quadrant)
+{
+    const auto quarter = static_cast<uint64_t>(results.format.quarter_turn);
+    if (quarter % block_angles != 0) {
+        first_quadrant = analyse(ref, results, 0, quarter, nullptr);
+        return analyse(ref, results, 0, results.format.turn, nullptr);
+    }
+    return analyse(ref, results, 0, results.format.turn, &first_quadrant);
 }
 
 double member_nanoseconds_per_call(const CordicFormat& format)

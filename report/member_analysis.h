@@ -88,6 +88,13 @@ MemberAnalysis member_analyse(const MemberReference& reference, const MemberResu
 MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results, uint64_t first,
                               uint64_t end);
 
+// The whole turn's figures, as the first form gives them, and in the same
+// pass the first quadrant's (angles 0 to turn/4 - 1), as the second gives
+// them: where the quarter turn is a whole number of blocks, its blocks'
+// sums joined as that range's are.
+MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results,
+                              MemberAnalysis& first_quadrant);
+
 // Nanoseconds per call of cordic_format_sin_cos for `format`, over 65,536
 // scattered angles, the fastest of a few rounds (the portable member form).
 double member_nanoseconds_per_call(const CordicFormat& format);

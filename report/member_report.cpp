@@ -349,7 +349,15 @@ MemberReport member_report_build(const MemberRequest& request)
     r.reference = member_reference(r.format.angle_bits);
     r.member = sized.get();
     member_compute_results(r.format, r.member);
-    r.full = member_analyse(r.reference, r.member);
+    // The full turn's pass (with the first quadrant's figures) and the
+    // sections' pass, side by side on the cores.
+    MemberAnalysis first_quadrant;
+    std::future<MemberAnalysis> full =
+        std::async(std::launch::async, [&] { return member_analyse(r.reference, r.member, first_quadrant); });
+    // The invariants are the routine under test's.
+    r.sections = member_sections(r.reference, r.member, request.imported ? *request.imported : r.member);
+    r.full = full.get();
+    member_sections_complete(r.sections, r.full, first_quadrant, request.timing);
     r.timed = request.timing;
     if (request.timing) r.nanoseconds = member_nanoseconds_per_call(r.format);
     if (request.trace) r.trace = member_trace(r.format, *request.trace);
@@ -363,8 +371,6 @@ MemberReport member_report_build(const MemberRequest& request)
         same.count = request.imported->count;
         r.member_figures = member_analyse(r.reference, same);
     }
-    // The invariants are the routine under test's.
-    r.sections = member_sections(r.reference, r.member, r.imported ? *r.imported : r.member, r.full, request.timing);
     if (request.port_steps) {
         r.steps = request.port_steps->check;
         r.steps_name = request.steps_name;

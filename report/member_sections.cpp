@@ -192,14 +192,11 @@ size_t member_histogram_bin(int64_t value, long double scaled)
 }
 
 MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
-                               const MemberResults& tested, const MemberAnalysis& full, bool timing)
+                               const MemberResults& tested)
 {
     const CordicFormat& f = member.format;
     MemberSections m;
-    // The first quadrant: the member's figures over its angles, from the
-    // full analysis' own code.
     const auto quarter = static_cast<uint64_t>(f.quarter_turn);
-    m.first_quadrant = member_analyse(reference, member, 0, quarter);
 
     // The sweep's members: the member's widths with 1 to N steps.
     m.sweep.resize(static_cast<size_t>(f.steps));
@@ -281,10 +278,16 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
         m.sweep[row].sine = parts[0].sine[row].figures(f.turn, signal[0]);
         m.sweep[row].cosine = parts[0].cosine[row].figures(f.turn, signal[1]);
     }
+    return m;
+}
+
+void member_sections_complete(MemberSections& m, const MemberAnalysis& full, const MemberAnalysis& first_quadrant,
+                              bool timing)
+{
+    m.first_quadrant = first_quadrant;
     m.sweep.back().sine = full.sine;
     m.sweep.back().cosine = full.cosine;
     // Timed one at a time, after the work on the cores.
     if (timing)
         for (MemberSweepRow& row : m.sweep) row.nanoseconds = member_nanoseconds_per_call(row.format);
-    return m;
 }

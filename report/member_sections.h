@@ -84,12 +84,17 @@ struct MemberSections {
     std::vector<MemberSweepRow> sweep;
 };
 
-// Every section of `member` (its results on every angle, `full` their
-// figures), the invariants those of `tested` (the member's own results, or
-// a port's): the first quadrant by member_analyse over its angles, the rest
-// in one pass over blocks of angles across the cores, each block's
-// reference looked up once for the histogram and every row of the sweep
-// (no row's results are kept).  The sweep's rows are timed one at a time
-// after it when `timing`.
+// Every section of `member` (its results on every angle) but those from
+// its full-turn pass, the invariants those of `tested` (the member's own
+// results, or a port's): in one pass over blocks of angles across the
+// cores, each block's reference looked up once for the histogram and every
+// row of the sweep below the member's own (no row's results are kept).  It
+// needs no figures of the member's, so it may run beside member_analyse.
 MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
-                               const MemberResults& tested, const MemberAnalysis& full, bool timing);
+                               const MemberResults& tested);
+
+// The sections from the member's full-turn pass: its first quadrant and
+// the sweep's last row (`full`, the member's own figures); the sweep's rows
+// are timed one at a time when `timing`.
+void member_sections_complete(MemberSections& sections, const MemberAnalysis& full,
+                              const MemberAnalysis& first_quadrant, bool timing);

@@ -83,6 +83,48 @@ TEST(ReportMember, WideMembersSpectraAreThoseOfOneThread)
     }
 }
 
+// The full turn's pass gives the first quadrant's figures as a pass of its
+// own over those angles does, field for field: for a quarter turn within
+// one block, one block and several, with every angle given and with some
+// left out (as an import may).
+TEST(ReportMember, TheFirstQuadrantFromTheFullPassIsItsOwnPass)
+{
+    const auto expect_same = [](const MemberAnalysis& got, const MemberAnalysis& own) {
+        EXPECT_EQ(got.angles, own.angles);
+        const std::pair<const MemberFunctionFigures*, const MemberFunctionFigures*> functions[] = {
+            {&got.sine, &own.sine}, {&got.cosine, &own.cosine}};
+        for (const auto& [g, o] : functions) {
+            EXPECT_EQ(g->worst_units, o->worst_units);
+            EXPECT_EQ(g->worst_angle, o->worst_angle);
+            EXPECT_EQ(g->mean_abs_units, o->mean_abs_units);
+            EXPECT_EQ(g->rms_units, o->rms_units);
+            EXPECT_EQ(g->snr_db, o->snr_db);
+            EXPECT_EQ(g->exact, o->exact);
+            EXPECT_EQ(g->spectrum.sfdr_dbc, o->spectrum.sfdr_dbc);
+            EXPECT_EQ(g->spectrum.sinad_db, o->spectrum.sinad_db);
+        }
+        EXPECT_EQ(got.worst_phase_units, own.worst_phase_units);
+        EXPECT_EQ(got.worst_phase_angle, own.worst_phase_angle);
+        EXPECT_EQ(got.worst_magnitude_units, own.worst_magnitude_units);
+        EXPECT_EQ(got.worst_magnitude_angle, own.worst_magnitude_angle);
+    };
+    for (const CordicFormat& f : {member(16, 16, 14), member(18, 18, 16), member(20, 21, 18)}) {
+        const MemberReference ref = member_reference(f.angle_bits);
+        MemberResults some = member_results(f);
+        for (uint64_t a = 0; a < f.turn; a += 7) some.given[a] = false;
+        some.count = static_cast<uint64_t>(std::count(some.given.begin(), some.given.end(), true));
+        for (const MemberResults& r : {member_results(f), some}) {
+            SCOPED_TRACE(member_name(f) + (r.count == f.turn ? " every angle" : " some angles"));
+            MemberAnalysis quadrant;
+            const MemberAnalysis full = member_analyse(ref, r, quadrant);
+            expect_same(full, member_analyse(ref, r));
+            expect_same(quadrant, member_analyse(ref, r, 0, static_cast<uint64_t>(f.quarter_turn)));
+            EXPECT_EQ(quadrant.angles,
+                      static_cast<uint64_t>(std::count(r.given.begin(), r.given.begin() + f.quarter_turn, true)));
+        }
+    }
+}
+
 // The default member's histogram, invariants, first quadrant (with the
 // statistics screen's figures) and step sweep, computed as any member's
 // are: the default report's, figure for figure.
