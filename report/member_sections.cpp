@@ -93,12 +93,6 @@ struct SweepSums {
     }
 };
 
-// The histogram's bin of an error of `units` whole units.
-size_t bin_of(int64_t units)
-{
-    return static_cast<size_t>(std::clamp<int64_t>(units, -histogram_reach, histogram_reach) + histogram_reach);
-}
-
 // One block's part of every section: angles `first` to `end` - 1.
 struct BlockParts {
     MemberHistogram histogram;
@@ -183,6 +177,20 @@ void join_invariants(MemberInvariants& inv, const MemberInvariants& p)
 
 }  // namespace
 
+size_t member_histogram_bin(int64_t value, long double scaled)
+{
+    // The reference rounded as llround rounds, without its switch of the
+    // x87 rounding mode at every angle: truncated through double (whose
+    // conversion to an integer needs no switch), then the rest, exact in
+    // long double as the two are within one unit, rounded by hand.  A half
+    // is exact in double, so its rest keeps the reference's sign and goes
+    // away from zero.
+    auto units = static_cast<int64_t>(static_cast<double>(scaled));
+    const long double rest = scaled - static_cast<long double>(units);
+    units += rest >= 0.5L ? 1 : rest <= -0.5L ? -1 : 0;
+    return static_cast<size_t>(std::clamp<int64_t>(value - units, -histogram_reach, histogram_reach) + histogram_reach);
+}
+
 MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
                                const MemberResults& tested, const MemberAnalysis& full, bool timing)
 {
@@ -221,10 +229,8 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
             rc[k] = static_cast<double>(scaled_cosine);
             part.signal[0] += rs[k] * rs[k];
             part.signal[1] += rc[k] * rc[k];
-            // The value less the reference rounded to a unit: no reference
-            // value on the grid lies halfway between two units.
-            ++part.histogram.sine[bin_of(member.sine[a] - std::llround(scaled_sine))];
-            ++part.histogram.cosine[bin_of(member.cosine[a] - std::llround(scaled_cosine))];
+            ++part.histogram.sine[member_histogram_bin(member.sine[a], scaled_sine)];
+            ++part.histogram.cosine[member_histogram_bin(member.cosine[a], scaled_cosine)];
             ++part.histogram.angles;
             // The statistics screen: the first quadrant against the library
             // in double, as the screen compares.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,12 @@ struct MemberSweepRow {
     MemberFunctionFigures cosine;
     double nanoseconds = 0;  // cordic_format_sin_cos per call, when timed
 };
+
+// The histogram's bin of a value against its reference in units (the
+// reference times one, below 2^52 in size): the value less the reference
+// rounded to the nearest unit, halves away from zero as llround rounds,
+// the errors beyond the reach in the end bins.
+size_t member_histogram_bin(int64_t value, long double scaled);
 
 // Every section at once, as the member's report shows them.
 struct MemberSections {

@@ -160,6 +160,32 @@ TEST(ReportMember, TheDefaultMembersSectionsAreTheDefaultReports)
     }
 }
 
+// The histogram's bin is the value less the reference rounded by llround:
+// at halves of either sign (away from zero), a hair either side of a half
+// or a whole unit, the widest member's largest references, and errors
+// beyond the reach falling in the end bins.
+TEST(ReportMember, TheHistogramBinsAsLlroundRounds)
+{
+    std::vector<long double> scaled;
+    for (const long double whole : {0.0L, 1.0L, 2.0L, 7.0L, 1023.0L, 4194303.0L, 4194304.0L})
+        for (const long double sign : {1.0L, -1.0L})
+            for (const long double at : {whole, whole + 0.5L, whole + 0.25L, whole + 0.75L}) {
+                const long double x = sign * at;
+                scaled.insert(scaled.end(),
+                              {x, std::nextafter(x, 1e30L), std::nextafter(x, -1e30L),
+                               std::nextafter(std::nextafter(x, 1e30L), 1e30L), x + 0x1p-40L, x - 0x1p-40L});
+            }
+    for (int k = -4000; k <= 4000; ++k) scaled.push_back(k / 7.0L);
+    for (const long double x : scaled)
+        for (const int64_t off : {-histogram_reach - 3, -histogram_reach - 1, -histogram_reach, -1, 0, 1,
+                                  histogram_reach, histogram_reach + 1, histogram_reach + 3}) {
+            const int64_t value = std::llround(x) + off;
+            const auto expected = static_cast<size_t>(
+                std::clamp<int64_t>(value - std::llround(x), -histogram_reach, histogram_reach) + histogram_reach);
+            ASSERT_EQ(member_histogram_bin(value, x), expected) << static_cast<double>(x) << " " << value;
+        }
+}
+
 // Other members' sections against the same figures worked out here plainly
 // from the member's results and the long double library, angle by angle:
 // the histogram, the invariants, the statistics screen's figures and every
