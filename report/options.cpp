@@ -217,7 +217,7 @@ const OptionRow option_table[] = {
      "quadrant, the histogram, the invariants, the sweep of 1 to N steps, the trace, --csv, --plot, --vectors "
      "(csv, readmemh: FILE.sin.hex and FILE.cos.hex, or c-header), --import of a port of that format "
      "(values of W bits, angles of P), --import-steps of its vectors' CSV (x, y, sine and cosine of W bits, z "
-     "of P) and the verdict, with --junit, --github-annotations, --gitlab-code-quality and --html, then apply to "
+     "of P) and the verdict with its CI files and HTML page, then apply to "
      "that member, on all its 2^P angles, in its units (1/one)",
      [](Options& o, const std::string& v) -> Problem {
          CordicFormat f;

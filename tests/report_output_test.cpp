@@ -158,6 +158,16 @@ TEST(ReportOutput, WrongUseGivesAMessageAndStatusTwo)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: cordic-report [OPTION]...", 0), 0u);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+    // Only option lines (a dash at column 2 or 6) start with blanks and a
+    // dash, as the completions and the man page's check read them: no wrapped
+    // description line may.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && first > 6) {
+            EXPECT_NE(line[first], '-') << line;
+        }
+    }
     const ProgramRun version = run_report({"--version"});
     EXPECT_EQ(version.out, "cordic-report " CORDIC_VERSION "\n");
 }
