@@ -260,8 +260,17 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
         BlockParts& part = parts[b];
         const uint64_t first = b * block_angles;
         const uint64_t count = std::min(block_angles, f.turn - first);
-        std::vector<uint32_t> angles(count);
-        std::vector<double> rs(count), rc(count);
+        // Each thread's buffers serve its next block too.
+        thread_local std::vector<uint32_t> angles;
+        thread_local std::vector<double> rs, rc;
+        thread_local std::vector<int32_t> s, c;
+        angles.resize(count);
+        rs.resize(count);
+        rc.resize(count);
+        s.resize(count);
+        c.resize(count);
+        // The signal's sums kept here, not stored at every angle.
+        double signal_sine = 0, signal_cosine = 0;
         for (uint64_t k = 0; k < count; ++k) {
             const uint64_t a = first + k;
             angles[k] = static_cast<uint32_t>(a);
@@ -270,8 +279,8 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
             const long double scaled_sine = ls * one, scaled_cosine = lc * one;
             rs[k] = static_cast<double>(scaled_sine);
             rc[k] = static_cast<double>(scaled_cosine);
-            part.signal[0] += rs[k] * rs[k];
-            part.signal[1] += rc[k] * rc[k];
+            signal_sine += rs[k] * rs[k];
+            signal_cosine += rc[k] * rc[k];
             ++part.histogram.sine[member_histogram_bin(member.sine[a], scaled_sine)];
             ++part.histogram.cosine[member_histogram_bin(member.cosine[a], scaled_cosine)];
             ++part.histogram.angles;
@@ -283,10 +292,11 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
                                           std::cos(radians) - member.cosine[a] / one_double});
             }
         }
+        part.signal[0] = signal_sine;
+        part.signal[1] = signal_cosine;
         block_invariants(tested, first, first + count, part.invariants);
         part.sine.resize(computed);
         part.cosine.resize(computed);
-        std::vector<int32_t> s(count), c(count);
         for (size_t row = 0; row < computed; ++row) {
             cordic_format_sin_cos_many(&m.sweep[row].format, angles.data(), s.data(), c.data(), count);
             part.sine[row].add_all(first, s.data(), rs.data(), count);
