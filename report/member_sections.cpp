@@ -9,6 +9,11 @@
 #include "measure/accuracy.h"
 #include "support/parallel.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define SWEEP_SUMS_IN_AVX2 1
+#endif
+
 namespace {
 
 constexpr uint64_t block_angles = 65536;
@@ -47,26 +52,67 @@ struct SweepSums {
     {
         double abs_part[4] = {0, 0, 0, 0}, square_part[4] = {0, 0, 0, 0};
         uint64_t k = 0;
-        for (; k + 4 <= count; k += 4) {
-            double magnitude[4];
-            for (int j = 0; j < 4; ++j) {
-                const double error = values[k + j] - scaled[k + j];
-                magnitude[j] = std::fabs(error);
-                abs_part[j] += magnitude[j];
-                square_part[j] += error * error;
+#if defined(SWEEP_SUMS_IN_AVX2)
+        if (__builtin_cpu_supports("avx2"))
+            k = add_quads_avx2(first, values, scaled, count, abs_part, square_part);
+        else
+#endif
+            for (; k + 4 <= count; k += 4) {
+                double magnitude[4];
+                for (int j = 0; j < 4; ++j) {
+                    const double error = values[k + j] - scaled[k + j];
+                    magnitude[j] = std::fabs(error);
+                    abs_part[j] += magnitude[j];
+                    square_part[j] += error * error;
+                }
+                const double most =
+                    std::max(std::max(magnitude[0], magnitude[1]), std::max(magnitude[2], magnitude[3]));
+                if (most > worst) keep_worst(first + k, magnitude);
             }
-            const double most = std::max(std::max(magnitude[0], magnitude[1]), std::max(magnitude[2], magnitude[3]));
-            if (most > worst)
-                for (int j = 0; j < 4; ++j)
-                    if (magnitude[j] > worst) {
-                        worst = magnitude[j];
-                        worst_angle = first + k + static_cast<uint64_t>(j);
-                    }
-        }
         sum_abs += (abs_part[0] + abs_part[1]) + (abs_part[2] + abs_part[3]);
         sum_square += (square_part[0] + square_part[1]) + (square_part[2] + square_part[3]);
         for (; k < count; ++k) add(first + k, values[k], scaled[k]);
     }
+
+    // The worst of four magnitudes from angle `a` on, in angle order.
+    void keep_worst(uint64_t a, const double magnitude[4])
+    {
+        for (int j = 0; j < 4; ++j)
+            if (magnitude[j] > worst) {
+                worst = magnitude[j];
+                worst_angle = a + static_cast<uint64_t>(j);
+            }
+    }
+
+#if defined(SWEEP_SUMS_IN_AVX2)
+    // add_all's four partial sums as the four lanes of AVX2 registers: the
+    // same operations on each lane in the same order (no fused multiply-add),
+    // so the same bits.  Returns the angles summed, a multiple of four.
+    __attribute__((target("avx2"))) uint64_t add_quads_avx2(uint64_t first, const int32_t* values, const double* scaled,
+                                                            uint64_t count, double abs_part[4], double square_part[4])
+    {
+        __m256d abs_sum = _mm256_loadu_pd(abs_part), square_sum = _mm256_loadu_pd(square_part);
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        __m256d worst_so_far = _mm256_set1_pd(worst);
+        uint64_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const __m256d value = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)));
+            const __m256d error = _mm256_sub_pd(value, _mm256_loadu_pd(scaled + k));
+            const __m256d magnitude = _mm256_andnot_pd(sign, error);
+            abs_sum = _mm256_add_pd(abs_sum, magnitude);
+            square_sum = _mm256_add_pd(square_sum, _mm256_mul_pd(error, error));
+            if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, worst_so_far, _CMP_GT_OQ)) != 0) {
+                double lanes[4];
+                _mm256_storeu_pd(lanes, magnitude);
+                keep_worst(first + k, lanes);
+                worst_so_far = _mm256_set1_pd(worst);
+            }
+        }
+        _mm256_storeu_pd(abs_part, abs_sum);
+        _mm256_storeu_pd(square_part, square_sum);
+        return k;
+    }
+#endif
 
     // The next block's sums after these; the worst keeps the first angle.
     void join(const SweepSums& next)
