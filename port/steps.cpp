@@ -64,24 +64,18 @@ public:
     // rotation for the default member, the member's plain form otherwise.
     void values(uint32_t angle, std::array<int64_t, most_slots>& v) const
     {
-        if (engine_) {
-            const Trace t = trace_rotation(static_cast<uint16_t>(angle));
-            v[0] = t.quadrant;
-            v[1] = t.reduced;
-            v[2] = t.x0;
-            v[3] = t.y0;
-            v[4] = t.z0;
-            for (size_t i = 0; i < t.steps.size(); ++i) {
-                v[5 + 4 * i] = t.steps[i].counter_clockwise ? 1 : 0;
-                v[6 + 4 * i] = t.steps[i].x;
-                v[7 + 4 * i] = t.steps[i].y;
-                v[8 + 4 * i] = t.steps[i].z;
-            }
-            v[sine()] = t.sine;
-            v[cosine()] = t.cosine;
-            return;
-        }
-        const MemberTrace t = member_trace(format_, angle);
+        if (engine_)
+            slots_of(trace_rotation(static_cast<uint16_t>(angle)), v);
+        else
+            slots_of(member_trace(format_, angle), v);
+    }
+
+private:
+    // A trace's values in the dump's slot order: the fold, the start, each
+    // step's direction, x, y and z, then the sine and the cosine.
+    template <class Steps>
+    void slots_of(const Steps& t, std::array<int64_t, most_slots>& v) const
+    {
         v[0] = t.quadrant;
         v[1] = t.reduced;
         v[2] = t.x0;
@@ -97,7 +91,6 @@ public:
         v[cosine()] = t.cosine;
     }
 
-private:
     CordicFormat format_;
     bool engine_;
     size_t slots_;

@@ -413,24 +413,7 @@ Invariants analysis_invariants(const Results& r)
         inv.magnitude_max = std::max(inv.magnitude_max, m);
         magnitude_sum += m;
         ++inv.magnitude_out_of;
-        if (r.given[negated]) {
-            ++inv.negated_out_of;
-            inv.odd_sine += r.sine[negated] == -s;
-            inv.even_cosine += r.cosine[negated] == c;
-        }
-        if (r.given[half]) {
-            ++inv.half_turn_out_of;
-            inv.half_turn += r.sine[half] == -s && r.cosine[half] == -c;
-        }
-        if (r.given[mirrored]) {
-            ++inv.mirror_out_of;
-            inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
-        }
-        if (r.given[complement]) {
-            ++inv.complement_out_of;
-            inv.complement += r.sine[complement] == c;
-            inv.complement_worst = std::max(inv.complement_worst, std::abs(r.sine[complement] - c));
-        }
+        invariants_partners(inv, r, s, c, negated, half, mirrored, complement);
     }
     if (inv.magnitude_out_of == 0) inv.magnitude_min = inv.magnitude_max = 0;
     inv.magnitude_mean = inv.magnitude_out_of ? magnitude_sum / inv.magnitude_out_of : 0;

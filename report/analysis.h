@@ -2,6 +2,7 @@
 // the reference.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -99,6 +100,35 @@ struct Invariants {
     uint32_t mirror_out_of = angle_count;
     uint32_t complement_out_of = angle_count;
 };
+
+// One angle's checks against its partners, for the engine's invariants and
+// a member's alike: each partner (a's negation, a half turn on, the mirror
+// about a quarter turn, the complement) counts where the set gives it.
+template <class Counts, class Set, class Index, class Value>
+inline void invariants_partners(Counts& inv, const Set& r, Value s, Value c, Index negated, Index half, Index mirrored,
+                                Index complement)
+{
+    if (r.given[negated]) {
+        ++inv.negated_out_of;
+        inv.odd_sine += r.sine[negated] == -s;
+        inv.even_cosine += r.cosine[negated] == c;
+    }
+    if (r.given[half]) {
+        ++inv.half_turn_out_of;
+        inv.half_turn += r.sine[half] == -s && r.cosine[half] == -c;
+    }
+    if (r.given[mirrored]) {
+        ++inv.mirror_out_of;
+        inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
+    }
+    if (r.given[complement]) {
+        ++inv.complement_out_of;
+        inv.complement += r.sine[complement] == c;
+        const Value apart = static_cast<Value>(r.sine[complement] - c);
+        inv.complement_worst =
+            std::max(inv.complement_worst, static_cast<decltype(inv.complement_worst)>(apart < 0 ? -apart : apart));
+    }
+}
 
 struct Analysis {
     std::optional<Rotation> rotation;  // of the results measured, as they state it

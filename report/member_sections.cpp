@@ -178,25 +178,7 @@ void block_invariants(const MemberResults& r, uint64_t first, uint64_t end, Memb
         ++inv.magnitude_out_of;
         inv.largest_sine = std::max(inv.largest_sine, s < 0 ? -s : s);
         inv.largest_cosine = std::max(inv.largest_cosine, c < 0 ? -c : c);
-        if (r.given[negated]) {
-            ++inv.negated_out_of;
-            inv.odd_sine += r.sine[negated] == -s;
-            inv.even_cosine += r.cosine[negated] == c;
-        }
-        if (r.given[half_on]) {
-            ++inv.half_turn_out_of;
-            inv.half_turn += r.sine[half_on] == -s && r.cosine[half_on] == -c;
-        }
-        if (r.given[mirrored]) {
-            ++inv.mirror_out_of;
-            inv.mirror += r.sine[mirrored] == s && r.cosine[mirrored] == -c;
-        }
-        if (r.given[complement]) {
-            ++inv.complement_out_of;
-            inv.complement += r.sine[complement] == c;
-            const int64_t apart = r.sine[complement] - c;
-            inv.complement_worst = std::max(inv.complement_worst, apart < 0 ? -apart : apart);
-        }
+        invariants_partners(inv, r, s, c, negated, half_on, mirrored, complement);
     }
 }
 

@@ -105,6 +105,23 @@ std::string report_figure(const char* format, double value);
 // count short of the whole never shows as 100.0 % (nor one above none as
 // 0.0 % unless it is below a thousandth).
 std::string report_percent_of(uint64_t count, uint64_t total);
+// The invariants' lines under their heading, the engine's and a member's
+// alike: the magnitude's range and mean, then each symmetry's count.
+template <class Counts>
+std::string report_invariant_lines(const Counts& inv)
+{
+    return report_text("  sin^2 + cos^2 - 1                            min %+.6f  max %+.6f  mean %+.6f\n",
+                       inv.magnitude_min, inv.magnitude_max, inv.magnitude_mean) +
+           "  sin(-a) = -sin(a)                            " + report_percent_of(inv.odd_sine, inv.negated_out_of) +
+           "\n  cos(-a) = cos(a)                             " +
+           report_percent_of(inv.even_cosine, inv.negated_out_of) +
+           "\n  a + 180: sine and cosine both change sign    " +
+           report_percent_of(inv.half_turn, inv.half_turn_out_of) +
+           "\n  180 - a: sine the same, cosine changes sign  " + report_percent_of(inv.mirror, inv.mirror_out_of) +
+           "\n  sin(90 - a) = cos(a)                         " +
+           report_percent_of(inv.complement, inv.complement_out_of) +
+           report_text(", at most %lld units apart\n", static_cast<long long>(inv.complement_worst));
+}
 // `worst` with enough digits after the point (4 at least) that it does not
 // print as `bound` does, so a message shows which of the two is larger.
 std::string report_distinct_from(double worst, double bound);

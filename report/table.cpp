@@ -201,18 +201,7 @@ void print_invariants(const Report& r, Output& out)
         out.print("\nInvariants of the imported routine over the angles given (angles where each holds)\n");
     else
         out.print("\nInvariants of the engine over the full turn (angles where each holds)\n");
-    out.print("  sin^2 + cos^2 - 1                            min %+.6f  max %+.6f  mean %+.6f\n", inv.magnitude_min,
-              inv.magnitude_max, inv.magnitude_mean);
-    out.print("  sin(-a) = -sin(a)                            %s\n",
-              report_percent_of(inv.odd_sine, inv.negated_out_of).c_str());
-    out.print("  cos(-a) = cos(a)                             %s\n",
-              report_percent_of(inv.even_cosine, inv.negated_out_of).c_str());
-    out.print("  a + 180: sine and cosine both change sign    %s\n",
-              report_percent_of(inv.half_turn, inv.half_turn_out_of).c_str());
-    out.print("  180 - a: sine the same, cosine changes sign  %s\n",
-              report_percent_of(inv.mirror, inv.mirror_out_of).c_str());
-    out.print("  sin(90 - a) = cos(a)                         %s, at most %d units apart\n",
-              report_percent_of(inv.complement, inv.complement_out_of).c_str(), inv.complement_worst);
+    out.print("%s", report_invariant_lines(inv).c_str());
 }
 
 void print_library(const Report& r, Output& out)
