@@ -386,7 +386,7 @@ uint64_t given_in(const MemberResults& results, uint64_t first, uint64_t end)
 // whole turn, its quarter a whole number of blocks) the first quadrant's
 // figures from the same blocks' sums.
 MemberAnalysis analyse(const MemberReference& ref, const MemberResults& results, uint64_t first, uint64_t end,
-                       MemberAnalysis* quadrant)
+                       MemberAnalysis* quadrant, unsigned workers = 0)
 {
     const CordicFormat& f = results.format;
     end = std::min(end, f.turn);
@@ -408,21 +408,24 @@ MemberAnalysis analyse(const MemberReference& ref, const MemberResults& results,
             spectra[1] = transform->figures(results.cosine);
         });
     }
-    for_each_block(blocks, [&](uint64_t b) {
-        // A local copy: sums that the compiler need not store and load for
-        // fear of the results' arrays.
-        BlockSums s;
-        const uint64_t stop = std::min(end, (b + 1) * block_angles);
-        for (uint64_t angle = std::max(first, b * block_angles); angle < stop; ++angle) {
-            if (!results.given[angle]) continue;
-            long double rs, rc;
-            ref.at(angle, rs, rc);
-            s.sine.add(angle, results.sine[angle], rs, one);
-            s.cosine.add(angle, results.cosine[angle], rc, one);
-            s.pair.add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
-        }
-        sums[b] = s;
-    });
+    for_each_block(
+        blocks,
+        [&](uint64_t b) {
+            // A local copy: sums that the compiler need not store and load for
+            // fear of the results' arrays.
+            BlockSums s;
+            const uint64_t stop = std::min(end, (b + 1) * block_angles);
+            for (uint64_t angle = std::max(first, b * block_angles); angle < stop; ++angle) {
+                if (!results.given[angle]) continue;
+                long double rs, rc;
+                ref.at(angle, rs, rc);
+                s.sine.add(angle, results.sine[angle], rs, one);
+                s.cosine.add(angle, results.cosine[angle], rc, one);
+                s.pair.add(angle, results.sine[angle], results.cosine[angle], rs, rc, static_cast<double>(f.one));
+            }
+            sums[b] = s;
+        },
+        workers);
     if (all) spectral.get();
     BlockSums total = sums[0];
     const auto quarter = static_cast<uint64_t>(f.quarter_turn);
@@ -453,14 +456,15 @@ MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& r
     return analyse(ref, results, first, end, nullptr);
 }
 
-MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, MemberAnalysis& first_quadrant)
+MemberAnalysis member_analyse(const MemberReference& ref, const MemberResults& results, MemberAnalysis& first_quadrant,
+                              unsigned workers)
 {
     const auto quarter = static_cast<uint64_t>(results.format.quarter_turn);
     if (quarter % block_angles != 0) {
-        first_quadrant = analyse(ref, results, 0, quarter, nullptr);
-        return analyse(ref, results, 0, results.format.turn, nullptr);
+        first_quadrant = analyse(ref, results, 0, quarter, nullptr, workers);
+        return analyse(ref, results, 0, results.format.turn, nullptr, workers);
     }
-    return analyse(ref, results, 0, results.format.turn, &first_quadrant);
+    return analyse(ref, results, 0, results.format.turn, &first_quadrant, workers);
 }
 
 double member_nanoseconds_per_call(const CordicFormat& format)

@@ -91,9 +91,10 @@ MemberAnalysis member_analyse(const MemberReference& reference, const MemberResu
 // The whole turn's figures, as the first form gives them, and in the same
 // pass the first quadrant's (angles 0 to turn/4 - 1), as the second gives
 // them: where the quarter turn is a whole number of blocks, its blocks'
-// sums joined as that range's are.
+// sums joined as that range's are.  On up to `workers` threads (0: one for
+// each core), so that other work may share the cores.
 MemberAnalysis member_analyse(const MemberReference& reference, const MemberResults& results,
-                              MemberAnalysis& first_quadrant);
+                              MemberAnalysis& first_quadrant, unsigned workers = 0);
 
 // Nanoseconds per call of cordic_format_sin_cos for `format`, over 65,536
 // scattered angles, the fastest of a few rounds (the portable member form).

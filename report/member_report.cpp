@@ -2,6 +2,7 @@
 // the table, JSON and CSV forms.
 #include "report/member_report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <future>
@@ -10,6 +11,7 @@
 
 #include "report/json.h"
 #include "support/output.h"
+#include "support/parallel.h"
 
 namespace {
 
@@ -339,12 +341,17 @@ MemberReport member_report_build(const MemberRequest& request)
     r.member = sized.get();
     member_compute_results(r.format, r.member);
     // The full turn's pass (with the first quadrant's figures) and the
-    // sections' pass, side by side on the cores.
+    // sections' pass, side by side, each on half the cores: with a thread
+    // for every core each, the spectra's threads beside them were starved
+    // and finished after both.
+    const unsigned cores = parallel_cores();
+    const unsigned analysis_workers = std::max(1u, cores / 2);
     MemberAnalysis first_quadrant;
-    std::future<MemberAnalysis> full =
-        std::async(std::launch::async, [&] { return member_analyse(r.reference, r.member, first_quadrant); });
+    std::future<MemberAnalysis> full = std::async(
+        std::launch::async, [&] { return member_analyse(r.reference, r.member, first_quadrant, analysis_workers); });
     // The invariants are the routine under test's.
-    r.sections = member_sections(r.reference, r.member, request.imported ? *request.imported : r.member);
+    r.sections = member_sections(r.reference, r.member, request.imported ? *request.imported : r.member,
+                                 std::max(1u, cores - analysis_workers));
     r.full = full.get();
     member_sections_complete(r.sections, r.full, first_quadrant, request.timing);
     r.timed = request.timing;

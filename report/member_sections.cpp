@@ -220,7 +220,7 @@ size_t member_histogram_bin(int64_t value, long double scaled)
 }
 
 MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
-                               const MemberResults& tested)
+                               const MemberResults& tested, unsigned workers)
 {
     const CordicFormat& f = member.format;
     MemberSections m;
@@ -238,53 +238,56 @@ MemberSections member_sections(const MemberReference& reference, const MemberRes
     const double one_double = static_cast<double>(f.one);
     const uint64_t blocks = blocks_of(f.turn);
     std::vector<BlockParts> parts(blocks);
-    for_each_block(blocks, [&](uint64_t b) {
-        BlockParts& part = parts[b];
-        const uint64_t first = b * block_angles;
-        const uint64_t count = std::min(block_angles, f.turn - first);
-        // Each thread's buffers serve its next block too.
-        thread_local std::vector<uint32_t> angles;
-        thread_local std::vector<double> rs, rc;
-        thread_local std::vector<int32_t> s, c;
-        angles.resize(count);
-        rs.resize(count);
-        rc.resize(count);
-        s.resize(count);
-        c.resize(count);
-        // The signal's sums kept here, not stored at every angle.
-        double signal_sine = 0, signal_cosine = 0;
-        for (uint64_t k = 0; k < count; ++k) {
-            const uint64_t a = first + k;
-            angles[k] = static_cast<uint32_t>(a);
-            long double ls, lc;
-            reference.at(a, ls, lc);
-            const long double scaled_sine = ls * one, scaled_cosine = lc * one;
-            rs[k] = static_cast<double>(scaled_sine);
-            rc[k] = static_cast<double>(scaled_cosine);
-            signal_sine += rs[k] * rs[k];
-            signal_cosine += rc[k] * rc[k];
-            ++part.histogram.sine[member_histogram_bin(member.sine[a], scaled_sine)];
-            ++part.histogram.cosine[member_histogram_bin(member.cosine[a], scaled_cosine)];
-            ++part.histogram.angles;
-            // The statistics screen: the first quadrant against the library
-            // in double, as the screen compares.
-            if (a < quarter) {
-                const double radians = static_cast<double>(a) / static_cast<double>(quarter) * pi / 2.0;
-                tally_error(part.screen, {std::sin(radians) - member.sine[a] / one_double,
-                                          std::cos(radians) - member.cosine[a] / one_double});
+    for_each_block(
+        blocks,
+        [&](uint64_t b) {
+            BlockParts& part = parts[b];
+            const uint64_t first = b * block_angles;
+            const uint64_t count = std::min(block_angles, f.turn - first);
+            // Each thread's buffers serve its next block too.
+            thread_local std::vector<uint32_t> angles;
+            thread_local std::vector<double> rs, rc;
+            thread_local std::vector<int32_t> s, c;
+            angles.resize(count);
+            rs.resize(count);
+            rc.resize(count);
+            s.resize(count);
+            c.resize(count);
+            // The signal's sums kept here, not stored at every angle.
+            double signal_sine = 0, signal_cosine = 0;
+            for (uint64_t k = 0; k < count; ++k) {
+                const uint64_t a = first + k;
+                angles[k] = static_cast<uint32_t>(a);
+                long double ls, lc;
+                reference.at(a, ls, lc);
+                const long double scaled_sine = ls * one, scaled_cosine = lc * one;
+                rs[k] = static_cast<double>(scaled_sine);
+                rc[k] = static_cast<double>(scaled_cosine);
+                signal_sine += rs[k] * rs[k];
+                signal_cosine += rc[k] * rc[k];
+                ++part.histogram.sine[member_histogram_bin(member.sine[a], scaled_sine)];
+                ++part.histogram.cosine[member_histogram_bin(member.cosine[a], scaled_cosine)];
+                ++part.histogram.angles;
+                // The statistics screen: the first quadrant against the library
+                // in double, as the screen compares.
+                if (a < quarter) {
+                    const double radians = static_cast<double>(a) / static_cast<double>(quarter) * pi / 2.0;
+                    tally_error(part.screen, {std::sin(radians) - member.sine[a] / one_double,
+                                              std::cos(radians) - member.cosine[a] / one_double});
+                }
             }
-        }
-        part.signal[0] = signal_sine;
-        part.signal[1] = signal_cosine;
-        block_invariants(tested, first, first + count, part.invariants);
-        part.sine.resize(computed);
-        part.cosine.resize(computed);
-        for (size_t row = 0; row < computed; ++row) {
-            cordic_format_sin_cos_many(&m.sweep[row].format, angles.data(), s.data(), c.data(), count);
-            part.sine[row].add_all(first, s.data(), rs.data(), count);
-            part.cosine[row].add_all(first, c.data(), rc.data(), count);
-        }
-    });
+            part.signal[0] = signal_sine;
+            part.signal[1] = signal_cosine;
+            block_invariants(tested, first, first + count, part.invariants);
+            part.sine.resize(computed);
+            part.cosine.resize(computed);
+            for (size_t row = 0; row < computed; ++row) {
+                cordic_format_sin_cos_many(&m.sweep[row].format, angles.data(), s.data(), c.data(), count);
+                part.sine[row].add_all(first, s.data(), rs.data(), count);
+                part.cosine[row].add_all(first, c.data(), rc.data(), count);
+            }
+        },
+        workers);
 
     MemberInvariants& inv = m.invariants;
     inv.magnitude_min = 1e9;

@@ -89,9 +89,10 @@ struct MemberSections {
 // results, or a port's): in one pass over blocks of angles across the
 // cores, each block's reference looked up once for the histogram and every
 // row of the sweep below the member's own (no row's results are kept).  It
-// needs no figures of the member's, so it may run beside member_analyse.
+// needs no figures of the member's, so it may run beside member_analyse,
+// on up to `workers` threads (0: one for each core).
 MemberSections member_sections(const MemberReference& reference, const MemberResults& member,
-                               const MemberResults& tested);
+                               const MemberResults& tested, unsigned workers = 0);
 
 // The sections from the member's full-turn pass: its first quadrant and
 // the sweep's last row (`full`, the member's own figures); the sweep's rows
