@@ -394,9 +394,9 @@ VerdictRecord member_verdict_record(const MemberReport& r)
 void member_report_table(const MemberReport& r, Output& out)
 {
     const CordicFormat& f = r.format;
-    out.print("cordic-report: format %s (%d value bits, %d angle bits, %d steps): the fixed-point CORDIC sine\n",
-              member_name(f).c_str(), f.value_bits, f.angle_bits, f.steps);
-    out.print("and cosine on all %" PRIu64 " angles\n", f.turn);
+    out.print("cordic-report: format %s (%d value bits, %d angle bits, %d steps):\n", member_name(f).c_str(),
+              f.value_bits, f.angle_bits, f.steps);
+    out.print("the fixed-point CORDIC sine and cosine on all %" PRIu64 " angles\n", f.turn);
     if (r.imported) out.print("and the imported routine from %s beside it\n", r.import_name.c_str());
     out.print(
         "Numbers: one = %ld, a turn = %" PRIu64 " angle units, gain = %ld; registers: x and y %d bits, z %d bits\n",
