@@ -208,14 +208,8 @@ void join_invariants(MemberInvariants& inv, const MemberInvariants& p)
 size_t member_histogram_bin(int64_t value, long double scaled)
 {
     // The reference rounded as llround rounds, without its switch of the
-    // x87 rounding mode at every angle: truncated through double (whose
-    // conversion to an integer needs no switch), then the rest, exact in
-    // long double as the two are within one unit, rounded by hand.  A half
-    // is exact in double, so its rest keeps the reference's sign and goes
-    // away from zero.
-    auto units = static_cast<int64_t>(static_cast<double>(scaled));
-    const long double rest = scaled - static_cast<long double>(units);
-    units += rest >= 0.5L ? 1 : rest <= -0.5L ? -1 : 0;
+    // x87 rounding mode at every angle.
+    const int64_t units = reference_nearest(scaled);
     return static_cast<size_t>(std::clamp<int64_t>(value - units, -histogram_reach, histogram_reach) + histogram_reach);
 }
 

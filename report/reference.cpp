@@ -46,19 +46,11 @@ void split(long double v, double& high, double& low)
 }
 
 // v rounded to the nearest 1/16384, half away from zero, in units: what
-// lround(v * 16384) gives, without a call for each value.  |v| * 16384 is
-// exact and at most 16384.  Converting a long double to an integer switches
-// the x87 rounding mode twice (a stall whose cost moves with the code's
-// placement), so the value is truncated through double instead and the
-// rest, exact in long double as the two are within one unit, rounded by
-// hand; a half is exact in double, so its rest keeps the value's sign.
+// lround(v * 16384) gives, without a call for each value (|v| * 16384 is
+// exact and at most 16384).
 int32_t nearest_units(long double v)
 {
-    const long double scaled = v * report_units_per_value;
-    auto units = static_cast<int32_t>(static_cast<double>(scaled));
-    const long double rest = scaled - static_cast<long double>(units);
-    units += rest >= 0.5L ? 1 : rest <= -0.5L ? -1 : 0;
-    return units;
+    return static_cast<int32_t>(reference_nearest(v * report_units_per_value));
 }
 
 // A reference with the long double values sized and filled in by the

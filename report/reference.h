@@ -80,6 +80,21 @@ Reference reference_compute();
 // process-wide functions, so not while another thread uses MPFR).
 void reference_mpfr_throws();
 
+// `scaled` rounded to the nearest whole number, halves away from zero, as
+// llroundl rounds, for a value within 2^52 of zero.  Converting a long
+// double to an integer switches the x87 rounding mode twice (a stall whose
+// cost moves with the code's placement), so the value is truncated through
+// double instead and the rest, exact in long double as the two are within
+// one unit, rounded by hand; a half is exact in double, so its rest keeps
+// the value's sign.
+inline int64_t reference_nearest(long double scaled)
+{
+    auto whole = static_cast<int64_t>(static_cast<double>(scaled));
+    const long double rest = scaled - static_cast<long double>(whole);
+    whole += rest >= 0.5L ? 1 : rest <= -0.5L ? -1 : 0;
+    return whole;
+}
+
 // The same reference with MPFR called on every angle, for checking the one
 // above: equal on every angle but the three zeros, where MPFR's value is
 // the sine or cosine of pi rounded to 128 bits, within `bound` of zero.
